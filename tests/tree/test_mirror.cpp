@@ -1,0 +1,375 @@
+// The lazy mirror of the entities into the native tree: what each change shows after the next
+// paint, how often the display is rebuilt, and a long random sequence of changes.
+#include "TreeTestKit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace treetest;
+
+namespace {
+using TreeMirror = TreeFixture;
+
+std::string NativeOutline(TTreeNode* first) {
+    std::string s;
+    for (TTreeNode* n = first; n; n = n->GetNext()) {
+        if (!s.empty()) s += ",";
+        s += std::string(size_t(n->Level()), '-') + n->Text();
+    }
+    return s;
+}
+} // namespace
+
+TEST_F(TreeMirror, ARootAndAChildBecomeOneNativeRootWithOneChild) {
+    TxoDataEntity_Tree* root = Add(nullptr, "Root");
+    Add(root, "Child");
+    EXPECT_EQ(tree->Items()->Count(), 0); // nothing until the display is needed
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "Root,-Child,--Not initiated");
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, AChildlessEntityGetsAPlaceholderUnlessMaxLevelsForbids) {
+    struct Case {
+        int maxLevels;
+        const char* outline;
+    };
+    const Case cases[] = {{-1, "A,-Not initiated"}, {1, "A"}, {2, "A,-Not initiated"}};
+    for (const Case& k : cases) {
+        tree->Clear();
+        tree->SetMaxLevels(k.maxLevels);
+        Add(nullptr, "A");
+        Paint();
+        EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), k.outline) << "MaxLevels " << k.maxLevels;
+    }
+}
+
+TEST_F(TreeMirror, ExpandingAChildlessEntityRemovesThePlaceholder) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    Paint();
+    ASSERT_EQ(a->TreeNode()->Count(), 1);
+    a->SetExpanded(true);
+    EXPECT_EQ(a->TreeNode()->Count(), 0);
+    EXPECT_TRUE(a->TreeNode()->Expanded());
+    Paint();
+    EXPECT_EQ(a->TreeNode()->Count(), 0);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, ChildrenAddedBehindAPlaceholderShowWhenTheNodeIsExpanded) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(a, "B");
+    Paint();
+    // B's node is hidden inside collapsed A and has a placeholder; its children wait.
+    Add(b, "B1");
+    Add(b, "B2");
+    Paint();
+    a->SetExpanded(true);
+    Paint();
+    b->SetExpanded(true);
+    Paint();
+    EXPECT_EQ(NativeOutline(a->TreeNode()), "A,-B,--B1,---Not initiated,--B2,---Not initiated");
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, AChangeOfOneEntityChangesOnlyItsNode) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(nullptr, "B");
+    for (int i = 0; i < 40; ++i)
+        Add(b, "B" + std::to_string(i));
+    b->SetExpanded(true);
+    Paint();
+    TTreeNode* na = a->TreeNode();
+    TTreeNode* nb = b->TreeNode();
+    tree->SetCurrentDataEntity(b);
+    Paint();
+    tree->SetTopItem(static_cast<TxoDataEntity_Tree*>(b->SubDataList()->Items(3)));
+    TxoDataEntity_Tree* top = tree->TopItem();
+    ASSERT_NE(top, nullptr);
+    a->SetText("A changed");
+    a->SetImageIndex(4);
+    a->SetExpanded(true);
+    Paint();
+    EXPECT_EQ(a->TreeNode(), na);
+    EXPECT_EQ(b->TreeNode(), nb);
+    EXPECT_EQ(na->Text(), "A changed");
+    EXPECT_EQ(na->ImageIndex(), 4);
+    EXPECT_EQ(tree->CurrentDataEntity(), b);
+    EXPECT_EQ(tree->TopItem(), top);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, HidingTakesTheSubtreeOutAndShowingBringsItBack) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(nullptr, "B");
+    Add(b, "B1");
+    Add(nullptr, "C");
+    b->SetExpanded(true);
+    Paint();
+    b->Set_HideNode(true);
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "A,-Not initiated,C,-Not initiated");
+    EXPECT_EQ(b->TreeNode(), nullptr);
+    EXPECT_FALSE(b->Visible());
+    b->Set_HideNode(false);
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()),
+              "A,-Not initiated,B,-B1,--Not initiated,C,-Not initiated");
+    EXPECT_TRUE(b->Visible());
+    EXPECT_TRUE(a->Visible());
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, MovingWithinTheListMovesTheNodeWithItsChildren) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    Add(a, "A1");
+    Add(nullptr, "B");
+    Add(nullptr, "C");
+    Paint();
+    TTreeNode* na = a->TreeNode();
+    a->Move(2);
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()),
+              "B,-Not initiated,C,-Not initiated,A,-A1,--Not initiated");
+    EXPECT_EQ(a->TreeNode(), na);
+}
+
+TEST_F(TreeMirror, SortingTheEntitiesSortsTheNodes) {
+    for (const char* s : {"delta", "alpha", "charlie", "bravo"})
+        Add(nullptr, s);
+    tree->SetOnSortCompare([](TxoDataEntity* x, TxoDataEntity* y) {
+        const String& a = static_cast<TxoDataEntity_Tree*>(x)->Text();
+        const String& b = static_cast<TxoDataEntity_Tree*>(y)->Text();
+        return a < b ? -1 : (a == b ? 0 : 1);
+    });
+    Paint();
+    tree->RootDataEntities()->Sort(false);
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()),
+              "alpha,-Not initiated,bravo,-Not initiated,charlie,-Not initiated,delta,-Not initiated");
+}
+
+TEST_F(TreeMirror, ChangingOwnerMovesTheNodeUnderTheNewOwner) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(nullptr, "B");
+    TxoDataEntity_Tree* b1 = Add(b, "B1");
+    Add(b1, "B11");
+    a->SetExpanded(true);
+    Paint();
+    TTreeNode* n = b1->TreeNode();
+    tree->ChangeOwner(b1, a);
+    Paint();
+    EXPECT_EQ(b1->ParentNode(), a);
+    EXPECT_EQ(b1->TreeNode(), n);
+    EXPECT_EQ(MirrorDifference(tree), "");
+    // Under its own subtree: nothing happens.
+    TxoDataEntity_Tree* b11 = static_cast<TxoDataEntity_Tree*>(b1->SubDataList()->Items(0));
+    tree->ChangeOwner(b1, b11);
+    tree->ChangeOwner(b1, b1);
+    Paint();
+    EXPECT_EQ(b1->ParentNode(), a);
+    // To the root level through the list itself.
+    b1->ChangeOwner(tree->RootDataEntities(), tree->RootDataEntities()->LoadedCount());
+    Paint();
+    EXPECT_EQ(b1->ParentNode(), nullptr);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, ManyChangesCostOneRebuildAtThePaint) {
+    Paint();
+    int before = tree->UpdateDisplayCount();
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    for (int i = 0; i < 50; ++i)
+        Add(a, "A" + std::to_string(i));
+    a->SetImageIndex(2);
+    a->Set_HideNode(false);
+    Paint();
+    EXPECT_EQ(tree->UpdateDisplayCount(), before + 1);
+    // Painting again rebuilds nothing.
+    tree->Repaint();
+    Paint();
+    EXPECT_EQ(tree->UpdateDisplayCount(), before + 1);
+    // A read that needs the native state rebuilds at once; the paint after it does not.
+    Add(a, "late");
+    EXPECT_EQ(tree->CurrentDataEntity(), nullptr);
+    EXPECT_EQ(tree->UpdateDisplayCount(), before + 2);
+    Paint();
+    EXPECT_EQ(tree->UpdateDisplayCount(), before + 2);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, AutoExpandLevelsExpandsTheUpperLevels) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* a1 = Add(a, "A1");
+    TxoDataEntity_Tree* a11 = Add(a1, "A11");
+    TxoDataEntity_Tree* a111 = Add(a11, "A111");
+    tree->SetAutoExpandLevels(2);
+    Paint();
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_TRUE(a1->Expanded());
+    EXPECT_FALSE(a11->Expanded());
+    EXPECT_FALSE(a111->Expanded());
+    EXPECT_EQ(MirrorDifference(tree), "");
+    tree->ExpandLevels(4);
+    EXPECT_TRUE(a11->Expanded());
+    EXPECT_EQ(tree->AutoExpandLevels(), 2);
+}
+
+TEST_F(TreeMirror, NodesTheControlDidNotMakeAreClearedAtTheNextUpdate) {
+    Add(nullptr, "A");
+    Paint();
+    tree->Items()->Add(nullptr, "foreign");
+    Add(nullptr, "B");
+    Paint();
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "A,-Not initiated,B,-Not initiated");
+}
+
+TEST_F(TreeMirror, EntitiesChangedInsideTheTreesNotificationsAreMirroredToo) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(nullptr, "B");
+    Add(b, "B1");
+    Paint();
+    tree->SetCurrentDataEntity(b);
+    Paint();
+    // Removing B loses the selection during the next update; the handler adds and removes
+    // entities right then.
+    int calls = 0;
+    tree->SetOnCurrentDataEntityChange([&](TxoTree_ComBasic*, TxoDataEntity_Tree*) {
+        if (++calls > 1) return;
+        Add(a, "added inside");
+        tree->RemoveDataEntity(a);
+    });
+    tree->RemoveDataEntity(b);
+    Paint();
+    Paint();
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(MirrorDifference(tree), "");
+    EXPECT_EQ(tree->Items()->Count(), 0);
+}
+
+namespace {
+// Entities with their marks, depth first, for the message of a failed comparison.
+std::string EntityOutline(TxoTree_ComBasic* tree) {
+    std::string s;
+    std::vector<std::pair<TxoDataList*, int>> walk{{tree->RootDataEntities(), 0}};
+    while (!walk.empty()) {
+        auto& [list, pos] = walk.back();
+        if (pos >= list->LoadedCount()) {
+            walk.pop_back();
+            continue;
+        }
+        auto* x = static_cast<TxoDataEntity_Tree*>(list->GetLoaded(pos++));
+        s += std::string(walk.size() - 1, '-') + x->Text() + (x->HideNode() ? "(hidden)" : "") +
+             (x->Expanded() ? "(expanded)" : "") + ",";
+        if (x->ChildCount() > 0) walk.push_back({x->SubDataList(), 0});
+    }
+    return s;
+}
+
+// 400 random changes (add, insert, remove, change owner, sort, move to the root, hide,
+// expand, move within the list, text and image, current entity and top item), each followed
+// by a paint and a comparison of the native nodes with the entities.
+void RunRandomSequence(TreeFixture& fx, unsigned seed) {
+    TxoTree* tree = fx.tree;
+    std::printf("random tree sequence, seed %u (XO_TREE_SEED=%u repeats it)\n", seed, seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rnd(seed);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
+    tree->Clear();
+    fx.Paint();
+    tree->SetOnSortCompare([](TxoDataEntity* x, TxoDataEntity* y) {
+        const String& a = static_cast<TxoDataEntity_Tree*>(x)->Text();
+        const String& b = static_cast<TxoDataEntity_Tree*>(y)->Text();
+        return a < b ? -1 : (a == b ? 0 : 1);
+    });
+    int serial = 0;
+    auto all = [&] {
+        std::vector<TxoDataEntity_Tree*> r;
+        std::vector<TxoDataList*> todo{tree->RootDataEntities()};
+        while (!todo.empty()) {
+            TxoDataList* l = todo.back();
+            todo.pop_back();
+            for (TxoDataEntity_Tree* e : Entities(l)) {
+                r.push_back(e);
+                if (e->ChildCount() > 0) todo.push_back(e->SubDataList());
+            }
+        }
+        return r;
+    };
+    for (int i = 0; i < 8; ++i)
+        fx.Add(nullptr, "R" + std::to_string(serial++));
+    for (int step = 0; step < 400; ++step) {
+        std::vector<TxoDataEntity_Tree*> es = all();
+        TxoDataEntity_Tree* e = es.empty() ? nullptr : es[size_t(pick(int(es.size())))];
+        TxoDataEntity_Tree* o = es.empty() ? nullptr : es[size_t(pick(int(es.size())))];
+        int what = es.size() < 5 ? 0 : pick(11);
+        std::string did;
+        switch (what) {
+        case 0:
+            fx.Add(pick(4) == 0 ? nullptr : e, "N" + std::to_string(serial++));
+            did = "add";
+            break;
+        case 1: {
+            TxoDataList_Tree* l = pick(3) == 0 ? tree->RootDataEntities() : e->SubDataList();
+            static_cast<TxoDataEntity_Tree*>(l->Insert(pick(l->Count() + 1)))
+                ->SetText("I" + std::to_string(serial++));
+            did = "insert";
+            break;
+        }
+        case 2:
+            tree->RemoveDataEntity(e);
+            did = "remove";
+            break;
+        case 3:
+            tree->ChangeOwner(e, o);
+            did = "change owner";
+            break;
+        case 4:
+            if (pick(2))
+                static_cast<TxoDataList*>(e->OwningDataList())->Sort(pick(2) == 0);
+            else
+                e->ChangeOwner(tree->RootDataEntities(), tree->RootDataEntities()->LoadedCount());
+            did = "sort or to root";
+            break;
+        case 5:
+            e->Set_HideNode(!e->HideNode());
+            did = "hide";
+            break;
+        case 6:
+        case 7:
+            e->SetExpanded(!e->Expanded());
+            did = "expand";
+            break;
+        case 8:
+            e->Move(pick(e->OwningDataList()->Count()));
+            did = "move";
+            break;
+        case 9:
+            e->SetText("T" + std::to_string(serial++));
+            e->SetImageIndex(pick(5));
+            did = "text";
+            break;
+        case 10:
+            if (e->TreeNode()) tree->SetCurrentDataEntity(e);
+            if (o->TreeNode()) tree->SetTopItem(o);
+            did = "current and top";
+            break;
+        }
+        fx.Paint();
+        ASSERT_EQ(MirrorDifference(tree), "")
+            << "after step " << step << " (" << did << ")\nentities: " << EntityOutline(tree)
+            << "\nnative:   " << NativeOutline(tree->Items()->GetFirstNode());
+    }
+}
+} // namespace
+
+TEST_F(TreeMirror, TheMirrorFollowsARandomSequenceOfChanges) {
+    // Fixed seeds, printed; XO_TREE_SEED runs one seed of one's own instead.
+    std::vector<unsigned> seeds{1u, 2u, 3u, 20240611u};
+    if (const char* own = std::getenv("XO_TREE_SEED")) seeds = {unsigned(std::strtoul(own, nullptr, 10))};
+    for (unsigned seed : seeds) {
+        RunRandomSequence(*this, seed);
+        if (HasFatalFailure()) return;
+    }
+}
