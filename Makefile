@@ -1,29 +1,30 @@
-# The two commands of the README:
-#   make demo   install what is missing, build, run the demo application
-#   make test   install what is missing, build with sanitizers, run the whole test suite
+# A convenience over tools/setup.sh, which the README's two commands call directly (a bare
+# Debian machine has no make):
+#   make demo   = bash tools/setup.sh demo
+#   make test   = bash tools/setup.sh test
 .PHONY: demo test deps build bench snapshots clean
 
 BUILD ?= build/release
 TESTBUILD ?= build/asan
+export BUILD TESTBUILD
 
 deps:
-	tools/setup.sh deps
+	bash tools/setup.sh deps
 
 build: deps
-	tools/setup.sh build $(BUILD)
+	bash tools/setup.sh build $(BUILD)
 
-demo: build
-	$(BUILD)/demo/xoStintDemo
+demo:
+	bash tools/setup.sh demo
 
-snapshots: build
-	$(BUILD)/demo/xoStintDemo --snapshot snapshots
+snapshots:
+	bash tools/setup.sh snapshots snapshots
 
-test: deps
-	tools/setup.sh build $(TESTBUILD) 1
-	cd $(TESTBUILD) && ctest --output-on-failure
+test:
+	bash tools/setup.sh test
 
-bench: build
-	for b in $(BUILD)/bench/bench_*; do $$b; done
+bench:
+	bash tools/setup.sh bench
 
 clean:
 	rm -rf build

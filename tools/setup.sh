@@ -1,24 +1,49 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian (only what is missing), then configures and builds.
-#   tools/setup.sh deps            install the Debian packages
-#   tools/setup.sh build DIR [SAN] configure and build into DIR (SAN=1: sanitizers)
+# Set-up, build and run on Debian. Needs only bash and apt-get: every tool the build uses is
+# installed here first (only what is missing), so it also works on a bare Debian 12 root.
+#   bash tools/setup.sh demo            install, build (release), run the demo application
+#   bash tools/setup.sh test            install, build with AddressSanitizer + UBSan, run every test
+#   bash tools/setup.sh snapshots [DIR] install, build, render the demo's windows to PNG files
+#   bash tools/setup.sh bench [ARGS]    install, build, run every benchmark (ARGS go to each one)
+#   bash tools/setup.sh deps            only install the Debian packages
+#   bash tools/setup.sh build DIR [SAN] configure and build into DIR (SAN=1: sanitizers, Debug)
+# BUILD (default build/release) and TESTBUILD (default build/asan) choose the build trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(cmake ninja-build g++ make python3 qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+PACKAGES=(cmake ninja-build g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-dejavu-core)
+# Not needed, but shares compiled objects between build trees when present.
+OPTIONAL_PACKAGES=(ccache)
+
+BUILD=${BUILD:-build/release}
+TESTBUILD=${TESTBUILD:-build/asan}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 deps() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -eq 0 ]; then return; fi
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+      echo "setup: run this command as root, or install them first." >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  for p in "${OPTIONAL_PACKAGES[@]}"; do
+    installed "$p" || "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends "$p" || true
+  done
 }
 
 build() {
@@ -28,8 +53,42 @@ build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
+run_tests() {
+  deps
+  build "$TESTBUILD" 1
+  (cd "$TESTBUILD" && ctest --output-on-failure)
+}
+
+run_demo() {
+  deps
+  build "$BUILD"
+  "$BUILD/demo/xoStintDemo" "$@"
+}
+
+run_bench() {
+  deps
+  build "$BUILD"
+  local b failed=()
+  for b in "$BUILD"/bench/bench_*; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    "$b" "$@" || failed+=("$(basename "$b")")
+  done
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "setup: benchmarks failed: ${failed[*]}" >&2
+    return 1
+  fi
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) shift; build "$@" ;;
-  *) echo "usage: $0 deps | build DIR [SAN]" >&2; exit 2 ;;
+  test) run_tests ;;
+  demo) shift; run_demo "$@" ;;
+  snapshots) run_demo --snapshot "${2:-snapshots}" ;;
+  bench) shift; run_bench "$@" ;;
+  *)
+    echo "usage: bash $0 demo | test | snapshots [DIR] | bench [ARGS] | deps | build DIR [SAN]" >&2
+    exit 2
+    ;;
 esac
