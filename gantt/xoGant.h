@@ -1,0 +1,629 @@
+// The Gantt chart: a tree of rows on the left, a date scale above the Gantt area on the right,
+// and in every row time items (bars with a start and a stop) drawn in one of nine shapes with
+// their texts.
+//
+//   auto* gantt = new TxoGant(form);
+//   gantt->SetParent(form);
+//   gantt->SetAlign(alClient);
+//   TxoDataEntity_Tree* node = gantt->AddRootDataEntityTree();   // the tree's insert makes the row
+//   node->SetText("Design");
+//   TxoDataEntity_Stint* item = gantt->AddStint(node, 0);         // layer 0 of that row
+//   item->SetStart(EncodeDate(2027, 1, 4));
+//   item->SetStop(EncodeDate(2027, 1, 8));
+//   item->SetColor(0x40A0F0);
+//   item->TextCollection()->AddText("Design", 3, 1, 1);
+//   item->DoInfoPush();                                           // tells the chart
+//
+// The unit is one class split by concern: xoGant_Rows.cpp (rows and the row list),
+// xoGant_Items.cpp (time items and the component's operations on them), xoGant_Component.cpp
+// (construction, children, properties), xoGant_Paint.cpp (the Gantt area's paint),
+// xoGant_TimeDraw.cpp (the shapes).
+#pragma once
+
+#include "foundation/xoOffscreenPaint.h"
+#include "gantt/xoStintItemTexts.h"
+#include "model/xoDataEntityPack.h"
+#include "tree/xoTree.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TxoDateScaler;
+class TxoDataEntity_GridTreeNode;
+class TxoGant_ComBasic;
+class TGantRow;
+class TGantRowList;
+class TGantTree;
+class TxoDataList_GantRow;
+class TCustomImageList;
+
+// ---- Time items -----------------------------------------------------------------------------
+// Shapes of a time item (how each is drawn: TxoTimeDraw).
+enum TStintStyle : uint8_t { stsSquare, stsSpan, stsUser, stsLine, stsLineWEnd, stsWave, stsRomb, stsImage, stsPipe };
+
+// A bar of a Gantt row. Setters only store: callers push a change with DoInfoPush.
+class TxoDataEntity_Stint : public TxoDataEntity {
+public:
+    TxoDataEntity_Stint() = default;
+
+    TDateTime Start() const { return fStartDateTime; }
+    void SetStart(TDateTime Value) { fStartDateTime = Value; }
+    TDateTime Stop() const { return fStopDateTime; }
+    void SetStop(TDateTime Value) { fStopDateTime = Value; }
+    // The row of the item's layer; none for an item without a list.
+    TGantRow* Row() const;
+    TStintStyle Style() const { return fStyle; }
+    void SetStyle(TStintStyle Value) { fStyle = Value; }
+    TColor Color() const { return fColor; }
+    void SetColor(TColor Value) { fColor = Value; }
+    int TopInset() const { return fTopInset; }
+    void SetTopInset(int Value) { fTopInset = Value; }
+    int BottomInset() const { return fBottomInset; }
+    void SetBottomInset(int Value) { fBottomInset = Value; }
+    // Above 0: a marker this many pixels wide centred on Start; else a Start-to-Stop bar.
+    int FixedSize() const { return fFixedSize; }
+    void SetFixedSize(int Value) { fFixedSize = Value; }
+    int ImageIndex() const { return fImageIndex; }
+    void SetImageIndex(int Value) { fImageIndex = Value; }
+    // 0: the whole row band; n >= 1: the n-th slice of the row.
+    int SubCol() const { return fSubCol; }
+    void SetSubCol(int Value) { fSubCol = Value; }
+    // The item's texts; made when the item joins a row, none before.
+    TxoTimeItemTextCollection* TextCollection() const { return fTimeItemTextCollection.get(); }
+    bool IsResizable() const { return fFixedSize <= 0; }
+
+protected:
+    ~TxoDataEntity_Stint() override;
+
+private:
+    friend class TxoGant_ComBasic;
+    TDateTime fStartDateTime = 0;
+    TDateTime fStopDateTime = 0;
+    TStintStyle fStyle = stsSquare;
+    TColor fColor = 0;
+    int fTopInset = 0;
+    int fBottomInset = 0;
+    int fFixedSize = 0;
+    int fImageIndex = 0;
+    int fSubCol = 0;
+    std::unique_ptr<TxoTimeItemTextCollection> fTimeItemTextCollection;
+};
+
+// Checked cast: raises Exception "Invalid class typecast" for an object that is not a time
+// item (none stays none).
+TxoDataEntity_Stint* TimeDataEntity(TObject* obj);
+
+// One layer of a row: a data list of time items.
+class TxoDataList_GantRow : public TxoDataList {
+public:
+    TxoDataList_GantRow() = default;
+    TGantRow* Row() const { return fRow; }
+    void CleanForFree() override;
+
+protected:
+    ~TxoDataList_GantRow() override = default;
+
+private:
+    friend class TGantRow;
+    TGantRow* fRow = nullptr;
+};
+
+// ---- Rows -----------------------------------------------------------------------------------
+// Layers that can be given a slice of their own (DataListOnSubCol). Layers from this index
+// on always draw in the whole row band, whatever slicing is set.
+constexpr int kGantRowSliceLayers = 10;
+
+// One row of the chart: the layers of time items of one tree node (tree mode) or grid-tree
+// node (grid mode), and the row's band in Gantt-area pixels.
+class TGantRow : public TxoExposable {
+public:
+    TGantRow(TGantRowList* theGantRowList, TxoDataEntity_Tree* theTreeNode,
+             TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode);
+    void CleanForFree() override;
+
+    // Appends a new, empty layer and answers it.
+    TxoDataList_GantRow* AddDataList();
+    // The layer at index, made (with the layers before it) when missing; none for a negative
+    // index.
+    TxoDataList_GantRow* Layer(int index);
+    int LayerCount() const;
+
+    // Tree mode: the tree node is shown; grid mode: the node's line is on screen and visible.
+    virtual bool GetVisible();
+    bool Visible() { return GetVisible(); }
+
+    // Refreshes the row's band from the left-hand view (run by the area's paint).
+    void UpdateRect();
+    // The band from the last refresh; (-1, -1, -1, -1) when the row is not on screen.
+    TRect GetRect();
+    TRect Rect() { return GetRect(); }
+    // Pixels of the item's start and end along the area (always succeeds).
+    void XStartStopFromDataEntity(TxoDataEntity_Stint* theDataEntity, int& x1, int& x2);
+    // The item's band inside the row (its slice); false when the row is off screen or hidden.
+    bool YStartStopFromDataEntity(TxoDataEntity_Stint* theDataEntity, int& y1, int& y2);
+    // The item's rectangle in Gantt-area pixels; false when it has none.
+    bool RectFromDataEntity(TxoDataEntity_Stint* theDataEntity, TRect& theRect);
+    // The item drawn on top at the point (layers from DrawLayerStart); none if there is none.
+    TxoDataEntity_Stint* FindDataEntityFromXY(int X, int Y);
+    TxoDataEntity_Stint* FindDataEntityFromX(int X);
+    // Draws the row's visible items through the component, layers from DrawLayerStart.
+    void DrawContent();
+
+    // Slicing of the row band: n slices (0 or 1: none), and the slice of layer theDataListIndex.
+    void SetUseSubCols(int n);
+    // Layers 0..9 can be given a slice; for other layers (and negative slices) this does nothing.
+    void DataListOnSubCol(int theDataListIndex, int theSubColIndex);
+    int GetDrawLayerStart() const { return fDrawLayerStart; }
+    void SetDrawLayerStart(int Value);
+    int DrawLayerStart() const { return fDrawLayerStart; }
+
+    // Sub-row layout entry points; the layout itself is computed by the sub-row unit.
+    void UpdateSubColumns();
+    void UpdateSubColumnsAsync(TObject* Sender);
+    void SetCollisionDetection(bool Value);
+    void SetCollisionDetectionPause(bool pause);
+    void CleanUpThread();
+
+    // ---- properties
+    bool DataListOnSubColUse() const { return fDataListOnSubColUse; }
+    void SetDataListOnSubColUse(bool Value) { fDataListOnSubColUse = Value; }
+    TxoGant_ComBasic* Gant() const { return fGant; }
+    TxoDataList2lev* DataLists() const { return fDataListList; }
+    TxoDataEntity_Tree* TreeNode() const { return fTreeNode; }
+    TxoDataEntity_GridTreeNode* GridTreeNode() const { return fGridTreeNode; }
+    TGantRowList* GantRowList() const { return fGantRowList; }
+    bool CollisionDetection() const { return fCollisionDetection; }
+    bool CollitionDetection() const { return fCollisionDetection; }
+    void SetCollitionDetection(bool Value) { SetCollisionDetection(Value); }
+    bool CollisionDetectionBetweenLayers() const { return fCollisionDetectionBetweenLayers; }
+    void SetCollisionDetectionBetweenLayers(bool Value) { fCollisionDetectionBetweenLayers = Value; }
+    bool CollitionDetectionBetweenLayers() const { return fCollisionDetectionBetweenLayers; }
+    void SetCollitionDetectionBetweenLayers(bool Value) { SetCollisionDetectionBetweenLayers(Value); }
+    bool CollisionDetectionPause() const { return fCollisionDetectionPause; }
+    bool DragEnable() const { return fDragEnable; }
+    void SetDragEnable(bool Value) { fDragEnable = Value; }
+    bool TimeItems_CanMove() const { return fTimeItems_CanMove; }
+    void SetTimeItems_CanMove(bool Value) { fTimeItems_CanMove = Value; }
+    bool TimeItems_CanChangeRow() const { return fTimeItems_CanChangeRow; }
+    void SetTimeItems_CanChangeRow(bool Value) { fTimeItems_CanChangeRow = Value; }
+    bool TimeItems_CanResize() const { return fTimeItems_CanResize; }
+    void SetTimeItems_CanResize(bool Value) { fTimeItems_CanResize = Value; }
+    TColor TimeItems_SelectionColor() const { return fTimeItems_SelectionColor; }
+    void SetTimeItems_SelectionColor(TColor Value) { fTimeItems_SelectionColor = Value; }
+    bool Time_ItemsHasSelectHandles() const { return fTime_ItemsHasSelectHandles; }
+    void SetTime_ItemsHasSelectHandles(bool Value) { fTime_ItemsHasSelectHandles = Value; }
+    bool Time_ItemsHasFocusRect() const { return fTime_ItemsHasFocusRect; }
+    void SetTime_ItemsHasFocusRect(bool Value) { fTime_ItemsHasFocusRect = Value; }
+    int SubColCount() const { return fNumOfSubCols; }
+    int IncreaseRowHeightOnCollision_SuggestedHeightPerItem() const {
+        return fIncreaseRowHeightOnCollision_SuggestedHeightPerItem;
+    }
+    void SetIncreaseRowHeightOnCollision_SuggestedHeightPerItem(int Value) {
+        fIncreaseRowHeightOnCollision_SuggestedHeightPerItem = Value;
+    }
+    bool IncreaseRowHeightOnCollision() const { return fIncreaseRowHeightOnCollision; }
+    void SetIncreaseRowHeightOnCollision(bool Value) { fIncreaseRowHeightOnCollision = Value; }
+
+protected:
+    ~TGantRow() override;
+    // Appends layers until theIndex exists (the layer list's missing-index handler).
+    void MissingIndex(TxoExposable* theCaller, int theIndex, bool& theFixable);
+
+private:
+    friend class TGantRowList;
+    friend class TxoGant_ComBasic;
+    // The slice (0-based) of the item, or -1 for the whole band.
+    int SliceOf(TxoDataEntity_Stint* theDataEntity);
+    void SetRect(const TRect& r);
+
+    bool fDragEnable = false;
+    TxoDataEntity_GridTreeNode* fGridTreeNode = nullptr;
+    bool fTimeItems_CanMove = true;
+    bool fTimeItems_CanChangeRow = true;
+    bool fTimeItems_CanResize = true;
+    TColor fTimeItems_SelectionColor = 0;
+    bool fTime_ItemsHasSelectHandles = true;
+    bool fTime_ItemsHasFocusRect = true;
+    bool fCollisionDetectionPause = false;
+    bool fDataListOnSubColUse = true;
+    TxoDataList2lev* fDataListList = nullptr;
+    TxoDataEntity_Tree* fTreeNode = nullptr;
+    TGantRowList* fGantRowList = nullptr;
+    TxoGant_ComBasic* fGant = nullptr;
+    int fDrawLayerStart = 0;
+    TRect fRect{-1, -1, -1, -1};
+    int fNumOfSubCols = 0;
+    int fDataListIndexSubColArray[kGantRowSliceLayers] = {};
+    bool fCollisionDetection = false;
+    bool fCollisionDetectionBetweenLayers = false;
+    int fIncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
+    bool fIncreaseRowHeightOnCollision = false;
+
+    // Bookkeeping of our own: the position in the row list, the paint whose rectangle fRect
+    // holds, and whether the row is in the component's list of rows on screen.
+    int fListIndex = -1;
+    uint64_t fRectGeneration = 0;
+    bool fOnScreen = false;
+};
+
+using TUserCreateGantRow = std::function<void(TGantRowList* theGantRowList, TxoDataEntity_Tree* theNode,
+                                              TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode,
+                                              TGantRow*& result)>;
+using TGantRowNotify = std::function<void(TGantRowList* theGantRowList, TGantRow* theGantRow)>;
+
+// The component's rows in insertion order, with lookups by node.
+class TGantRowList : public TxoExposable {
+public:
+    explicit TGantRowList(TxoGant_ComBasic* theGant);
+    void CleanForFree() override;
+
+    int Count() const { return int(fList.size()); }
+    // None outside 0..Count-1.
+    TGantRow* GetGantRow(int index) const;
+    TGantRow* Items(int index) const { return GetGantRow(index); }
+    // Makes the row of a node (through OnUserCreateGantRow or CreateRow), appends it, raises
+    // OnAfterAddGantRow and answers the row.
+    TGantRow* AddRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode);
+    // Frees the row of whichever node is given (the tree node first); nothing for an unknown node.
+    void RemoveRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode);
+    // The first row (in list order) of the current mode whose band has Top < y < Bottom.
+    TGantRow* FindRowFromY(int theYCoord);
+    TGantRow* FindRowFromTreeNode(TxoDataEntity_Tree* node) const;
+    TGantRow* FindRowFromGridNode(TxoDataEntity_GridTreeNode* node) const;
+    TGantRow* FindRowFromUntypedNode(TObject* node) const;
+    // The last row whose node has that user reference; none if none.
+    TGantRow* FindRowFromTreeNodeDataEntityUserReference(void* theUserReference) const;
+    TxoGant_ComBasic* Gant() const { return fGant; }
+
+protected:
+    ~TGantRowList() override;
+
+private:
+    friend class TGantRow;
+    friend class TxoGant_ComBasic;
+    void Detach(TGantRow* row);
+
+    TxoGant_ComBasic* fGant = nullptr;
+    std::vector<TGantRow*> fList;
+    // Lookups by node, kept with the list: a plan of 100,000 rows must not be scanned per row.
+    std::unordered_multimap<const void*, TGantRow*> fByTreeNode;
+    std::unordered_multimap<const void*, TGantRow*> fByGridNode;
+};
+
+// ---- The tree on the left -------------------------------------------------------------------
+class TGantTree : public TxoTree_ComBasic {
+public:
+    TGantTree(TComponent* theOwner, TxoGant_ComBasic* theGant);
+    String ClassName() const override { return "TGantTree"; }
+    TxoGant_ComBasic* Gant() const { return fGant; }
+    // Every node has a row: a childless node gets no placeholder child, which would show as
+    // a row without a Gantt row.
+    bool NeedsDummyNode(TxoDataEntity_Tree* theDataEntity) override;
+
+protected:
+    void _InsertItem(TxoDataEntity* theDataEntity) override;
+    void _DeleteItem(TxoDataEntity* theDataEntity) override;
+    void _OnVisibleChanged(TxoDataEntity* theDataEntity) override;
+    void WndProc(TMessage& Message) override;
+
+private:
+    TxoGant_ComBasic* fGant;
+};
+
+// ---- The Gantt area -------------------------------------------------------------------------
+class TxoOffscreenPaint_GA : public TxoOffscreenPaint {
+public:
+    TxoOffscreenPaint_GA(TComponent* AOwner, TxoGant_ComBasic* theGantt);
+    String ClassName() const override { return "TxoOffscreenPaint_GA"; }
+    void PossibleScroll(TScrollDirection direction) override;
+    TxoGant_ComBasic* Gantt() const { return fGantt; }
+
+private:
+    TxoGant_ComBasic* fGantt;
+};
+
+// ---- Shapes ---------------------------------------------------------------------------------
+// The drawing routines of the nine shapes, selection handles and images. Never instantiated.
+class TxoTimeDraw {
+public:
+    TxoTimeDraw() = delete;
+    // R, except that a rectangle from below -500 to beyond 2000 is cut to -500..2000.
+    static TRect W95Safe(const TRect& R);
+    static void DrawTime(TCanvas* aCanvas, TColor C, const TRect& R);
+    static void DrawPipe(TCanvas* aCanvas, TColor C, const TRect& R);
+    static void CoolOutline(TCanvas* aCanvas, TColor C, const TRect& R, double yScale);
+    static void DrawTimeHollow(TCanvas* aCanvas, TColor C, const TRect& R);
+    static void LineOutline(TCanvas* aCanvas, TColor C, const TRect& R, bool withEndPieces, double yScale);
+    static void WaveOutline(TCanvas* aCanvas, TColor C, const TRect& R);
+    static void RombOutline(TCanvas* aCanvas, TColor C, const TRect& R);
+    static void DoSelectContent(TCanvas* aCanvas, const TRect& R, TColor C);
+    static void DrawImage(TCanvas* aCanvas, TCustomImageList* images, int index, const TRect& R, bool stretchDraw);
+};
+
+// ---- The component --------------------------------------------------------------------------
+using TOnUserDrawTime =
+    std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, TCanvas* theCanvas, const TRect& theRect)>;
+using TOnUserDrawContent = std::function<void(TxoGant_ComBasic* theGant, const TRect& aRect, TCanvas* theCanvas)>;
+using TOnChangeDataEntity_Stint = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity)>;
+using TOnScalerChange = std::function<void(TxoGant_ComBasic* theGant, TDateTime theStart, TDateTime theStop)>;
+using TOnVirtualLoad_Stint = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity* theDataEntity)>;
+using TOnVirtualUnLoad_Stint =
+    std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity* theDataEntity, bool& CanUnload)>;
+using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
+
+class TxoGant_ComBasic : public TCustomPanel {
+public:
+    explicit TxoGant_ComBasic(TComponent* AOwner);
+    ~TxoGant_ComBasic() override;
+    String ClassName() const override { return "TxoGant_ComBasic"; }
+    void Repaint() override;
+
+    // ---- rows and nodes
+    // A new root node of the tree (its row is made by the tree's insert handler).
+    TxoDataEntity_Tree* AddRootDataEntityTree();
+    // A new child of theOwningNode (a root for none).
+    TxoDataEntity_Tree* AddDataEntityTree(TxoDataEntity_Tree* theOwningNode);
+    // Whether the row belongs to the left-hand view that is shown.
+    bool RowTypeCheckOK(TGantRow* row) const;
+    // Grid mode: the row of the grid's current node; tree mode: of the tree's current node.
+    TGantRow* GetActiveGantRow();
+    TGantRow* ActiveGantRow() { return GetActiveGantRow(); }
+
+    // ---- time items
+    // A new item in layer theLayer of the row of a tree node (layers made on demand); none for
+    // a node without a row or a negative layer.
+    TxoDataEntity_Stint* AddStint(TxoDataEntity_Tree* theDataEntity_Tree, int theLayer);
+    TxoDataEntity_Stint* GridNode_AddStint(TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode, int theLayer);
+    // A new white stsSquare item, editable, in layer theLayer of row; none for no row.
+    TxoDataEntity_Stint* AddStintToGantRow(TGantRow* row, int theLayer);
+    // Removes the item from its layer; nothing for none or an item without a list.
+    void RemoveStint(TxoDataEntity_Stint* theDataEntity_Stint);
+    // The item with that user reference in the last row and layer that holds one.
+    TxoDataEntity_Stint* FindStintObjectFromUserReference(void* theUserReference);
+    // The item drawn on top at a point of the Gantt area, or none.
+    TxoDataEntity_Stint* GetDataEntityFromXY(int X, int Y);
+    // The item's rectangle, or (-1, -1, -1, -1) when it has none.
+    TRect RectFromDataEntity(TxoDataEntity_Stint* theDataEntity);
+    // Whether the item overlaps the scaler's visible window.
+    bool IsVisible(TxoDataEntity_Stint* theDataEntity);
+    void GetStartStopLenFromRect(const TRect& rect, TDateTime& start, TDateTime& stop, TDateTime& len);
+    // Copies start, stop and selection.
+    void CopyDataEntity(TxoDataEntity_Stint* source, TxoDataEntity_Stint* target);
+    void ClearSelections();
+
+    // ---- painting
+    // The paint of the Gantt area (its paint hook).
+    void GantAreaPaint(TObject* Sender);
+    virtual void DoBackground();
+    void DefaultBackGround();
+    void DrawRowBackgound(const TRect& rect, int index);
+    void DoVerticalPyjamas();
+    void DoTodayLine();
+    void ReInitBitmap();
+    // Draws one item at its rectangle: shape, texts, handles and focus rectangle.
+    void DrawContent(TxoDataEntity_Stint* theDataEntity, const TRect& theRect);
+    virtual void UserDrawTime(TxoDataEntity_Stint* theDataEntity, const TRect& theRect);
+    // Pixels of the scaler's short and long marks in the area, for the current window.
+    std::vector<int> ShortLinePositions();
+    std::vector<int> LongLinePositions();
+    void InvalidateGA(TObject* Sender = nullptr);
+    void RefreshOthers(TObject* Sender);
+    void BeginUpdate();
+    void EndUpdate();
+    // The date of "today" for the today line; the clock's date unless set (tests, demos).
+    TDateTime Today() const;
+    void SetToday(TDateTime Value) { fToday = Value; }
+
+    // ---- children
+    TGantTree* TreeView() const { return fTree; }
+    TxoOffscreenPaint* GA() const { return fGA; }
+    TxoDateScaler* DateScaler() const { return fDateScaler; }
+    TPanel* PanelAboveTree() const { return fPanelAboveTree; }
+    TGantRowList* RowList() const { return fRowList; }
+    TxoDataList3lev* AllDataEntities() const { return fAllDataEntities; }
+    TxoListController* StintListController() const { return fStintListController.get(); }
+
+    // ---- properties
+    bool UseGridNotTree() const { return fUseGridNotTree; }
+    void SetUseGridNotTree(bool Value);
+    TColor GantBackColor() const { return fBackColor; }
+    void SetBackColor(TColor Value);
+    void SetGantBackColor(TColor Value) { SetBackColor(Value); }
+    TColor GantPyjamasColor() const { return fPyjamasColor; }
+    void SetPyjamasColor(TColor Value);
+    void SetGantPyjamasColor(TColor Value) { SetPyjamasColor(Value); }
+    bool VerticalPyjamas() const { return fVerticalPyjamas; }
+    void SetVerticalPyjamas(bool Value);
+    bool DrawShortLines() const { return fDrawShortLines; }
+    void SetDrawShortLines(bool Value);
+    bool DrawLongLines() const { return fDrawLongLines; }
+    void SetDrawLongLines(bool Value);
+    bool TodayLineOnOff() const { return fTodayLineOnOff; }
+    void SetTodayLineOnOff(bool Value);
+    TColor TodayLineColor() const { return fTodayLineColor; }
+    void SetTodayLineColor(TColor Value);
+    int RowHeight() const { return fBackGroundHeight; }
+    int RowDrawOffset() const { return fRowDrawOffset; }
+    void SetRowDrawOffset(int Value);
+    TFont* FontTimeItemStyle1() const { return fFontTimeItemStyle1.get(); }
+    TFont* FontTimeItemStyle2() const { return fFontTimeItemStyle2.get(); }
+    TFont* FontTimeItemStyle3() const { return fFontTimeItemStyle3.get(); }
+    void SetFontTimeItemStyle1(TFont* Value);
+    void SetFontTimeItemStyle2(TFont* Value);
+    void SetFontTimeItemStyle3(TFont* Value);
+    TCustomImageList* ImageList() const { return fImageList; }
+    void SetImageList(TCustomImageList* Value);
+    int TreeWidth() const;
+    void SetTreeWidth(int Value);
+    int ScalerHeight() const;
+    void SetScalerHeight(int Value);
+    TDateTime Start() const;
+    void SetStart(TDateTime Value);
+    TDateTime Stop() const;
+    void SetStop(TDateTime Value);
+    TxoDataEntityClass ClassOfDataEntity_Stint() const { return fClassOfDataEntity_Stint; }
+    // Raises Exception for a class that is not a time item class.
+    void SetClassOfDataEntity_Stint(TxoDataEntityClass Value);
+    // The focused item (drawn with a focus rectangle); none when there is none.
+    TxoDataEntity_Stint* ActiveDataEntity() const { return fActiveDataEntity; }
+    void SetActiveDataEntity(TxoDataEntity_Stint* Value);
+    int CurrentGridHeaderHeight() const { return fCurrentGridHeaderHeight; }
+    TDateTime StartScaleWhenDrawn() const { return fStartScaleWhenDrawn; }
+    // Paints of the Gantt area so far.
+    int PaintCount() const { return fPaintCount; }
+
+    // ---- events
+    const TUserCreateGantRow& OnUserCreateGantRow() const { return fOnUserCreateGantRow; }
+    void SetOnUserCreateGantRow(TUserCreateGantRow Value) { fOnUserCreateGantRow = std::move(Value); }
+    const TGantRowNotify& OnAfterAddGantRow() const { return fOnAfterAddGantRow; }
+    void SetOnAfterAddGantRow(TGantRowNotify Value) { fOnAfterAddGantRow = std::move(Value); }
+    const TGantRowNotify& OnBeforeFreeGantRow() const { return fOnBeforeFreeGantRow; }
+    void SetOnBeforeFreeGantRow(TGantRowNotify Value) { fOnBeforeFreeGantRow = std::move(Value); }
+    const TOnUserDrawTime& OnUserDrawTime() const { return fOnUserDrawTime; }
+    void SetOnUserDrawTime(TOnUserDrawTime Value) { fOnUserDrawTime = std::move(Value); }
+    const TOnUserDrawContent& OnUserDrawBackground() const { return fOnUserDrawBackground; }
+    void SetOnUserDrawBackground(TOnUserDrawContent Value) { fOnUserDrawBackground = std::move(Value); }
+    const TOnUserDrawContent& OnUserDrawForeground() const { return fOnUserDrawForeground; }
+    void SetOnUserDrawForeground(TOnUserDrawContent Value) { fOnUserDrawForeground = std::move(Value); }
+    const TOnChangeDataEntity_Stint& OnChangeDataEntity_Stint() const { return fOnInfoPush; }
+    void SetOnChangeDataEntity_Stint(TOnChangeDataEntity_Stint Value) { fOnInfoPush = std::move(Value); }
+    const TOnInfoPush& OnValueChanged_Stint() const { return fOnInfoPush_Stint; }
+    void SetOnValueChanged_Stint(TOnInfoPush Value) { fOnInfoPush_Stint = std::move(Value); }
+    const TOnContentChanged& OnContentChanged_Stint() const { return fOnContentChanged_Stint; }
+    void SetOnContentChanged_Stint(TOnContentChanged Value) { fOnContentChanged_Stint = std::move(Value); }
+    const TOnSelectionChanged& OnSelectionChanged_Stint() const { return fOnSelectionChanged_Stint; }
+    void SetOnSelectionChanged_Stint(TOnSelectionChanged Value) { fOnSelectionChanged_Stint = std::move(Value); }
+    const TOnDeleteItem& OnDeleteItem_Stint() const { return fOnDeleteItem_Stint; }
+    void SetOnDeleteItem_Stint(TOnDeleteItem Value) { fOnDeleteItem_Stint = std::move(Value); }
+    const TOnInsertItem& OnInsertItem_Stint() const { return fOnInsertItem_Stint; }
+    void SetOnInsertItem_Stint(TOnInsertItem Value) { fOnInsertItem_Stint = std::move(Value); }
+    const TOnBeforeCanEditItem& OnBeforeCanEditItem_Stint() const { return fOnBeforeCanEditItem_Stint; }
+    void SetOnBeforeCanEditItem_Stint(TOnBeforeCanEditItem Value) { fOnBeforeCanEditItem_Stint = std::move(Value); }
+    const TOnVirtualLoad_Stint& OnVirtualLoad_Stint() const { return fOnVirtualLoad_Stint; }
+    void SetOnVirtualLoad_Stint(TOnVirtualLoad_Stint Value) { fOnVirtualLoad_Stint = std::move(Value); }
+    const TOnVirtualUnLoad_Stint& OnVirtualUnLoad_Stint() const { return fOnVirtualUnLoad_Stint; }
+    void SetOnVirtualUnLoad_Stint(TOnVirtualUnLoad_Stint Value) { fOnVirtualUnLoad_Stint = std::move(Value); }
+    const TOnScalerChange& OnScalerChange() const { return fOnScalerChange; }
+    void SetOnScalerChange(TOnScalerChange Value) { fOnScalerChange = std::move(Value); }
+    const TOnPrintResizeFontGant& OnPrintResizeFont() const { return fOnPrintResizeFont; }
+    void SetOnPrintResizeFont(TOnPrintResizeFontGant Value) { fOnPrintResizeFont = std::move(Value); }
+
+    // ---- virtual factories (a descendant may override them)
+    virtual TxoDateScaler* CreateDateScaler();
+    virtual TGantTree* CreateTree();
+    virtual TGantRowList* CreateRowList();
+    virtual TGantRow* CreateRow(TxoDataEntity_Tree* theTreeNode, TxoDataEntity_GridTreeNode* theGridTreeNode);
+    virtual TxoDataList_GantRow* CreateDataList_GantRow();
+    virtual TxoDataList2lev* CreateDataList2Lev();
+    virtual TxoDataList3lev* CreateDataList3Lev();
+
+protected:
+    virtual void InitializeInConstructor();
+    virtual void Initialize();
+
+    // ---- receivers of the time item controller's callbacks
+    virtual void _InsertItem_Stint(TxoDataEntity* theDataEntity);
+    virtual void _DeleteItem_Stint(TxoDataEntity* theDataEntity);
+    virtual void _OnInfoPush_Stint(TxoDataEntity* theDataEntity);
+    virtual void _ContentChanged_Stint(TxoDataList* theDataList);
+    virtual void _SelectionChanged_Stint(TxoDataList* theDataList, TxoDataEntity* theDataEntity);
+    virtual void _OnBeforeCanEditItem(TxoDataEntity* theDataEntity);
+    virtual void _OnVirtualLoad_Stint(TxoDataEntity* theDataEntity);
+    virtual void _OnVirtualUnLoad_Stint(TxoDataEntity* theDataEntity, bool& CanUnload);
+    // The style callback of every item's texts: the font of the text style.
+    void TimeItemTextStyleSet(TxoTimeItemTextCollection* aCollection, TCanvas* aCanvas, int aStyle);
+    void ScaleChanged(TObject* Sender);
+    void HandleTreeAlign(TObject* Sender);
+    void _OnPrintResizeFont(TObject* caller, int& FontSize, bool& DefaultResize);
+
+private:
+    friend class TGantRow;
+    friend class TGantRowList;
+    friend class TGantTree;
+    friend class TxoOffscreenPaint_GA;
+
+    bool Destroying() const;
+    // Brings the row bands up to date for this paint: the rows on screen get their band, the
+    // others work theirs out when asked.
+    void UpdateRowRects();
+    // Rows that got a band on screen at the last refresh, in row-list order.
+    const std::vector<TGantRow*>& RowsOnScreen() const { return fRowsOnScreen; }
+    void ForgetRowOnScreen(TGantRow* row);
+    void RowNodeVisibilityMayHaveChanged();
+    void DrawRowsTreeMode();
+
+    // Children.
+    TPanel* fPanelTreeHolder = nullptr;
+    TPanel* fPanelAboveTree = nullptr;
+    TPanel* fPanelScaleAndGantHolder = nullptr;
+    TPanel* fPanelScrollHolder = nullptr;
+    TPanel* fPanelAboveScroll = nullptr;
+    TGantTree* fTree = nullptr;
+    TxoDateScaler* fDateScaler = nullptr;
+    TxoOffscreenPaint_GA* fGA = nullptr;
+
+    // Model.
+    TGantRowList* fRowList = nullptr;
+    TxoDataList3lev* fAllDataEntities = nullptr;
+    std::unique_ptr<TxoListController> fStintListController;
+    TxoDataEntityClass fClassOfDataEntity_Stint;
+    TxoDataEntity_Stint* fActiveDataEntity = nullptr;
+    TxoDataEntity_Stint* fMouseDownDataEntity = nullptr;
+
+    // Painting.
+    int fRowDrawOffset = 0;
+    bool fUseGridNotTree = false;
+    std::unique_ptr<TFont> fFontTimeItemStyle1;
+    std::unique_ptr<TFont> fFontTimeItemStyle2;
+    std::unique_ptr<TFont> fFontTimeItemStyle3;
+    bool fVerticalPyjamas = false;
+    int fCurrentGridHeaderHeight = 0;
+    bool fDrawLongLines = true;
+    bool fDrawShortLines = false;
+    bool fTodayLineOnOff = false;
+    TColor fTodayLineColor = 0;
+    TColor fBackColor = 0xC0C0C0;
+    TColor fPyjamasColor = 0x808080;
+    std::unique_ptr<TBitmap> fGantBitMap;
+    int fBackGroundHeight = 18;
+    TDateTime fStartScaleWhenDrawn = 0;
+    TCustomImageList* fImageList = nullptr;
+    TDateTime fToday = 0;
+    int fPaintCount = 0;
+    bool fDestroying = false;
+
+    // Row bands: the paint generation, the rows on screen and the tree's scroll state that the
+    // area last painted with (a tree that scrolled repaints the area).
+    uint64_t fRectGeneration = 1;
+    std::vector<TGantRow*> fRowsOnScreen;
+    TxoDataEntity_Tree* fPaintedTopItem = nullptr;
+    int fPaintedTreeRows = -1;
+
+    // Events.
+    TUserCreateGantRow fOnUserCreateGantRow;
+    TGantRowNotify fOnAfterAddGantRow;
+    TGantRowNotify fOnBeforeFreeGantRow;
+    TOnUserDrawTime fOnUserDrawTime;
+    TOnUserDrawContent fOnUserDrawBackground;
+    TOnUserDrawContent fOnUserDrawForeground;
+    TOnChangeDataEntity_Stint fOnInfoPush;
+    TOnContentChanged fOnContentChanged_Stint;
+    TOnSelectionChanged fOnSelectionChanged_Stint;
+    TOnDeleteItem fOnDeleteItem_Stint;
+    TOnInsertItem fOnInsertItem_Stint;
+    TOnInfoPush fOnInfoPush_Stint;
+    TOnBeforeCanEditItem fOnBeforeCanEditItem_Stint;
+    TOnVirtualLoad_Stint fOnVirtualLoad_Stint;
+    TOnVirtualUnLoad_Stint fOnVirtualUnLoad_Stint;
+    TOnScalerChange fOnScalerChange;
+    TOnPrintResizeFontGant fOnPrintResizeFont;
+};
+
+// The published form of the component.
+class TxoGant : public TxoGant_ComBasic {
+public:
+    using TxoGant_ComBasic::TxoGant_ComBasic;
+    String ClassName() const override { return "TxoGant"; }
+};

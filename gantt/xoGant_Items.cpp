@@ -1,0 +1,194 @@
+// Time items: the entity, the component's operations on items and the receivers of the time
+// item controller's notifications.
+#include "gantt/xoGant.h"
+
+#include "grid/xoGridTree.h"
+#include "scaler/xoScaler.h"
+
+// ---- TxoDataEntity_Stint --------------------------------------------------------------------
+TxoDataEntity_Stint::~TxoDataEntity_Stint() = default; // the texts go with the item
+
+TGantRow* TxoDataEntity_Stint::Row() const {
+    auto* layer = dynamic_cast<TxoDataList_GantRow*>(GetDataList());
+    return layer ? layer->Row() : nullptr;
+}
+
+TxoDataEntity_Stint* TimeDataEntity(TObject* obj) {
+    if (!obj) return nullptr;
+    auto* e = dynamic_cast<TxoDataEntity_Stint*>(obj);
+    if (!e) throw Exception("Invalid class typecast");
+    return e;
+}
+
+// ---- Component operations -------------------------------------------------------------------
+TxoDataEntity_Stint* TxoGant_ComBasic::AddStint(TxoDataEntity_Tree* theDataEntity_Tree, int theLayer) {
+    return AddStintToGantRow(fRowList ? fRowList->FindRowFromTreeNode(theDataEntity_Tree) : nullptr, theLayer);
+}
+
+TxoDataEntity_Stint* TxoGant_ComBasic::GridNode_AddStint(TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode,
+                                                        int theLayer) {
+    return AddStintToGantRow(fRowList ? fRowList->FindRowFromGridNode(theDataEntity_GridTreeNode) : nullptr,
+                             theLayer);
+}
+
+TxoDataEntity_Stint* TxoGant_ComBasic::AddStintToGantRow(TGantRow* row, int theLayer) {
+    if (!row || theLayer < 0 || row->Gant() != this) return nullptr;
+    TxoDataList_GantRow* layer = row->Layer(theLayer);
+    if (!layer) return nullptr;
+    xo::TWatch<TxoDataList> watch(layer);
+    auto* e = TimeDataEntity(layer->Add());
+    // An insert handler may have removed the item again.
+    if (!watch || layer->IndexOf(e) < 0) return nullptr;
+    e->SetColor(0xFFFFFF);
+    e->SetStyle(stsSquare);
+    e->SetCanEdit(true);
+    return e;
+}
+
+void TxoGant_ComBasic::RemoveStint(TxoDataEntity_Stint* theDataEntity_Stint) {
+    if (!theDataEntity_Stint) return;
+    if (TxoDataList* list = theDataEntity_Stint->GetDataList()) list->Remove(theDataEntity_Stint);
+}
+
+TxoDataEntity_Stint* TxoGant_ComBasic::FindStintObjectFromUserReference(void* theUserReference) {
+    TxoDataEntity_Stint* result = nullptr;
+    if (!fRowList) return nullptr;
+    for (int r = 0; r < fRowList->Count(); ++r) {
+        TGantRow* row = fRowList->GetGantRow(r);
+        for (int l = 0; l < row->LayerCount(); ++l) {
+            TxoDataList* layer = row->DataLists()->GetDataList(l);
+            if (!layer) continue;
+            for (int i = 0; i < layer->LoadedCount(); ++i) {
+                TxoDataEntity* e = layer->GetLoaded(i);
+                if (e->UserReference() == theUserReference) {
+                    result = static_cast<TxoDataEntity_Stint*>(e);
+                    break; // the first in a layer; a later layer or row replaces it
+                }
+            }
+        }
+    }
+    return result;
+}
+
+TxoDataEntity_Stint* TxoGant_ComBasic::GetDataEntityFromXY(int X, int Y) {
+    TGantRow* row = fRowList ? fRowList->FindRowFromY(Y) : nullptr;
+    return row ? row->FindDataEntityFromXY(X, Y) : nullptr;
+}
+
+TRect TxoGant_ComBasic::RectFromDataEntity(TxoDataEntity_Stint* theDataEntity) {
+    TRect r;
+    TGantRow* row = theDataEntity ? theDataEntity->Row() : nullptr;
+    if (row && row->RectFromDataEntity(theDataEntity, r)) return r;
+    return TRect(-1, -1, -1, -1);
+}
+
+bool TxoGant_ComBasic::IsVisible(TxoDataEntity_Stint* theDataEntity) {
+    if (!theDataEntity || !fDateScaler) return false;
+    const TDateTime S = fDateScaler->Start(), E = fDateScaler->Stop();
+    const TDateTime a = theDataEntity->Start(), b = theDataEntity->Stop();
+    return (S <= a && a <= E) || (S <= b && b <= E) || (a < S && b > E);
+}
+
+void TxoGant_ComBasic::GetStartStopLenFromRect(const TRect& rect, TDateTime& start, TDateTime& stop,
+                                               TDateTime& len) {
+    start = fDateScaler->PixelToDate(rect.Left);
+    stop = fDateScaler->PixelToDate(rect.Right);
+    len = stop - start;
+}
+
+void TxoGant_ComBasic::CopyDataEntity(TxoDataEntity_Stint* source, TxoDataEntity_Stint* target) {
+    if (!source || !target) return;
+    target->SetStart(source->Start());
+    target->SetStop(source->Stop());
+    target->SetSelected(source->Selected());
+}
+
+void TxoGant_ComBasic::ClearSelections() {
+    if (!fAllDataEntities) return;
+    for (int r = 0; r < fAllDataEntities->Count(); ++r) {
+        TxoDataList2lev* layers = fAllDataEntities->GetDataListList(r);
+        if (!layers) continue;
+        for (int l = 0; l < layers->Count(); ++l) {
+            TxoDataList* layer = layers->GetDataList(l);
+            if (!layer || layer->SelectedCount() == 0) continue;
+            layer->ClearSelections();
+        }
+    }
+}
+
+TGantRow* TxoGant_ComBasic::GetActiveGantRow() {
+    if (fUseGridNotTree || !fTree || !fRowList) return nullptr; // grid mode: the grid's current node
+    return fRowList->FindRowFromTreeNode(fTree->CurrentDataEntity());
+}
+
+void TxoGant_ComBasic::SetActiveDataEntity(TxoDataEntity_Stint* Value) {
+    if (Value == fActiveDataEntity) return;
+    fActiveDataEntity = Value;
+    InvalidateGA();
+}
+
+void TxoGant_ComBasic::SetClassOfDataEntity_Stint(TxoDataEntityClass Value) {
+    if (!Value.InheritsFrom(ClassOf<TxoDataEntity_Stint>()))
+        throw Exception("The class of time items must be TxoDataEntity_Stint or derive from it");
+    fClassOfDataEntity_Stint = Value;
+}
+
+// ---- Receivers of the time item controller --------------------------------------------------
+void TxoGant_ComBasic::_InsertItem_Stint(TxoDataEntity* theDataEntity) {
+    auto* e = TimeDataEntity(theDataEntity);
+    if (!e) return;
+    if (!e->fTimeItemTextCollection) {
+        e->fTimeItemTextCollection = std::make_unique<TxoTimeItemTextCollection>();
+        e->fTimeItemTextCollection->SetOnStyleSet(
+            [this](TxoTimeItemTextCollection* c, TCanvas* aCanvas, int aStyle) { TimeItemTextStyleSet(c, aCanvas, aStyle); });
+    }
+    InvalidateGA();
+    if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    if (fOnInsertItem_Stint) fOnInsertItem_Stint(this, e);
+}
+
+void TxoGant_ComBasic::_DeleteItem_Stint(TxoDataEntity* theDataEntity) {
+    auto* e = dynamic_cast<TxoDataEntity_Stint*>(theDataEntity);
+    if (!e) return;
+    if (fActiveDataEntity == e) fActiveDataEntity = nullptr;
+    if (fMouseDownDataEntity == e) fMouseDownDataEntity = nullptr;
+    if (Destroying()) return;
+    InvalidateGA();
+    if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    if (fOnDeleteItem_Stint) fOnDeleteItem_Stint(this, e);
+}
+
+void TxoGant_ComBasic::_OnInfoPush_Stint(TxoDataEntity* theDataEntity) {
+    auto* e = dynamic_cast<TxoDataEntity_Stint*>(theDataEntity);
+    if (!e) return;
+    InvalidateGA();
+    if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    if (fOnInfoPush) fOnInfoPush(this, e);
+    if (fOnInfoPush_Stint) fOnInfoPush_Stint(this, e);
+}
+
+void TxoGant_ComBasic::_ContentChanged_Stint(TxoDataList* theDataList) {
+    if (Destroying()) return;
+    if (auto* layer = dynamic_cast<TxoDataList_GantRow*>(theDataList))
+        if (layer->Row()) layer->Row()->UpdateSubColumns();
+    InvalidateGA();
+    if (fOnContentChanged_Stint) fOnContentChanged_Stint(this, theDataList);
+}
+
+void TxoGant_ComBasic::_SelectionChanged_Stint(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
+    if (Destroying()) return;
+    InvalidateGA();
+    if (fOnSelectionChanged_Stint) fOnSelectionChanged_Stint(this, theDataList, theDataEntity);
+}
+
+void TxoGant_ComBasic::_OnBeforeCanEditItem(TxoDataEntity* theDataEntity) {
+    if (fOnBeforeCanEditItem_Stint) fOnBeforeCanEditItem_Stint(this, theDataEntity);
+}
+
+void TxoGant_ComBasic::_OnVirtualLoad_Stint(TxoDataEntity* theDataEntity) {
+    if (fOnVirtualLoad_Stint) fOnVirtualLoad_Stint(this, theDataEntity);
+}
+
+void TxoGant_ComBasic::_OnVirtualUnLoad_Stint(TxoDataEntity* theDataEntity, bool& CanUnload) {
+    if (fOnVirtualUnLoad_Stint) fOnVirtualUnLoad_Stint(this, theDataEntity, CanUnload);
+}

@@ -1,0 +1,261 @@
+// The Gantt area's paint: background and stripes, lines at the scale's marks, the today line,
+// the rows' items with their texts, handles and focus, and the application's draw hooks. The
+// same code prints, with the area's print scales.
+#include "gantt/xoGant.h"
+
+#include "scaler/xoScaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
+    c->MoveTo(x1, y1);
+    c->LineTo(x2, y2);
+}
+} // namespace
+
+// ---- Marks ----------------------------------------------------------------------------------
+// Read from the scaler's mark lists, which the scaler keeps for its current window and size,
+// not from the positions its last paint left: the area may paint before the scaler does.
+static std::vector<int> MarkPixels(TxoDateScaler* s, const TScaleMarkList& list, double scale) {
+    std::vector<int> r;
+    r.reserve(list.size());
+    for (const auto& m : list) r.push_back(int(Round(std::clamp(m->Pixel * scale, -1e9, 1e9))));
+    (void)s;
+    return r;
+}
+
+std::vector<int> TxoGant_ComBasic::ShortLinePositions() {
+    if (!fDateScaler) return {};
+    return MarkPixels(fDateScaler, fDateScaler->ShortScaleMarkDrawList(), fGA ? fGA->Scalex() : 1.0);
+}
+
+std::vector<int> TxoGant_ComBasic::LongLinePositions() {
+    if (!fDateScaler) return {};
+    return MarkPixels(fDateScaler, fDateScaler->LongScaleMarkDrawList(), fGA ? fGA->Scalex() : 1.0);
+}
+
+// ---- Stripe pattern and colours -------------------------------------------------------------
+void TxoGant_ComBasic::ReInitBitmap() {
+    if (!fGantBitMap) return;
+    fGantBitMap->SetSize(2, 2);
+    TCanvas* c = fGantBitMap->Canvas();
+    c->SetPixels(0, 0, fBackColor);
+    c->SetPixels(1, 1, fBackColor);
+    c->SetPixels(1, 0, fPyjamasColor);
+    c->SetPixels(0, 1, fPyjamasColor);
+    InvalidateGA();
+}
+
+void TxoGant_ComBasic::SetBackColor(TColor Value) {
+    fBackColor = Value;
+    ReInitBitmap();
+}
+
+void TxoGant_ComBasic::SetPyjamasColor(TColor Value) {
+    fPyjamasColor = Value;
+    ReInitBitmap();
+}
+
+// ---- The paint ------------------------------------------------------------------------------
+void TxoGant_ComBasic::GantAreaPaint(TObject*) {
+    if (Destroying() || !fGA) return;
+    ++fPaintCount;
+    if (!fUseGridNotTree && fTree) fTree->EnsureDisplayUpToDate();
+    // Grid headers come with grid mode; without them the header height stays 0.
+    const int headerHeight = 0;
+    if (headerHeight != fCurrentGridHeaderHeight) fCurrentGridHeaderHeight = headerHeight;
+    UpdateRowRects();
+    DoBackground();
+    if (!fUseGridNotTree) DrawRowsTreeMode();
+    TCanvas* c = fGA->OffscreenCanvas();
+    if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
+    c->Pen()->SetColor(0);
+    fStartScaleWhenDrawn = fDateScaler ? fDateScaler->Start() : 0;
+}
+
+void TxoGant_ComBasic::DrawRowsTreeMode() {
+    // Rows in list order; only rows on screen can draw anything.
+    std::vector<TGantRow*> rows = fRowsOnScreen;
+    for (TGantRow* row : rows) {
+        if (!row->fOnScreen || !RowTypeCheckOK(row)) continue; // a draw hook may have removed rows
+        row->DrawContent();
+    }
+}
+
+void TxoGant_ComBasic::DoBackground() {
+    TCanvas* c = fGA->OffscreenCanvas();
+    const int w = fGA->Width(), h = fGA->Height();
+    DefaultBackGround();
+    DoTodayLine();
+    if (fOnUserDrawBackground) fOnUserDrawBackground(this, TRect(0, 0, w, h), c);
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetMode(pmCopy);
+    if (fDrawShortLines) {
+        c->Pen()->SetColor(0x808080);
+        std::vector<int> pos = ShortLinePositions();
+        int step = 1;
+        if (pos.size() > 1 && std::abs(pos[1] - pos[0]) < 30 * fGA->Scalex()) step = 2;
+        for (size_t i = 0; i < pos.size(); i += size_t(step))
+            if (pos[i] >= 0 && pos[i] < w) Line(c, pos[i], 0, pos[i], h);
+    }
+    // The system colour of index 1 (the desktop's) is dark grey here.
+    c->Pen()->SetColor(0xFF000001);
+    if (fDrawLongLines)
+        for (int x : LongLinePositions())
+            if (x >= 0 && x < w) Line(c, x, 0, x, h);
+    if (fGA->Focused() && !fGA->IsPrinting()) {
+        c->Brush()->SetColor(0xFFFFFF);
+        c->DrawFocusRect(TRect(2, 2, w - 2, h - 2));
+    }
+}
+
+void TxoGant_ComBasic::DefaultBackGround() {
+    TCanvas* c = fGA->OffscreenCanvas();
+    const int w = fGA->Width(), H = fGA->Height();
+    if (!fGA->IsPrinting()) {
+        c->Brush()->SetBitmap(nullptr);
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(fBackColor);
+        c->FillRect(TRect(0, 0, w, H));
+    }
+    if (fVerticalPyjamas) DoVerticalPyjamas();
+    const int h = std::max<int>(int(Round(fBackGroundHeight * fGA->Scaley())), 1);
+    int i = 0, last = 0;
+    TRect r(0, 0, w, h);
+    // Grid mode stripes the grid's lines first; without a grid control there are none.
+    while (r.Top >= 0 && r.Top < H) {
+        if (i > 0) r = TRect(0, last, w, last + h);
+        if (r.Top >= H) break;
+        DrawRowBackgound(r, i);
+        last = r.Bottom;
+        ++i;
+    }
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetBitmap(nullptr);
+}
+
+void TxoGant_ComBasic::DrawRowBackgound(const TRect& rect, int index) {
+    if (fVerticalPyjamas || index % 2 != 0) return;
+    TCanvas* c = fGA->OffscreenCanvas();
+    if (fGA->IsPrinting()) {
+        c->Brush()->SetBitmap(nullptr);
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(fPyjamasColor);
+    } else {
+        c->Brush()->SetBitmap(fGantBitMap.get());
+    }
+    c->FillRect(rect);
+    c->Brush()->SetBitmap(nullptr);
+}
+
+void TxoGant_ComBasic::DoVerticalPyjamas() {
+    TCanvas* c = fGA->OffscreenCanvas();
+    const int w = fGA->Width(), H = fGA->Height();
+    const int s = fDateScaler ? fDateScaler->GetOddOrEventStartForVerticalBack() : 0;
+    std::vector<int> marks = LongLinePositions();
+    int extra = 0, x0 = 0;
+    size_t m = 0;
+    int col = 0;
+    while (x0 < w) {
+        int x1 = m < marks.size() ? marks[m] : w;
+        if (x1 < x0) {
+            ++m;
+            extra = 1;
+            continue;
+        }
+        TRect r(x0, 0, x1, H);
+        if ((col + s + extra) % 2 == 0 && !fGA->IsPrinting()) {
+            c->Brush()->SetBitmap(fGantBitMap.get());
+        } else if ((col + s + extra) % 2 == 0) {
+            // Printing: the dither becomes its solid stripe colour.
+            c->Brush()->SetBitmap(nullptr);
+            c->Brush()->SetStyle(bsSolid);
+            c->Brush()->SetColor(fBackColor);
+        } else {
+            c->Brush()->SetBitmap(nullptr);
+            c->Brush()->SetStyle(bsSolid);
+            c->Brush()->SetColor(fPyjamasColor);
+        }
+        c->FillRect(r);
+        x0 = x1;
+        ++col;
+        ++m;
+    }
+    c->Brush()->SetBitmap(nullptr);
+}
+
+void TxoGant_ComBasic::DoTodayLine() {
+    if (!fTodayLineOnOff || !fDateScaler) return;
+    const int x = fDateScaler->DateToPixel(Today() + 0.5);
+    if (!(0 < x && x < fDateScaler->Width())) return;
+    TCanvas* c = fGA->OffscreenCanvas();
+    const int px = int(Round(x * fGA->Scalex()));
+    c->Pen()->SetColor(fTodayLineColor);
+    c->Pen()->SetMode(pmCopy);
+    Line(c, px, 0, px, int(Round(fGA->Height() * fGA->Scaley())));
+}
+
+// ---- One item -------------------------------------------------------------------------------
+void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRect& theRect) {
+    if (!theDataEntity || !fGA) return;
+    TCanvas* c = fGA->OffscreenCanvas();
+    const int w = fGA->Width();
+    TRect R = theRect;
+    TRect T = theRect;
+    R.Left = std::max(R.Left, -10);
+    R.Right = std::min(R.Right, w + 10);
+    if (R.Left < -1) T.Left = 0;
+    if (R.Right > w + 1) T.Right = w;
+    const double xs = fGA->Scalex(), ys = fGA->Scaley();
+    xo::TWatch<TxoDataEntity> alive(theDataEntity);
+    switch (theDataEntity->Style()) {
+    case stsSquare:
+        TxoTimeDraw::DrawTime(c, theDataEntity->Color(), R);
+        break;
+    case stsSpan:
+        TxoTimeDraw::CoolOutline(c, theDataEntity->Color(), R, ys);
+        break;
+    case stsUser:
+        UserDrawTime(theDataEntity, R);
+        if (!alive) return;
+        break;
+    case stsLine:
+        TxoTimeDraw::LineOutline(c, theDataEntity->Color(), R, false, ys);
+        break;
+    case stsLineWEnd:
+        TxoTimeDraw::LineOutline(c, theDataEntity->Color(), R, true, ys);
+        break;
+    case stsWave:
+        TxoTimeDraw::WaveOutline(c, theDataEntity->Color(), R);
+        break;
+    case stsRomb:
+        TxoTimeDraw::RombOutline(c, theDataEntity->Color(), R);
+        break;
+    case stsImage:
+        TxoTimeDraw::DrawImage(c, fTree ? fTree->Images() : nullptr, theDataEntity->ImageIndex(), R,
+                               fGA->IsPrinting());
+        break;
+    case stsPipe:
+        TxoTimeDraw::DrawPipe(c, theDataEntity->Color(), R);
+        break;
+    }
+    c->Brush()->SetColor(theDataEntity->Color());
+    if (TxoTimeItemTextCollection* texts = theDataEntity->TextCollection()) texts->DrawToCanvasInsideRect(T, c, xs, ys);
+    if (fGA->IsPrinting()) return;
+    TGantRow* row = theDataEntity->Row();
+    if (!row) return;
+    if (theDataEntity->Selected() && row->Time_ItemsHasSelectHandles())
+        TxoTimeDraw::DoSelectContent(c, R, row->TimeItems_SelectionColor());
+    if (theDataEntity == fActiveDataEntity && row->Time_ItemsHasFocusRect()) {
+        c->Pen()->SetColor(0);
+        c->Brush()->SetColor(0x808080);
+        c->DrawFocusRect(TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2));
+        c->Brush()->SetColor(0xFFFFFF);
+    }
+}
+
+void TxoGant_ComBasic::UserDrawTime(TxoDataEntity_Stint* theDataEntity, const TRect& theRect) {
+    if (fOnUserDrawTime) fOnUserDrawTime(this, theDataEntity, fGA->OffscreenCanvas(), theRect);
+}

@@ -1,0 +1,173 @@
+// Randomised run of the chart: nodes and items added, changed, moved and removed, rows
+// expanded, collapsed and hidden, the scale moved, layers sliced, with paints, prints, clicks
+// and wheel turns in between; after every step the chart's invariants are checked.
+#include "GanttTestKit.h"
+
+#include "platform/plPrinters.h"
+
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace gantttest;
+
+namespace {
+class RandomGantt : public GanttFixture {
+protected:
+    // Every node has exactly one row; every row's layers are in AllDataEntities and point back
+    // at their row; items on screen are hit where they are drawn on top.
+    void CheckInvariants() {
+        std::set<TxoDataEntity_Tree*> live(nodes.begin(), nodes.end());
+        ASSERT_EQ(g->RowList()->Count(), int(nodes.size()));
+        ASSERT_EQ(g->AllDataEntities()->Count(), int(nodes.size()));
+        for (TxoDataEntity_Tree* n : nodes) {
+            TGantRow* row = RowOf(n);
+            ASSERT_NE(row, nullptr);
+            ASSERT_EQ(row->TreeNode(), n);
+            ASSERT_GE(g->AllDataEntities()->IndexOf(row->DataLists()), 0);
+            for (int l = 0; l < row->LayerCount(); ++l) {
+                auto* layer = static_cast<TxoDataList_GantRow*>(row->DataLists()->GetDataList(l));
+                ASSERT_NE(layer, nullptr);
+                ASSERT_EQ(layer->Row(), row);
+                for (int i = 0; i < layer->LoadedCount(); ++i) {
+                    auto* e = static_cast<TxoDataEntity_Stint*>(layer->GetLoaded(i));
+                    ASSERT_EQ(e->Row(), row);
+                    ASSERT_NE(e->TextCollection(), nullptr);
+                    TRect r = g->RectFromDataEntity(e);
+                    if (r.Top != -1) {
+                        ASSERT_GE(r.Right - r.Left, 5);
+                        ASSERT_LE(r.Top, r.Bottom);
+                    }
+                }
+            }
+        }
+        // A hit answers an item whose rectangle holds the point.
+        for (int k = 0; k < 5; ++k) {
+            int x = int(rng() % unsigned(g->GA()->Width())), y = int(rng() % unsigned(g->GA()->Height()));
+            if (TxoDataEntity_Stint* e = g->GetDataEntityFromXY(x, y)) {
+                TRect r = g->RectFromDataEntity(e);
+                ASSERT_TRUE(r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom);
+            }
+        }
+    }
+    TxoDataEntity_Tree* AnyNode() { return nodes.empty() ? nullptr : nodes[rng() % nodes.size()]; }
+    TxoDataEntity_Stint* AnyItem() {
+        TxoDataEntity_Tree* n = AnyNode();
+        TGantRow* row = n ? RowOf(n) : nullptr;
+        if (!row || row->LayerCount() == 0) return nullptr;
+        TxoDataList* layer = row->DataLists()->GetDataList(int(rng() % unsigned(row->LayerCount())));
+        if (!layer || layer->LoadedCount() == 0) return nullptr;
+        return static_cast<TxoDataEntity_Stint*>(layer->GetLoaded(int(rng() % unsigned(layer->LoadedCount()))));
+    }
+    void ForgetSubtree(TxoDataEntity_Tree* n) {
+        std::vector<TxoDataEntity_Tree*> gone{n};
+        for (size_t i = 0; i < gone.size(); ++i)
+            if (gone[i]->ChildCount() > 0)
+                for (int k = 0; k < gone[i]->SubDataList()->LoadedCount(); ++k)
+                    gone.push_back(static_cast<TxoDataEntity_Tree*>(gone[i]->SubDataList()->GetLoaded(k)));
+        std::erase_if(nodes, [&](TxoDataEntity_Tree* x) { return std::find(gone.begin(), gone.end(), x) != gone.end(); });
+    }
+    std::mt19937 rng;
+    std::vector<TxoDataEntity_Tree*> nodes;
+};
+} // namespace
+
+TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
+    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : std::random_device{}();
+    std::printf("RandomGantt seed %u (XO_SEED to repeat)\n", seed);
+    rng.seed(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (rng() % 16) {
+        case 0:
+        case 1:
+            nodes.push_back(Node(rng() % 3 == 0 ? nullptr : AnyNode(), "N" + std::to_string(step)));
+            break;
+        case 2:
+        case 3:
+        case 4:
+            if (TxoDataEntity_Tree* n = AnyNode()) {
+                int layer = int(rng() % 12) - 1;
+                TxoDataEntity_Stint* e = g->AddStint(n, layer);
+                if (layer < 0) {
+                    ASSERT_EQ(e, nullptr);
+                    break;
+                }
+                const TDateTime a = kMon + uniform(-30, 40);
+                e->SetStart(a);
+                e->SetStop(a + uniform(-1, 10));
+                e->SetStyle(TStintStyle(rng() % 9));
+                e->SetFixedSize(rng() % 4 == 0 ? int(rng() % 20) - 5 : 0);
+                e->SetTopInset(int(rng() % 8) - 2);
+                e->SetBottomInset(int(rng() % 8) - 2);
+                e->SetSubCol(int(rng() % 5));
+                e->TextCollection()->AddTextEx("T" + std::to_string(step), int(rng() % 30) - 5, 1, int(rng() % 4),
+                                               TTextRectPlace(rng() % 3), TTextRectPlace(rng() % 3));
+                e->DoInfoPush();
+            }
+            break;
+        case 5:
+            if (TxoDataEntity_Stint* e = AnyItem()) g->RemoveStint(e);
+            break;
+        case 6:
+            if (TxoDataEntity_Stint* e = AnyItem()) {
+                e->SetSelected(!e->Selected());
+                if (rng() % 2) g->SetActiveDataEntity(e);
+            }
+            break;
+        case 7:
+            if (TxoDataEntity_Tree* n = AnyNode()) {
+                ForgetSubtree(n);
+                g->TreeView()->RemoveDataEntity(n);
+            }
+            break;
+        case 8:
+            if (TxoDataEntity_Tree* n = AnyNode()) n->SetExpanded(!n->Expanded());
+            break;
+        case 9:
+            if (TxoDataEntity_Tree* n = AnyNode()) n->SetHideNode(rng() % 4 == 0);
+            break;
+        case 10: {
+            TxoDataEntity_Tree* a = AnyNode();
+            TxoDataEntity_Tree* b = AnyNode();
+            if (a && b) g->TreeView()->ChangeOwner(a, b);
+            break;
+        }
+        case 11:
+            if (TxoDataEntity_Tree* n = AnyNode()) {
+                TGantRow* row = RowOf(n);
+                row->SetUseSubCols(int(rng() % 5));
+                row->DataListOnSubCol(int(rng() % 14) - 2, int(rng() % 4));
+                row->SetDrawLayerStart(int(rng() % 3));
+                row->SetCollisionDetection(rng() % 3 == 0);
+            }
+            break;
+        case 12: {
+            const TDateTime a = kMon + uniform(-40, 40);
+            Window(a, a + uniform(0.5, 90));
+            break;
+        }
+        case 13: {
+            g->SetVerticalPyjamas(rng() % 2);
+            g->SetDrawShortLines(rng() % 2);
+            g->SetTodayLineOnOff(rng() % 2);
+            g->SetToday(kMon + uniform(-10, 20));
+            TImagePrinter printer(g->GA()->Width() * 2, g->GA()->Height() * 2, 96);
+            g->GA()->Print(printer.Handle(), 0, 0, uniform(0.5, 2), uniform(0.5, 2), rng() % 2);
+            break;
+        }
+        case 14:
+            xo::test::Click(g->GA(), int(rng() % 700), int(rng() % 300));
+            xo::test::Click(g->TreeView(), int(rng() % 140), int(rng() % 300));
+            break;
+        case 15:
+            xo::test::Wheel(g->TreeView(), 20, 20, rng() % 2 ? 120 : -120);
+            break;
+        }
+        if (rng() % 3 == 0) Paint();
+        CheckInvariants();
+        if (HasFatalFailure()) return;
+    }
+}

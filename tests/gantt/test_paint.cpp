@@ -1,0 +1,285 @@
+// Painting of the Gantt area: every shape probed at the rectangle its geometry gives, stripes,
+// lines at the scale's marks, the today line, clipping at the area's edges, selection handles
+// and focus, and printing through the same paint.
+#include "GanttTestKit.h"
+
+#include "platform/plPrinters.h"
+
+#include <functional>
+#include <vector>
+
+using namespace gantttest;
+
+namespace {
+constexpr TColor kBack = 0xC0C0C0, kStripe = 0x808080, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+class Painting : public GanttFixture {
+protected:
+    void SetUp() override {
+        GanttFixture::SetUp();
+        g->SetDrawLongLines(false);
+        for (int i = 0; i < 10; ++i) rows.push_back(Node(nullptr, "Row " + std::to_string(i)));
+        Paint();
+    }
+    // Pixels of a bitmap that are c, inside a rectangle.
+    static int Count(const TBitmap* b, const TRect& r, TColor c) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) n += b->Canvas()->Pixels(x, y) == c;
+        return n;
+    }
+    std::vector<TxoDataEntity_Tree*> rows;
+};
+} // namespace
+
+TEST_F(Painting, EveryShapeAtItsRectangle) {
+    auto* images = new TImageList(form.get(), 16, 16);
+    TBitmap red(16, 16);
+    red.Canvas()->Brush()->SetColor(kRed);
+    red.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    images->Add(&red);
+    g->SetImageList(images);
+    TRect userRect(-1, -1, -1, -1);
+    g->SetOnUserDrawTime([&](TxoGant_ComBasic*, TxoDataEntity_Stint*, TCanvas* c, const TRect& r) {
+        userRect = r;
+        c->Brush()->SetColor(kBlue);
+        c->FillRect(r);
+    });
+    std::vector<TxoDataEntity_Stint*> items;
+    for (int s = 0; s <= stsPipe; ++s) {
+        TxoDataEntity_Stint* e = Item(rows[size_t(s)], kMon + 2, kMon + 5, 0, kRed);
+        e->SetStyle(TStintStyle(s));
+        items.push_back(e);
+    }
+    Paint();
+    auto rectOf = [&](int s) { return g->RectFromDataEntity(items[size_t(s)]); };
+    struct Probe {
+        TStintStyle style;
+        std::function<void(const TRect& R)> check;
+    } probes[] = {
+        {stsSquare,
+         [&](const TRect& R) {
+             EXPECT_EQ(At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2), kRed);
+             EXPECT_EQ(At(R.Left, R.Top), 0u);
+             EXPECT_EQ(At(R.Right - 1, R.Bottom - 1), 0u);
+         }},
+        {stsSpan,
+         [&](const TRect& R) {
+             const int cx = (R.Left + R.Right) / 2;
+             EXPECT_EQ(At(cx, R.Top), 0u);      // the bar's frame
+             EXPECT_EQ(At(cx, R.Top + 2), kRed); // the bar, 4 high
+             EXPECT_NE(At(cx, R.Top + 6), kRed); // nothing below the middle of the bar
+             // Triangles hang below both ends.
+             EXPECT_GT(Count(shot.get(), TRect(R.Left, R.Top + 4, R.Left + 12, R.Top + 10), kRed), 0);
+             EXPECT_GT(Count(shot.get(), TRect(R.Right - 12, R.Top + 4, R.Right, R.Top + 10), kRed), 0);
+         }},
+        {stsUser,
+         [&](const TRect& R) {
+             EXPECT_EQ(userRect, R);
+             EXPECT_EQ(At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2), kBlue);
+         }},
+        {stsLine,
+         [&](const TRect& R) {
+             const int mid = R.Top + (R.Bottom - R.Top) / 2, cx = (R.Left + R.Right) / 2;
+             EXPECT_EQ(At(cx, mid), kRed);
+             EXPECT_EQ(At(cx, mid - 2), 0u); // the frame around the line
+             EXPECT_EQ(At(cx, R.Top), kBack);
+             EXPECT_NE(At(R.Left, R.Top), 0u); // no end pieces
+         }},
+        {stsLineWEnd,
+         [&](const TRect& R) {
+             const int mid = R.Top + (R.Bottom - R.Top) / 2;
+             EXPECT_EQ(At((R.Left + R.Right) / 2, mid), kRed);
+             EXPECT_EQ(At(R.Left, R.Top), 0u); // end pieces, 2 wide, the full height
+             EXPECT_EQ(At(R.Right - 1, R.Bottom - 1), 0u);
+         }},
+        {stsWave,
+         [&](const TRect& R) {
+             const int w = R.Right - R.Left;
+             EXPECT_GT(Count(shot.get(), R, kRed), w);
+             // The first of the 20 steps is not drawn.
+             EXPECT_EQ(Count(shot.get(), TRect(R.Left, R.Top, R.Left + w / 20 - 2, R.Bottom), kRed), 0);
+         }},
+        {stsRomb,
+         [&](const TRect& R) {
+             const int cx = R.Left + (R.Right - R.Left) / 2, cy = R.Top + (R.Bottom - R.Top) / 2;
+             EXPECT_EQ(At(R.Left + 1, cy), kRed);
+             EXPECT_EQ(At(cx, R.Top + 1), kRed);
+             EXPECT_EQ(At(cx, cy), kBack);
+         }},
+        {stsImage,
+         [&](const TRect& R) {
+             EXPECT_EQ(At(R.Left + 3, R.Top + 3), kRed);
+             EXPECT_NE(At(R.Left + 20, R.Top + 3), kRed); // at its own size, not stretched
+         }},
+        {stsPipe,
+         [&](const TRect& R) {
+             TColor c = At((R.Left + R.Right) / 2, R.Top + 1);
+             EXPECT_GT(GetRValue(c), 200);
+             EXPECT_LT(GetGValue(c), 60);
+             EXPECT_EQ(Count(shot.get(), R, kBack), 0);
+         }},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE("style " + std::to_string(int(p.style)));
+        p.check(rectOf(p.style));
+    }
+    // Without an image list the image shape draws nothing.
+    g->SetImageList(nullptr);
+    Paint();
+    TRect R = rectOf(stsImage);
+    EXPECT_EQ(Count(shot.get(), R, kRed), 0);
+}
+
+TEST_F(Painting, RowStripesAreADitherOnScreenAndSolidInPrint) {
+    const int h = g->RowHeight();
+    ASSERT_GT(h, 4);
+    // Even rows dithered: neighbours differ; odd rows plain background.
+    EXPECT_NE(At(10, 1), At(11, 1));
+    EXPECT_TRUE((At(10, 1) == kBack && At(11, 1) == kStripe) || (At(10, 1) == kStripe && At(11, 1) == kBack));
+    EXPECT_EQ(At(10, h + 1), kBack);
+    EXPECT_EQ(At(11, h + 1), kBack);
+    EXPECT_NE(At(10, 2 * h + 1), At(11, 2 * h + 1));
+    // Printing: solid stripe colour.
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    TImagePrinter printer(w, H, 96);
+    g->GA()->Print(printer.Handle(), 0, 0, 1, 1, false);
+    EXPECT_EQ(printer.Pixels(10, 1), kStripe);
+    EXPECT_EQ(printer.Pixels(11, 1), kStripe);
+    // Vertical stripes: no row stripes.
+    g->SetVerticalPyjamas(true);
+    Paint();
+    // Neighbouring rows look alike (compared at the same phase of the dither).
+    int rowsAlike = 0;
+    for (int y = 1; y < 4 * h; y += h) rowsAlike += At(10, y) == At(10 + h % 2, y + h);
+    EXPECT_EQ(rowsAlike, 4);
+}
+
+TEST_F(Painting, LinesAtTheScalesMarks) {
+    g->SetDrawLongLines(true);
+    g->SetDrawShortLines(true);
+    Paint();
+    const TColor longColor = ColorToRGB(0xFF000001);
+    std::vector<int> longs = g->LongLinePositions();
+    ASSERT_FALSE(longs.empty());
+    int seen = 0;
+    for (int x : longs)
+        if (x > 0 && x < g->GA()->Width()) {
+            EXPECT_EQ(At(x, g->RowHeight() + 3), longColor) << "long mark at " << x;
+            ++seen;
+        }
+    EXPECT_GT(seen, 0);
+    // Short marks: every one when they are 30 or more apart, every second when closer.
+    for (TDateTime days : {14.0, 60.0}) {
+        Window(kMon, kMon + days);
+        std::vector<int> shorts = g->ShortLinePositions();
+        std::vector<int> longNow = g->LongLinePositions();
+        ASSERT_GT(shorts.size(), 2u);
+        const int step = shorts[1] - shorts[0] < 30 ? 2 : 1;
+        for (size_t i = 0; i < shorts.size(); ++i) {
+            const int x = shorts[i];
+            if (x <= 0 || x >= g->GA()->Width()) continue;
+            if (std::find(longNow.begin(), longNow.end(), x) != longNow.end()) continue;
+            const TColor c = At(x, g->RowHeight() + 3);
+            if (i % size_t(step) == 0)
+                EXPECT_EQ(c, 0x808080u) << "short mark " << i << " of " << days << " days";
+            else
+                EXPECT_EQ(c, kBack) << "short mark " << i << " of " << days << " days";
+        }
+    }
+}
+
+TEST_F(Painting, TodayLineAtNoonOfToday) {
+    g->SetTodayLineColor(kRed);
+    g->SetTodayLineOnOff(true);
+    struct Case {
+        TDateTime today;
+        bool drawn;
+    } cases[] = {{kMon + 3, true}, {kMon + 20, false}, {kMon - 1, false}, {kMon + 13, true}};
+    for (const Case& c : cases) {
+        g->SetToday(c.today);
+        g->InvalidateGA();
+        Paint();
+        const int x = X(c.today + 0.5);
+        const int y = g->RowHeight() + 3;
+        if (c.drawn) {
+            EXPECT_EQ(At(x, y), kRed) << c.today - kMon;
+            EXPECT_EQ(At(x, g->GA()->Height() - 1), kRed);
+        } else {
+            EXPECT_EQ(Count(shot.get(), TRect(0, y, g->GA()->Width(), y + 1), kRed), 0) << c.today - kMon;
+        }
+    }
+}
+
+TEST_F(Painting, VeryWideItemsAreClippedAndTheirTextsStayInTheArea) {
+    TxoDataEntity_Stint* e = Item(rows[0], kMon - 400, kMon + 400, 0, kGreen);
+    e->TextCollection()->AddText("Long", 2, 1, 1);
+    Paint();
+    TRect R = g->RectFromDataEntity(e);
+    const int w = g->GA()->Width();
+    // The frame lies outside the area: the bar fills it edge to edge.
+    EXPECT_EQ(At(0, (R.Top + R.Bottom) / 2 + 3), kGreen);
+    EXPECT_EQ(At(w - 1, (R.Top + R.Bottom) / 2 + 3), kGreen);
+    // The text starts at the area's left edge plus its offset.
+    bool ink = false;
+    for (int x = 2; x < 30 && !ink; ++x)
+        for (int y = R.Top + 1; y < R.Bottom && !ink; ++y) ink = GetGValue(At(x, y)) < 100;
+    EXPECT_TRUE(ink);
+    // A user hook sees the clipped rectangle.
+    TRect seen;
+    e->SetStyle(stsUser);
+    g->SetOnUserDrawTime([&](TxoGant_ComBasic*, TxoDataEntity_Stint*, TCanvas*, const TRect& r) { seen = r; });
+    g->InvalidateGA();
+    Paint();
+    EXPECT_EQ(seen.Left, -10);
+    EXPECT_EQ(seen.Right, w + 10);
+}
+
+TEST_F(Painting, HandlesAndFocusOnScreenOnly) {
+    TxoDataEntity_Stint* e = Item(rows[1], kMon + 2, kMon + 5, 0, kRed);
+    RowOf(rows[1])->SetTimeItems_SelectionColor(kGreen);
+    e->SetSelected(true);
+    g->SetActiveDataEntity(e);
+    Paint();
+    TRect R = g->RectFromDataEntity(e);
+    EXPECT_EQ(At(R.Left + 1, R.Top + 1), kGreen);
+    EXPECT_EQ(At(R.Right - 2, R.Bottom - 2), kGreen);
+    // The focus rectangle: dots 2 pixels inside, inverted over the fill.
+    EXPECT_GT(Count(shot.get(), TRect(R.Left + 6, R.Top + 2, R.Right - 6, R.Top + 3), kRed), 0);
+    EXPECT_LT(Count(shot.get(), TRect(R.Left + 6, R.Top + 2, R.Right - 6, R.Top + 3), kRed), R.Right - R.Left - 12);
+    // Handles switched off for the row: none; the focus rectangle stays.
+    RowOf(rows[1])->SetTime_ItemsHasSelectHandles(false);
+    g->InvalidateGA();
+    Paint();
+    EXPECT_EQ(At(R.Left + 1, R.Top + 1), kRed);
+    EXPECT_LT(Count(shot.get(), TRect(R.Left + 6, R.Top + 2, R.Right - 6, R.Top + 3), kRed), R.Right - R.Left - 12);
+    // Printed: neither.
+    RowOf(rows[1])->SetTime_ItemsHasSelectHandles(true);
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    TImagePrinter printer(w, H, 96);
+    g->GA()->Print(printer.Handle(), 0, 0, 1, 1, false);
+    EXPECT_EQ(printer.Pixels(R.Left + 1, R.Top + 1), kRed); // the fill, no handle
+    EXPECT_EQ(printer.Pixels(R.Left + 2, R.Top + 2), kRed);
+    int reds = 0;
+    for (int x = R.Left + 6; x < R.Right - 6; ++x) reds += printer.Pixels(x, R.Top + 2) == kRed;
+    EXPECT_EQ(reds, R.Right - R.Left - 12);
+}
+
+TEST_F(Painting, PrintAtScaleTwoMatchesTheScreenScaled) {
+    TxoDataEntity_Stint* a = Item(rows[0], kMon + 1, kMon + 3, 0, kRed);
+    TxoDataEntity_Stint* b = Item(rows[2], kMon + 4, kMon + 9, 0, kGreen);
+    b->SetStyle(stsLineWEnd);
+    Paint();
+    TRect ra = g->RectFromDataEntity(a), rb = g->RectFromDataEntity(b);
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    TImagePrinter printer(2 * w, 2 * H, 96);
+    g->GA()->Print(printer.Handle(), 0, 0, 2, 2, true);
+    // Interiors of bars at twice the coordinates.
+    for (int x = ra.Left + 2; x < ra.Right - 2; x += 7)
+        EXPECT_EQ(printer.Pixels(2 * x, 2 * ((ra.Top + ra.Bottom) / 2)), kRed) << x;
+    const int mid = rb.Top + (rb.Bottom - rb.Top) / 2;
+    EXPECT_EQ(printer.Pixels(2 * ((rb.Left + rb.Right) / 2), 2 * mid), kGreen);
+    // Outside the bars: the printed stripe colours, no dither.
+    EXPECT_EQ(printer.Pixels(2 * (ra.Right + 20), 1), kStripe);
+    EXPECT_EQ(printer.Pixels(2 * (ra.Right + 20) + 1, 1), kStripe);
+}

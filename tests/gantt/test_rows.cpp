@@ -1,0 +1,237 @@
+// Gantt rows: rows follow the tree's nodes, bands come from the tree's rows, layers are made on
+// demand, slicing of the band, the first drawn layer, and lookups by position and reference.
+#include "GanttTestKit.h"
+
+#include <vector>
+
+using namespace gantttest;
+
+namespace {
+class Rows : public GanttFixture {};
+} // namespace
+
+TEST_F(Rows, FollowTheTreeNodesAsTheyAreAddedMovedHiddenAndRemoved) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Tree* a1 = Node(a, "A1");
+    TxoDataEntity_Tree* b = Node(nullptr, "B");
+    ASSERT_EQ(g->RowList()->Count(), 3);
+    for (TxoDataEntity_Tree* n : {a, a1, b}) {
+        TGantRow* row = RowOf(n);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->TreeNode(), n);
+        EXPECT_EQ(row->GridTreeNode(), nullptr);
+        EXPECT_EQ(row->Gant(), g);
+    }
+    a->SetExpanded(true);
+    Paint();
+    EXPECT_TRUE(RowOf(a1)->Visible());
+    // The band of each row is its tree row's.
+    for (TxoDataEntity_Tree* n : {a, a1, b}) {
+        TRect t = g->TreeView()->GetRect(n);
+        TRect r = RowOf(n)->Rect();
+        EXPECT_EQ(r.Top, t.Top) << n->Text();
+        EXPECT_EQ(r.Bottom, t.Bottom) << n->Text();
+        EXPECT_EQ(r.Left, 0);
+        EXPECT_EQ(r.Right, g->GA()->Width());
+    }
+    EXPECT_EQ(g->RowHeight(), RowOf(a)->Rect().Bottom - RowOf(a)->Rect().Top);
+
+    // Collapsing hides the child's row; its items have no rectangle then.
+    TxoDataEntity_Stint* item = Item(a1, kMon, kMon + 1);
+    EXPECT_NE(g->RectFromDataEntity(item).Top, -1);
+    a->SetExpanded(false);
+    Paint();
+    EXPECT_FALSE(RowOf(a1)->Visible());
+    EXPECT_EQ(g->RectFromDataEntity(item), TRect(-1, -1, -1, -1));
+
+    // Moving a node keeps its row (and items); the band follows the node.
+    g->TreeView()->ChangeOwner(a1, b);
+    b->SetExpanded(true);
+    Paint();
+    ASSERT_EQ(RowOf(a1)->LayerCount(), 1);
+    EXPECT_EQ(RowOf(a1)->DataLists()->GetDataList(0)->Count(), 1);
+    EXPECT_EQ(RowOf(a1)->Rect().Top, g->TreeView()->GetRect(a1).Top);
+    EXPECT_NE(g->RectFromDataEntity(item).Top, -1);
+
+    // A hidden node's row is not drawn nor hit.
+    b->SetHideNode(true);
+    Paint();
+    EXPECT_FALSE(RowOf(b)->Visible());
+    EXPECT_EQ(g->RectFromDataEntity(item), TRect(-1, -1, -1, -1));
+    b->SetHideNode(false);
+
+    // Removing a node removes its row and the rows of its subtree, and their items.
+    int deleted = 0;
+    g->SetOnDeleteItem_Stint([&](TObject*, TxoDataEntity* e) { deleted += e == item; });
+    g->TreeView()->RemoveDataEntity(b);
+    Paint();
+    EXPECT_EQ(g->RowList()->Count(), 1);
+    EXPECT_EQ(RowOf(b), nullptr);
+    EXPECT_EQ(RowOf(a1), nullptr);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(g->AllDataEntities()->Count(), 1);
+}
+
+TEST_F(Rows, RowEventsAndTheApplicationsOwnRowClass) {
+    struct TMyRow : TGantRow {
+        using TGantRow::TGantRow;
+    };
+    std::vector<String> log;
+    g->SetOnUserCreateGantRow([&](TGantRowList* list, TxoDataEntity_Tree* node, TxoDataEntity_GridTreeNode* gn,
+                                  TGantRow*& result) {
+        log.push_back("create");
+        result = new TMyRow(list, node, gn);
+    });
+    g->SetOnAfterAddGantRow([&](TGantRowList*, TGantRow* row) {
+        log.push_back(dynamic_cast<TMyRow*>(row) ? "added mine" : "added other");
+    });
+    g->SetOnBeforeFreeGantRow([&](TGantRowList*, TGantRow* row) { log.push_back("free " + row->TreeNode()->Text()); });
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    a->SetText("A");
+    g->TreeView()->RemoveDataEntity(a);
+    EXPECT_EQ(log, (std::vector<String>{"create", "added mine", "free A"}));
+    EXPECT_EQ(g->RowList()->Count(), 0);
+}
+
+TEST_F(Rows, LayersAreMadeOnDemand) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    Item(a, kMon, kMon + 1);
+    ASSERT_EQ(RowOf(a)->LayerCount(), 1);
+    TxoDataEntity_Stint* e = g->AddStint(a, 3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(RowOf(a)->LayerCount(), 4);
+    EXPECT_EQ(e->GetDataList(), RowOf(a)->DataLists()->GetDataList(3));
+    EXPECT_EQ(e->Row(), RowOf(a));
+    for (int l = 1; l <= 2; ++l) EXPECT_EQ(RowOf(a)->DataLists()->GetDataList(l)->Count(), 0);
+    // Asking the layer list for a missing index also makes the layers.
+    EXPECT_NE(RowOf(a)->DataLists()->GetDataList(5), nullptr);
+    EXPECT_EQ(RowOf(a)->LayerCount(), 6);
+    // The new item's defaults.
+    EXPECT_EQ(e->Color(), 0xFFFFFFu);
+    EXPECT_EQ(e->Style(), stsSquare);
+    EXPECT_TRUE(e->CanEdit());
+    EXPECT_EQ(e->Start(), 0);
+    EXPECT_NE(e->TextCollection(), nullptr);
+}
+
+TEST_F(Rows, FindRowFromYIsStrictAtBothEdges) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Tree* b = Node(nullptr, "B");
+    Paint();
+    TRect ra = RowOf(a)->Rect(), rb = RowOf(b)->Rect();
+    ASSERT_EQ(ra.Bottom, rb.Top);
+    struct Case {
+        int y;
+        TGantRow* row;
+    } cases[] = {{ra.Top, nullptr},     {ra.Top + 1, RowOf(a)}, {ra.Bottom - 1, RowOf(a)}, {ra.Bottom, nullptr},
+                 {rb.Top + 1, RowOf(b)}, {rb.Bottom, nullptr},   {-5, nullptr},            {100000, nullptr}};
+    for (const Case& c : cases) EXPECT_EQ(g->RowList()->FindRowFromY(c.y), c.row) << "y " << c.y;
+}
+
+TEST_F(Rows, SlicesOfTheBand) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TGantRow* row = RowOf(a);
+    std::vector<TxoDataEntity_Stint*> items;
+    for (int l = 0; l < 12; ++l) items.push_back(Item(a, kMon + 1, kMon + 2, l));
+    row->SetUseSubCols(3);
+    for (int l = 0; l < 12; ++l) row->DataListOnSubCol(l, l % 3);
+    Paint();
+    const TRect band = row->Rect();
+    const int y1 = band.Top + 1, y2 = band.Bottom - 1, h = (y2 - y1) / 3;
+    for (int l = 0; l < 12; ++l) {
+        int a1, a2;
+        ASSERT_TRUE(row->YStartStopFromDataEntity(items[size_t(l)], a1, a2));
+        if (l < kGantRowSliceLayers) {
+            EXPECT_EQ(a1, y1 + h * (l % 3)) << "layer " << l;
+            EXPECT_EQ(a2, y1 + h * (l % 3 + 1)) << "layer " << l;
+        } else {
+            // Layers past the slice table draw in the whole band.
+            EXPECT_EQ(a1, y1) << "layer " << l;
+            EXPECT_EQ(a2, y2) << "layer " << l;
+        }
+    }
+    // With collision detection the item's SubCol picks the slice; 0 keeps the whole band.
+    row->SetCollisionDetection(true);
+    row->SetUseSubCols(3);
+    struct Case {
+        int subCol, top, bottom;
+    } cases[] = {{0, y1, y2}, {1, y1, y1 + h}, {2, y1 + h, y1 + 2 * h}, {3, y1 + 2 * h, y1 + 3 * h}};
+    for (const Case& c : cases) {
+        items[0]->SetSubCol(c.subCol);
+        int a1, a2;
+        ASSERT_TRUE(row->YStartStopFromDataEntity(items[0], a1, a2));
+        EXPECT_EQ(a1, c.top) << "SubCol " << c.subCol;
+        EXPECT_EQ(a2, c.bottom) << "SubCol " << c.subCol;
+    }
+}
+
+TEST_F(Rows, DrawLayerStartHidesLowerLayersFromDrawingAndHitting) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Stint* low = Item(a, kMon + 1, kMon + 3, 0, 0x0000FF);
+    Paint();
+    TRect r = g->RectFromDataEntity(low);
+    const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+    EXPECT_EQ(g->GetDataEntityFromXY(cx, cy), low);
+    EXPECT_EQ(At(cx, cy), 0x0000FFu);
+    RowOf(a)->SetDrawLayerStart(1);
+    Paint();
+    EXPECT_EQ(g->GetDataEntityFromXY(cx, cy), nullptr);
+    EXPECT_NE(At(cx, cy), 0x0000FFu);
+    EXPECT_EQ(RowOf(a)->DataLists()->GetDataList(0)->Count(), 1);
+}
+
+TEST_F(Rows, LookupsByReference) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Tree* b = Node(nullptr, "B");
+    int refX = 0, refY = 0;
+    a->SetUserReference(&refX);
+    b->SetUserReference(&refX);
+    EXPECT_EQ(g->RowList()->FindRowFromTreeNodeDataEntityUserReference(&refX), RowOf(b));
+    EXPECT_EQ(g->RowList()->FindRowFromTreeNodeDataEntityUserReference(&refY), nullptr);
+    EXPECT_EQ(g->RowList()->FindRowFromUntypedNode(a), RowOf(a));
+    EXPECT_EQ(g->RowList()->FindRowFromUntypedNode(nullptr), nullptr);
+
+    // The match in the last row and layer wins; within a layer the first.
+    TxoDataEntity_Stint* a0 = Item(a, kMon, kMon + 1, 0);
+    TxoDataEntity_Stint* a2 = Item(a, kMon, kMon + 1, 2);
+    TxoDataEntity_Stint* a2b = Item(a, kMon, kMon + 1, 2);
+    TxoDataEntity_Stint* b0 = Item(b, kMon, kMon + 1, 0);
+    a0->SetUserReference(&refY);
+    EXPECT_EQ(g->FindStintObjectFromUserReference(&refY), a0);
+    a2->SetUserReference(&refY);
+    a2b->SetUserReference(&refY);
+    EXPECT_EQ(g->FindStintObjectFromUserReference(&refY), a2);
+    b0->SetUserReference(&refY);
+    EXPECT_EQ(g->FindStintObjectFromUserReference(&refY), b0);
+    EXPECT_EQ(g->FindStintObjectFromUserReference(&refX), nullptr);
+}
+
+TEST_F(Rows, BadInputGivesNoneOrAClearError) {
+    EXPECT_EQ(g->AddStintToGantRow(nullptr, 0), nullptr);
+    EXPECT_EQ(g->AddStint(nullptr, 0), nullptr);
+    EXPECT_EQ(g->GridNode_AddStint(nullptr, 0), nullptr);
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    EXPECT_EQ(g->AddStint(a, -1), nullptr);
+    g->RemoveStint(nullptr);
+    g->RowList()->RemoveRow(nullptr, nullptr);
+    EXPECT_EQ(g->RowList()->GetGantRow(-1), nullptr);
+    EXPECT_EQ(g->RowList()->GetGantRow(1), nullptr);
+    EXPECT_EQ(g->RectFromDataEntity(nullptr), TRect(-1, -1, -1, -1));
+    EXPECT_FALSE(g->IsVisible(nullptr));
+    EXPECT_EQ(g->GetDataEntityFromXY(-100000, 100000), nullptr);
+    EXPECT_THROW(TimeDataEntity(a), Exception);
+    EXPECT_EQ(TimeDataEntity(nullptr), nullptr);
+    EXPECT_THROW(g->SetClassOfDataEntity_Stint(ClassOf<TxoDataEntity_Tree>()), Exception);
+    EXPECT_EQ(g->ClassOfDataEntity_Stint(), ClassOf<TxoDataEntity_Stint>());
+    // Slices of layers beyond the table and negative ones are ignored.
+    RowOf(a)->DataListOnSubCol(10, 1);
+    RowOf(a)->DataListOnSubCol(-1, 1);
+    RowOf(a)->SetDrawLayerStart(-3);
+    EXPECT_EQ(RowOf(a)->DrawLayerStart(), 0);
+    // An item removed, and a row of another chart.
+    TxoDataEntity_Stint* e = Item(a, kMon, kMon + 1);
+    g->RemoveStint(e);
+    EXPECT_EQ(RowOf(a)->DataLists()->GetDataList(0)->Count(), 0);
+    auto* other = new TxoGant(form.get());
+    EXPECT_EQ(other->AddStintToGantRow(RowOf(a), 0), nullptr);
+}
