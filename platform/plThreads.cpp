@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <vector>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,34 +16,84 @@ namespace {
 struct SyncRequest {
     TThread* thread = nullptr;
     TThreadMethod method;
+    uint64_t seq = 0; // arrival order, so a pass of CheckSynchronize knows where it ends
     bool waits = false;
     bool done = false;
     std::exception_ptr error;
 };
 
-std::mutex gSyncLock;
-std::condition_variable gSyncArrived;  // main thread waits here in CheckSynchronize
-std::condition_variable gSyncDone;     // workers wait here in Synchronize
-std::deque<SyncRequest*> gSyncQueue;
+// Shared between the main thread and the workers. Allocated once and never freed: a
+// detached worker may still run (or wait) while the process's statics are destroyed.
+struct SyncState {
+    std::mutex lock;
+    std::condition_variable arrived; // main thread waits: a call arrived or a thread finished
+    std::condition_variable done;    // workers wait for their synchronised call
+    std::deque<SyncRequest*> queue;
+    uint64_t nextSeq = 1;
+};
+
+SyncState& Sync() {
+    static SyncState* state = new SyncState;
+    return *state;
+}
 
 // Asks the main thread's event loop to run the pending calls soon.
 void WakeMainThread() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
 }
+
+void Push(SyncRequest* r) {
+    SyncState& s = Sync();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        r->seq = s.nextSeq++;
+        s.queue.push_back(r);
+    }
+    s.arrived.notify_all();
+    WakeMainThread();
+}
+
+void ReportQueuedFailure(const std::exception_ptr& aError) {
+    try {
+        try {
+            std::rethrow_exception(aError);
+        } catch (const Exception& e) {
+            ShowMessage(e.Message());
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        } catch (...) {
+            ShowMessage("Exception");
+        }
+    } catch (...) {
+        // a failing message box must not take the main loop down
+    }
+}
 } // namespace
 
 bool CheckSynchronize(int aTimeout) {
     if (!IsMainThread()) return false;
-    std::deque<SyncRequest*> batch;
+    SyncState& s = Sync();
+    uint64_t last = 0;
     {
-        std::unique_lock<std::mutex> g(gSyncLock);
-        if (gSyncQueue.empty() && aTimeout > 0)
-            gSyncArrived.wait_for(g, std::chrono::milliseconds(aTimeout), [] { return !gSyncQueue.empty(); });
-        batch.swap(gSyncQueue);
+        std::unique_lock<std::mutex> g(s.lock);
+        if (s.queue.empty() && aTimeout > 0)
+            s.arrived.wait_for(g, std::chrono::milliseconds(aTimeout), [&] { return !s.queue.empty(); });
+        if (s.queue.empty()) return false;
+        last = s.queue.back()->seq;
     }
-    if (batch.empty()) return false;
-    for (SyncRequest* r : batch) {
+    // One request at a time, straight from the shared queue: a call that frees a thread
+    // withdraws that thread's later calls of this same pass (RemoveQueuedEvents).
+    bool ran = false;
+    for (;;) {
+        SyncRequest* r = nullptr;
+        {
+            std::lock_guard<std::mutex> g(s.lock);
+            if (s.queue.empty() || s.queue.front()->seq > last) break;
+            r = s.queue.front();
+            s.queue.pop_front();
+        }
+        ran = true;
         std::exception_ptr error;
         try {
             if (r->method) r->method();
@@ -50,15 +101,18 @@ bool CheckSynchronize(int aTimeout) {
             error = std::current_exception();
         }
         if (r->waits) {
-            std::lock_guard<std::mutex> g(gSyncLock);
-            r->error = error;
-            r->done = true;
+            {
+                std::lock_guard<std::mutex> g(s.lock);
+                r->error = error;
+                r->done = true;
+            }
+            s.done.notify_all();
         } else {
-            delete r; // an exception of a queued call has nobody to go to
+            delete r;
+            if (error) ReportQueuedFailure(error);
         }
     }
-    gSyncDone.notify_all();
-    return true;
+    return ran;
 }
 
 void TThread::Synchronize(TThread* aThread, const TThreadMethod& aMethod) {
@@ -70,14 +124,10 @@ void TThread::Synchronize(TThread* aThread, const TThreadMethod& aMethod) {
     r.thread = aThread;
     r.method = aMethod;
     r.waits = true;
-    {
-        std::lock_guard<std::mutex> g(gSyncLock);
-        gSyncQueue.push_back(&r);
-    }
-    gSyncArrived.notify_all();
-    WakeMainThread();
-    std::unique_lock<std::mutex> g(gSyncLock);
-    gSyncDone.wait(g, [&] { return r.done; });
+    Push(&r);
+    SyncState& s = Sync();
+    std::unique_lock<std::mutex> g(s.lock);
+    s.done.wait(g, [&] { return r.done; });
     if (r.error) std::rethrow_exception(r.error);
 }
 
@@ -85,24 +135,25 @@ void TThread::Queue(TThread* aThread, TThreadMethod aMethod) {
     auto* r = new SyncRequest;
     r->thread = aThread;
     r->method = std::move(aMethod);
-    {
-        std::lock_guard<std::mutex> g(gSyncLock);
-        gSyncQueue.push_back(r);
-    }
-    gSyncArrived.notify_all();
-    WakeMainThread();
+    Push(r);
 }
 
 void TThread::RemoveQueuedEvents(TThread* aThread) {
-    std::lock_guard<std::mutex> g(gSyncLock);
-    for (auto it = gSyncQueue.begin(); it != gSyncQueue.end();) {
-        if ((*it)->thread == aThread && !(*it)->waits) {
-            delete *it;
-            it = gSyncQueue.erase(it);
-        } else {
-            ++it;
+    SyncState& s = Sync();
+    std::vector<SyncRequest*> dropped;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        for (auto it = s.queue.begin(); it != s.queue.end();) {
+            if ((*it)->thread == aThread && !(*it)->waits) {
+                dropped.push_back(*it);
+                it = s.queue.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    // The methods' captured state is destroyed outside the lock: it may queue again.
+    for (SyncRequest* r : dropped) delete r;
 }
 
 // ---- TThread --------------------------------------------------------------------------------
@@ -116,7 +167,8 @@ TThread::~TThread() {
             fThread.detach(); // freeing itself at the end of its own run
         } else {
             Terminate();
-            WaitFor();
+            WaitUntilFinished();
+            if (fThread.joinable()) fThread.join();
         }
     }
     RemoveQueuedEvents(this);
@@ -124,14 +176,23 @@ TThread::~TThread() {
 
 void TThread::Start() {
     if (fStarted) return;
-    fStarted = true;
     // The new thread waits until fThread is assigned: a short Execute on a thread that frees
     // itself would otherwise delete the object under this assignment.
     std::lock_guard<std::mutex> g(fStartLock);
-    fThread = std::thread([this] {
-        { std::lock_guard<std::mutex> wait(fStartLock); }
-        Run();
-    });
+    {
+        std::lock_guard<std::mutex> s(Sync().lock); // Detach reads fStarted under this lock
+        fStarted = true;
+    }
+    try {
+        fThread = std::thread([this] {
+            { std::lock_guard<std::mutex> wait(fStartLock); }
+            Run();
+        });
+    } catch (...) {
+        std::lock_guard<std::mutex> s(Sync().lock);
+        fStarted = false;
+        throw;
+    }
     fThreadId = fThread.get_id();
 }
 
@@ -154,26 +215,58 @@ void TThread::Finish() {
     } catch (...) {
         if (!fFatalException) fFatalException = std::current_exception();
     }
-    bool freeSelf = fFreeOnTerminate;
-    fFinished.store(true);
-    gSyncDone.notify_all(); // wakes a WaitFor on the main thread
+    SyncState& s = Sync();
+    bool freeSelf;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        fFinished.store(true);
+        freeSelf = fFreeOnTerminate.load();
+    }
+    // Wakes a WaitFor on the main thread. After the lock is left the owner may free this
+    // object at once (when it does not free itself): nothing below touches it then.
+    s.arrived.notify_all();
     if (freeSelf) delete this;
 }
 
+void TThread::SetFreeOnTerminate(bool Value) {
+    std::lock_guard<std::mutex> g(Sync().lock);
+    fFreeOnTerminate.store(Value);
+}
+
+void TThread::Detach() {
+    bool freeNow;
+    {
+        std::lock_guard<std::mutex> g(Sync().lock);
+        freeNow = !fStarted || fFinished.load();
+        if (!freeNow) fFreeOnTerminate.store(true);
+    }
+    if (freeNow) delete this;
+}
+
+void TThread::WaitUntilFinished() {
+    SyncState& s = Sync();
+    if (!IsMainThread()) {
+        fThread.join();
+        return;
+    }
+    // Keep serving Synchronize while waiting, or a worker that synchronises would never end.
+    // A thread that has already ended needs nothing served.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(s.lock);
+            s.arrived.wait(g, [&] { return !s.queue.empty() || fFinished.load(); });
+            if (fFinished.load()) return;
+        }
+        CheckSynchronize(0);
+    }
+}
+
 int TThread::WaitFor() {
-    if (fFreeOnTerminate) throw Exception("Cannot wait for a thread that frees itself");
+    if (fFreeOnTerminate.load()) throw Exception("Cannot wait for a thread that frees itself");
     if (!fThread.joinable()) return fReturnValue;
     if (std::this_thread::get_id() == fThread.get_id()) throw Exception("Thread cannot wait for itself");
-    if (IsMainThread()) {
-        // Keep serving Synchronize while waiting, or a worker that synchronises would never end.
-        while (!fFinished.load()) {
-            CheckSynchronize(0);
-            std::unique_lock<std::mutex> g(gSyncLock);
-            gSyncArrived.wait_for(g, std::chrono::milliseconds(5),
-                                  [this] { return !gSyncQueue.empty() || fFinished.load(); });
-        }
-    }
-    fThread.join();
+    WaitUntilFinished();
+    if (fThread.joinable()) fThread.join();
     return fReturnValue;
 }
 
