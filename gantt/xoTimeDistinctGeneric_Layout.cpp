@@ -1,0 +1,531 @@
+// The conflict walk of the sub-row layout.
+//
+// The result is defined by a walk over every ordered pair (i, j), i and j from the last holder
+// to the first: at the first j that conflicts with i, i is placed (if still at position 0),
+// then every conflicting j that is still at 0, in the walk's order. Placing is first fit over
+// the sub-rows in creation order. Walking all pairs costs n * n; this unit gets the same
+// positions in about n log n:
+//
+// 1. Holders of different quantity identifiers never conflict, and a holder of identifier A
+//    only ever lands in a sub-row whose A-members it does not conflict with, so each
+//    identifier is laid out on its own (its members use sub-rows 1..m of the shared lists).
+// 2. The walk's order: for i from last to first, "i if unplaced and it conflicts with
+//    anything", then i's still unplaced partners by descending index. An interval index over
+//    the unplaced holders reports (and removes) those partners in time proportional to
+//    their number; whether i conflicts with anything at all comes from prefix maxima.
+// 3. First fit: each sub-row keeps its members sorted, so "does h fit here" is a logarithmic
+//    look-up; a tree over the sub-rows skips, in one test, any run of sub-rows that all hold
+//    a span overlapping h (one representative span per sub-row, intersected up the tree), so
+//    spans that all overlap each other are placed in logarithmic time, not linear.
+//
+// Conflict of spans a and b in general (also for empty, inverted or NaN spans): with
+// I(x) = [x.start, x.stop) and O(x) = (x.start, x.stop), they conflict when
+// a.start in I(b), a.stop in O(b), b.start in I(a) or b.stop in O(a). For two spans of
+// positive length that is plain half-open overlap; a span that is not positive only conflicts
+// with positive spans that contain its ends in that way.
+#include "gantt/xoTimeDistinctGeneric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool Positive(double s, double e) { return s < e; } // false for NaN
+
+int CeilPow2(int n) {
+    int c = 1;
+    while (c < n) c *= 2;
+    return c;
+}
+} // namespace
+
+// ---- TTimeDistinctGeneric: the Part's direct operations -------------------------------------------
+TTimeDistinctGeneric::TTimeDistinctGeneric(TDistinctTimeHolderList* theDistinctTimeHolderList, TThread* theCallerThread)
+    : fDistinctTimeHolderList(theDistinctTimeHolderList), fCallerThread(theCallerThread) {}
+
+TTimeDistinctGeneric::~TTimeDistinctGeneric() = default;
+
+const TDistinctTimeHolderList* TTimeDistinctGeneric::ListOfLists(int index) const {
+    if (index < 0 || index >= ListOfListsCount()) return nullptr;
+    return fListOfLists[size_t(index)].get();
+}
+
+bool TTimeDistinctGeneric::InConflict(const TDistinctTimeHolder* a, const TDistinctTimeHolder* b) {
+    if (!a || !b || a == b || a->fQuantityID != b->fQuantityID) return false;
+    return (a->fStart >= b->fStart && b->fStop > a->fStart) || (b->fStart < a->fStop && b->fStop > a->fStop) ||
+           (a->fStart <= b->fStart && a->fStop > b->fStart) || (a->fStart < b->fStop && a->fStop > b->fStop);
+}
+
+void TTimeDistinctGeneric::AppendToSubRow(TDistinctTimeHolder* h, int position) {
+    while (ListOfListsCount() < position) fListOfLists.push_back(std::make_unique<TDistinctTimeHolderList>());
+    fListOfLists[size_t(position - 1)]->AppendNotOwned(h);
+    h->fDistinctPosition = position;
+}
+
+void TTimeDistinctGeneric::MoveToConflictFreePosition(TDistinctTimeHolder* h) {
+    if (!h) return;
+    for (int i = 0; i < ListOfListsCount(); ++i) {
+        const TDistinctTimeHolderList& row = *fListOfLists[size_t(i)];
+        bool free = true;
+        for (int k = 0; k < row.Count() && free; ++k) free = !InConflict(h, row.Get(k));
+        if (free) {
+            AppendToSubRow(h, i + 1);
+            return;
+        }
+    }
+    AppendToSubRow(h, ListOfListsCount() + 1);
+}
+
+// ---- The fast walk ------------------------------------------------------------------------------
+namespace xo {
+
+class TDistinctLayoutEngine {
+public:
+    explicit TDistinctLayoutEngine(TTimeDistinctGeneric& aLayout) : L(aLayout) {}
+
+    // Answers false when stopped; otherwise (without resolve) whether anything conflicts.
+    bool Run(bool resolve);
+
+private:
+    // One sub-row's members of one quantity identifier. Members of positive length never
+    // overlap each other, so they sort by start and by stop alike.
+    struct SubRow {
+        std::map<double, double> spans;    // start -> stop, positive length
+        std::multiset<double> pointStarts; // starts of the other members (NaN left out)
+        std::multiset<double> pointStops;  // stops of the other members
+    };
+
+    // The holders of one quantity identifier and their indexes.
+    struct Group {
+        std::vector<int> members; // global indexes, ascending
+        // Start order: members with a start that is not NaN, sorted by start.
+        std::vector<double> sKeys;
+        std::vector<int> sMember; // position -> local index
+        // Stop order: members with a stop that is not NaN.
+        std::vector<double> eKeys;
+        std::vector<int> eMember;
+        std::vector<int> posS, posE; // local index -> position, -1 when left out
+        // Prefix maxima of the stops (NaN as -inf) in start order, best two by position,
+        // to ask "does anyone but me reach past x" in constant time.
+        std::vector<double> max1, max2;
+        std::vector<int> max1At;
+        // Index of the unplaced members: over start order, the largest stop and the count;
+        // over stop order, the count.
+        int sCap = 1, eCap = 1;
+        std::vector<double> aliveMaxE;
+        std::vector<int> aliveCntS, aliveCntE;
+        std::vector<char> alive; // local index -> still at position 0
+        // First fit.
+        std::vector<SubRow> rows;
+        int rowCap = 0;
+        std::vector<double> repS, repE; // per tree node: a span that overlaps every row below
+    };
+
+    bool Tick() {
+        if (++fTicks % 256 == 0 && L.Stopped()) fStopped = true;
+        return fStopped;
+    }
+
+    void BuildGroups();
+    void BuildIndex(Group& g);
+    bool HasPartner(const Group& g, int local) const;
+    void Kill(Group& g, int local);
+    void CollectAliveByStop(Group& g, int node, int nl, int nr, int lo, int hi, double thr, std::vector<int>& out);
+    void CollectAliveCount(Group& g, bool stopOrder, int node, int nl, int nr, int lo, int hi, std::vector<int>& out);
+    void TakePartners(Group& g, int local, std::vector<int>& out);
+
+    void AddToRow(Group& g, int row, const TDistinctTimeHolder* h);
+    void SetRowRep(Group& g, int row, double s, double e);
+    bool Fits(const SubRow& r, double hs, double he) const;
+    bool Covers(const Group& g, int node, double hs, double he) const;
+    int FindRow(Group& g, int node, int nl, int nr, double hs, double he);
+    void Place(Group& g, TDistinctTimeHolder* h);
+
+    TTimeDistinctGeneric& L;
+    std::vector<TDistinctTimeHolder*> H;
+    std::vector<int> groupOf, localOf;
+    std::vector<Group> groups;
+    std::unordered_map<std::string, int> groupIds;
+    uint64_t fTicks = 0;
+    bool fStopped = false;
+};
+
+void TDistinctLayoutEngine::BuildGroups() {
+    const TDistinctTimeHolderList& list = *L.fDistinctTimeHolderList;
+    H.resize(size_t(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) H[size_t(i)] = list.Get(i);
+    groupOf.assign(H.size(), -1);
+    localOf.assign(H.size(), -1);
+    int lastGroup = -1;
+    for (size_t i = 0; i < H.size(); ++i) {
+        // Holders of one identifier usually come together: look the text up only on a change.
+        int gid = lastGroup;
+        if (gid < 0 || H[i]->QuantityID() != H[size_t(groups[size_t(gid)].members.back())]->QuantityID()) {
+            auto it = groupIds.find(H[i]->QuantityID());
+            if (it == groupIds.end()) {
+                it = groupIds.emplace(H[i]->QuantityID(), int(groups.size())).first;
+                groups.emplace_back();
+            }
+            gid = it->second;
+        }
+        lastGroup = gid;
+        Group& g = groups[size_t(gid)];
+        groupOf[i] = gid;
+        localOf[i] = int(g.members.size());
+        g.members.push_back(int(i));
+    }
+}
+
+void TDistinctLayoutEngine::BuildIndex(Group& g) {
+    const int m = int(g.members.size());
+    g.posS.assign(size_t(m), -1);
+    g.posE.assign(size_t(m), -1);
+    std::vector<int> order;
+    order.reserve(size_t(m));
+    for (int k = 0; k < m; ++k)
+        if (!std::isnan(H[size_t(g.members[size_t(k)])]->Start())) order.push_back(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return H[size_t(g.members[size_t(a)])]->Start() < H[size_t(g.members[size_t(b)])]->Start();
+    });
+    g.sMember = order;
+    g.sKeys.resize(order.size());
+    for (size_t p = 0; p < order.size(); ++p) {
+        g.sKeys[p] = H[size_t(g.members[size_t(order[p])])]->Start();
+        g.posS[size_t(order[p])] = int(p);
+    }
+    order.clear();
+    for (int k = 0; k < m; ++k)
+        if (!std::isnan(H[size_t(g.members[size_t(k)])]->Stop())) order.push_back(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return H[size_t(g.members[size_t(a)])]->Stop() < H[size_t(g.members[size_t(b)])]->Stop();
+    });
+    g.eMember = order;
+    g.eKeys.resize(order.size());
+    for (size_t p = 0; p < order.size(); ++p) {
+        g.eKeys[p] = H[size_t(g.members[size_t(order[p])])]->Stop();
+        g.posE[size_t(order[p])] = int(p);
+    }
+
+    // Prefix maxima of the stops in start order.
+    const size_t ns = g.sKeys.size();
+    g.max1.assign(ns, -kInf);
+    g.max2.assign(ns, -kInf);
+    g.max1At.assign(ns, -1);
+    double best = -kInf, second = -kInf;
+    int bestAt = -1;
+    for (size_t p = 0; p < ns; ++p) {
+        double e = H[size_t(g.members[size_t(g.sMember[p])])]->Stop();
+        if (std::isnan(e)) e = -kInf;
+        if (bestAt < 0 || e > best) {
+            second = best;
+            best = e;
+            bestAt = int(p);
+        } else if (e > second) {
+            second = e;
+        }
+        g.max1[p] = best;
+        g.max2[p] = second;
+        g.max1At[p] = bestAt;
+    }
+
+    // The index of unplaced members.
+    g.alive.assign(size_t(m), 0);
+    g.sCap = CeilPow2(std::max<int>(1, int(ns)));
+    g.eCap = CeilPow2(std::max<int>(1, int(g.eKeys.size())));
+    g.aliveMaxE.assign(size_t(2 * g.sCap), -kInf);
+    g.aliveCntS.assign(size_t(2 * g.sCap), 0);
+    g.aliveCntE.assign(size_t(2 * g.eCap), 0);
+    for (int k = 0; k < m; ++k) {
+        if (H[size_t(g.members[size_t(k)])]->DistinctPosition() != 0) continue; // placed before: never again
+        g.alive[size_t(k)] = 1;
+        if (int p = g.posS[size_t(k)]; p >= 0) {
+            double e = H[size_t(g.members[size_t(k)])]->Stop();
+            g.aliveMaxE[size_t(g.sCap + p)] = std::isnan(e) ? -kInf : e;
+            g.aliveCntS[size_t(g.sCap + p)] = 1;
+        }
+        if (int p = g.posE[size_t(k)]; p >= 0) g.aliveCntE[size_t(g.eCap + p)] = 1;
+    }
+    for (int v = g.sCap - 1; v >= 1; --v) {
+        g.aliveMaxE[size_t(v)] = std::max(g.aliveMaxE[size_t(2 * v)], g.aliveMaxE[size_t(2 * v + 1)]);
+        g.aliveCntS[size_t(v)] = g.aliveCntS[size_t(2 * v)] + g.aliveCntS[size_t(2 * v + 1)];
+    }
+    for (int v = g.eCap - 1; v >= 1; --v) g.aliveCntE[size_t(v)] = g.aliveCntE[size_t(2 * v)] + g.aliveCntE[size_t(2 * v + 1)];
+}
+
+// Whether the member conflicts with any other member of its group, placed or not.
+bool TDistinctLayoutEngine::HasPartner(const Group& g, int local) const {
+    const TDistinctTimeHolder* h = H[size_t(g.members[size_t(local)])];
+    const double x = h->Start(), y = h->Stop();
+    const int self = g.posS[size_t(local)];
+    // Someone else whose start is at or before p and whose stop is past p.
+    auto reachesPast = [&](size_t prefixEnd, double p) {
+        if (prefixEnd == 0) return false;
+        const size_t last = prefixEnd - 1;
+        const double best = g.max1At[last] == self ? g.max2[last] : g.max1[last];
+        return best > p;
+    };
+    if (!std::isnan(x)) { // x in I(b)
+        size_t hi = size_t(std::upper_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
+        if (reachesPast(hi, x)) return true;
+    }
+    if (!std::isnan(y)) { // y in O(b)
+        size_t hi = size_t(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
+        if (reachesPast(hi, y)) return true;
+    }
+    if (Positive(x, y)) {
+        // b.start in I(h)
+        int lo = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
+        int hi = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
+        if (hi - lo - (self >= lo && self < hi ? 1 : 0) > 0) return true;
+        // b.stop in O(h)
+        const int selfE = g.posE[size_t(local)];
+        lo = int(std::upper_bound(g.eKeys.begin(), g.eKeys.end(), x) - g.eKeys.begin());
+        hi = int(std::lower_bound(g.eKeys.begin(), g.eKeys.end(), y) - g.eKeys.begin());
+        if (hi - lo - (selfE >= lo && selfE < hi ? 1 : 0) > 0) return true;
+    }
+    return false;
+}
+
+void TDistinctLayoutEngine::Kill(Group& g, int local) {
+    if (!g.alive[size_t(local)]) return;
+    g.alive[size_t(local)] = 0;
+    if (int p = g.posS[size_t(local)]; p >= 0) {
+        int v = g.sCap + p;
+        g.aliveMaxE[size_t(v)] = -kInf;
+        g.aliveCntS[size_t(v)] = 0;
+        for (v /= 2; v >= 1; v /= 2) {
+            g.aliveMaxE[size_t(v)] = std::max(g.aliveMaxE[size_t(2 * v)], g.aliveMaxE[size_t(2 * v + 1)]);
+            g.aliveCntS[size_t(v)] = g.aliveCntS[size_t(2 * v)] + g.aliveCntS[size_t(2 * v + 1)];
+        }
+    }
+    if (int p = g.posE[size_t(local)]; p >= 0) {
+        int v = g.eCap + p;
+        g.aliveCntE[size_t(v)] = 0;
+        for (v /= 2; v >= 1; v /= 2) g.aliveCntE[size_t(v)] = g.aliveCntE[size_t(2 * v)] + g.aliveCntE[size_t(2 * v + 1)];
+    }
+}
+
+// Unplaced members at start positions [lo, hi) whose stop is past thr.
+void TDistinctLayoutEngine::CollectAliveByStop(Group& g, int node, int nl, int nr, int lo, int hi, double thr,
+                                               std::vector<int>& out) {
+    if (nr <= lo || nl >= hi || !(g.aliveMaxE[size_t(node)] > thr) || g.aliveCntS[size_t(node)] == 0) return;
+    if (Tick()) return;
+    if (nr - nl == 1) {
+        out.push_back(g.sMember[size_t(nl)]);
+        return;
+    }
+    const int mid = (nl + nr) / 2;
+    CollectAliveByStop(g, 2 * node, nl, mid, lo, hi, thr, out);
+    CollectAliveByStop(g, 2 * node + 1, mid, nr, lo, hi, thr, out);
+}
+
+// Every unplaced member at positions [lo, hi) of the start order (or of the stop order).
+void TDistinctLayoutEngine::CollectAliveCount(Group& g, bool stopOrder, int node, int nl, int nr, int lo, int hi,
+                                              std::vector<int>& out) {
+    const std::vector<int>& cnt = stopOrder ? g.aliveCntE : g.aliveCntS;
+    if (nr <= lo || nl >= hi || cnt[size_t(node)] == 0) return;
+    if (Tick()) return;
+    if (nr - nl == 1) {
+        out.push_back(stopOrder ? g.eMember[size_t(nl)] : g.sMember[size_t(nl)]);
+        return;
+    }
+    const int mid = (nl + nr) / 2;
+    CollectAliveCount(g, stopOrder, 2 * node, nl, mid, lo, hi, out);
+    CollectAliveCount(g, stopOrder, 2 * node + 1, mid, nr, lo, hi, out);
+}
+
+// Removes every unplaced partner of the member from the index and appends their local
+// indexes to out (any order).
+void TDistinctLayoutEngine::TakePartners(Group& g, int local, std::vector<int>& out) {
+    const TDistinctTimeHolder* h = H[size_t(g.members[size_t(local)])];
+    const double x = h->Start(), y = h->Stop();
+    auto killNew = [&](size_t from) {
+        for (size_t k = from; k < out.size(); ++k) Kill(g, out[k]);
+    };
+    const int ns = int(g.sKeys.size());
+    if (!std::isnan(x)) { // x in I(b)
+        int hi = int(std::upper_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
+        size_t from = out.size();
+        CollectAliveByStop(g, 1, 0, g.sCap, 0, std::min(hi, ns), x, out);
+        killNew(from);
+    }
+    if (!std::isnan(y)) { // y in O(b)
+        int hi = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
+        size_t from = out.size();
+        CollectAliveByStop(g, 1, 0, g.sCap, 0, std::min(hi, ns), y, out);
+        killNew(from);
+    }
+    if (Positive(x, y)) {
+        int lo = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
+        int hi = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
+        size_t from = out.size();
+        CollectAliveCount(g, false, 1, 0, g.sCap, lo, hi, out); // b.start in I(h)
+        killNew(from);
+        lo = int(std::upper_bound(g.eKeys.begin(), g.eKeys.end(), x) - g.eKeys.begin());
+        hi = int(std::lower_bound(g.eKeys.begin(), g.eKeys.end(), y) - g.eKeys.begin());
+        from = out.size();
+        CollectAliveCount(g, true, 1, 0, g.eCap, lo, hi, out); // b.stop in O(h)
+        killNew(from);
+    }
+}
+
+// ---- First fit ----------------------------------------------------------------------------------
+bool TDistinctLayoutEngine::Fits(const SubRow& r, double hs, double he) const {
+    if (Positive(hs, he)) {
+        auto it = r.spans.lower_bound(he); // the last span starting before he ends latest
+        if (it != r.spans.begin() && std::prev(it)->second > hs) return false;
+        auto p = r.pointStarts.lower_bound(hs);
+        if (p != r.pointStarts.end() && *p < he) return false;
+        p = r.pointStops.upper_bound(hs);
+        if (p != r.pointStops.end() && *p < he) return false;
+        return true;
+    }
+    if (!std::isnan(hs)) { // hs in I(b)
+        auto it = r.spans.upper_bound(hs);
+        if (it != r.spans.begin() && hs < std::prev(it)->second) return false;
+    }
+    if (!std::isnan(he)) { // he in O(b)
+        auto it = r.spans.lower_bound(he);
+        if (it != r.spans.begin() && he < std::prev(it)->second) return false;
+    }
+    return true;
+}
+
+// Whether every row below the node surely conflicts with h: h meets the span that lies
+// inside one member of each of them.
+bool TDistinctLayoutEngine::Covers(const Group& g, int node, double hs, double he) const {
+    const double cs = g.repS[size_t(node)], ce = g.repE[size_t(node)];
+    if (!(cs < ce)) return false;
+    if (Positive(hs, he)) return hs < ce && cs < he;
+    return (hs >= cs && hs < ce) || (he > cs && he < ce);
+}
+
+void TDistinctLayoutEngine::SetRowRep(Group& g, int row, double s, double e) {
+    int v = g.rowCap + row;
+    g.repS[size_t(v)] = s;
+    g.repE[size_t(v)] = e;
+    for (v /= 2; v >= 1; v /= 2) {
+        g.repS[size_t(v)] = std::max(g.repS[size_t(2 * v)], g.repS[size_t(2 * v + 1)]);
+        g.repE[size_t(v)] = std::min(g.repE[size_t(2 * v)], g.repE[size_t(2 * v + 1)]);
+    }
+}
+
+void TDistinctLayoutEngine::AddToRow(Group& g, int row, const TDistinctTimeHolder* h) {
+    if (row >= int(g.rows.size())) {
+        const int oldRows = int(g.rows.size());
+        g.rows.resize(size_t(row) + 1);
+        if (row >= g.rowCap) {
+            // Grow the tree. Rows not in use yet are neutral (the whole line): the search
+            // never enters them, and they must not narrow what their neighbours cover.
+            const int cap = CeilPow2(std::max(row + 1, 2 * g.rowCap));
+            std::vector<double> s(size_t(2 * cap), -kInf), e(size_t(2 * cap), kInf);
+            for (int k = 0; k < g.rowCap; ++k) {
+                s[size_t(cap + k)] = g.repS[size_t(g.rowCap + k)];
+                e[size_t(cap + k)] = g.repE[size_t(g.rowCap + k)];
+            }
+            for (int v = cap - 1; v >= 1; --v) {
+                s[size_t(v)] = std::max(s[size_t(2 * v)], s[size_t(2 * v + 1)]);
+                e[size_t(v)] = std::min(e[size_t(2 * v)], e[size_t(2 * v + 1)]);
+            }
+            g.repS.swap(s);
+            g.repE.swap(e);
+            g.rowCap = cap;
+        }
+        // A row in use covers nothing until it holds a span of positive length.
+        for (int k = oldRows; k <= row; ++k) SetRowRep(g, k, kInf, -kInf);
+    }
+    // The row's latest span represents it.
+    SubRow& r = g.rows[size_t(row)];
+    const double hs = h->Start(), he = h->Stop();
+    if (Positive(hs, he)) {
+        r.spans.emplace(hs, he);
+        SetRowRep(g, row, hs, he);
+    } else {
+        if (!std::isnan(hs)) r.pointStarts.insert(hs);
+        if (!std::isnan(he)) r.pointStops.insert(he);
+    }
+}
+
+int TDistinctLayoutEngine::FindRow(Group& g, int node, int nl, int nr, double hs, double he) {
+    const int used = int(g.rows.size());
+    if (nl >= used || fStopped) return -1;
+    if (Covers(g, node, hs, he)) return -1;
+    if (Tick()) return -1;
+    if (nr - nl == 1) return Fits(g.rows[size_t(nl)], hs, he) ? nl : -1;
+    const int mid = (nl + nr) / 2;
+    int r = FindRow(g, 2 * node, nl, mid, hs, he);
+    if (r >= 0) return r;
+    return FindRow(g, 2 * node + 1, mid, nr, hs, he);
+}
+
+void TDistinctLayoutEngine::Place(Group& g, TDistinctTimeHolder* h) {
+    int row = g.rows.empty() ? -1 : FindRow(g, 1, 0, g.rowCap, h->Start(), h->Stop());
+    if (fStopped) return;
+    if (row < 0) row = int(g.rows.size()); // the first row this identifier does not use yet
+    AddToRow(g, row, h);
+    L.AppendToSubRow(h, row + 1);
+}
+
+bool TDistinctLayoutEngine::Run(bool resolve) {
+    if (L.Stopped() || !L.fDistinctTimeHolderList) return false;
+    BuildGroups();
+    for (Group& g : groups) {
+        if (g.members.size() < 2) continue;
+        BuildIndex(g);
+        if (Tick()) return false;
+    }
+    if (!resolve) {
+        for (const Group& g : groups) {
+            if (g.members.size() < 2) continue;
+            for (int k = 0; k < int(g.members.size()); ++k) {
+                if (HasPartner(g, k)) return !L.Stopped();
+                if (Tick()) return false;
+            }
+        }
+        return false;
+    }
+    // Sub-rows laid out earlier (by this object) stay as they are.
+    for (int row = 0; row < L.ListOfListsCount(); ++row) {
+        const TDistinctTimeHolderList& list = *L.fListOfLists[size_t(row)];
+        for (int k = 0; k < list.Count(); ++k) {
+            auto it = groupIds.find(list.Get(k)->QuantityID());
+            if (it == groupIds.end()) continue;
+            Group& g = groups[size_t(it->second)];
+            if (g.members.size() >= 2) AddToRow(g, row, list.Get(k));
+        }
+    }
+    std::vector<int> partners;
+    for (int i = int(H.size()) - 1; i >= 0; --i) {
+        Group& g = groups[size_t(groupOf[size_t(i)])];
+        if (g.members.size() < 2) continue;
+        if (Tick()) return false;
+        const int local = localOf[size_t(i)];
+        if (g.alive[size_t(local)]) {
+            if (!HasPartner(g, local)) continue;
+            Kill(g, local);
+            Place(g, H[size_t(i)]);
+        }
+        partners.clear();
+        TakePartners(g, local, partners);
+        if (fStopped) return false;
+        std::sort(partners.begin(), partners.end(), std::greater<int>()); // local order is global order
+        for (int p : partners) {
+            Place(g, H[size_t(g.members[size_t(p)])]);
+            if (fStopped) return false;
+        }
+    }
+    return false;
+}
+
+} // namespace xo
+
+bool TTimeDistinctGeneric::ConflictLoop(bool resolve) {
+    xo::TDistinctLayoutEngine engine(*this);
+    return engine.Run(resolve);
+}
