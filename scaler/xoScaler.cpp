@@ -93,7 +93,7 @@ void TxoDateScaler::BeginUpdate() {
 
 void TxoDateScaler::EndUpdate() {
     TxoOffscreenPaint::EndUpdate();
-    CalcDrawMode();
+    MarksChanged();
     Invalidate();
 }
 
@@ -104,25 +104,33 @@ void TxoDateScaler::Resize() {
 
 void TxoDateScaler::OffscreenPaint() {
     if (!IsPrinting()) HandleFixedScaleResizing();
+    UpdateMarks();
     DoThePaint(OffscreenCanvas(), TRect(0, 0, Width(), Height()));
     fStopOnLastDraw = fStop;
 }
 
 void TxoDateScaler::Print(HDC aHDC, int x, int y, double aScaleX, double aScaleY, bool aUpdateBounds) {
-    // The marks are laid out in printer pixels before the base sizes the control for the
-    // print, and laid out again for the screen afterwards, whatever happens in between.
+    // The mapping keeps working in screen units of time per pixel (the steps of the marks are
+    // those of the screen) and answers printer pixels along the printed axis; the marks follow
+    // at their next read. Afterwards the screen's marks come back, whatever happens in between.
     struct TRestore {
         TxoDateScaler* s;
         ~TRestore() {
+            s->fSelfPrinting = false;
             s->EndPrint();
-            s->CalcDrawMode();
+            s->MarksChanged();
         }
     };
+    const int screenLen = GetScaleLen();
     BeginPrint();
     TRestore restore{this};
     InternalSetPrintScalex(aScaleX);
     InternalSetPrintScaley(aScaleY);
-    CalcDrawMode();
+    fPrintScreenLen = screenLen;
+    // Without aUpdateBounds the base prints into the control's own size: the axis fills it.
+    fPrintAxisFactor = aUpdateBounds ? (fHorizontal ? PrintScalex() : PrintScaley()) : 1.0;
+    fSelfPrinting = true;
+    MarksChanged();
     TxoOffscreenPaint::Print(aHDC, x, y, aScaleX, aScaleY, aUpdateBounds);
 }
 

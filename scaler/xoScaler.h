@@ -119,11 +119,22 @@ public:
 
     void OffscreenPaint() override;
     void BeginUpdate() override;
-    // Recomputes the marks and invalidates.
+    // Has the marks rebuilt at the next paint or read, and invalidates.
     void EndUpdate() override;
-    // Prints through the base with the marks recomputed in printer pixels; restores the screen
-    // marks afterwards, also when painting fails.
+    // Prints through the base with the marks laid out in printer pixels along the printed axis:
+    // the control's length times the print scale with aUpdateBounds, the control's length (the
+    // clip the base prints into) without. While it prints, DateToPixel, PixelToDate, the mark
+    // lists and the line positions answer printer pixels that agree with the printed marks;
+    // afterwards they answer the screen again, also when painting fails.
     void Print(HDC aHDC, int x, int y, double aScaleX, double aScaleY, bool aUpdateBounds) override;
+
+    // Brings the marks (both mark lists, ShortLinePos, LongLinePos, SmallStep, LongStep,
+    // CtrlStep) up to date with the current window, size, hidden time, labels settings and print
+    // state, rebuilding them only when one of those changed since the last build. Every reader
+    // of the marks calls it, so owners that draw grid lines or map dates before the scaler has
+    // painted get the current answer; it is public so that an owner can have the work done at a
+    // moment of its choosing (before a paint of its own, say). Cheap when nothing changed.
+    void UpdateMarks();
 
     // ---- Time axis ----------------------------------------------------------------------------
     // Pixel of a time of day against the time of day of Start; dates and hidden time ignored.
@@ -174,13 +185,15 @@ public:
     TDateTime VisibleTimeForWeek();
     // Visible part of the stretch of one day that begins at time of day start and lasts length.
     TDateTime VisibleTimeForPartOfDay(TDateTime day, TDateTime length, TDateTime start);
-    // x on screen; while printing, x times the print scale along the axis.
+    // x on screen; while printing, x times the print scale along the axis (times 1 while the
+    // scaler prints itself without aUpdateBounds: the printed axis is then the control's length).
     double ScalePixel(double x);
     // Keeps the time per pixel after a resize (run by the screen paint).
     void HandleFixedScaleResizing();
 
     // ---- Marks --------------------------------------------------------------------------------
-    // Rebuilds both mark lists for the current window and scale.
+    // Rebuilds both mark lists for the current window and scale now (UpdateMarks does it only
+    // when something changed).
     void CalcDrawMode();
     // The smallest step greater than time, and its name; 100 years from 20 years on.
     TDateTime StepFork(TDateTime time, String& name);
@@ -196,15 +209,18 @@ public:
     TDateTime TruncToFirstDayOfWeek(TDateTime theDate);
     int DateToQuarter(TDateTime theDate);
     // Parity start of the stripes between long marks (computed at the end of CalcDrawMode).
-    int GetOddOrEventStartForVerticalBack() const { return fOddOrEven; }
+    int GetOddOrEventStartForVerticalBack() const { return Marked().fOddOrEven; }
 
-    const TScaleMarkList& ShortScaleMarkDrawList() const { return fShortScaleMarkDrawList; }
-    const TScaleMarkList& LongScaleMarkDrawList() const { return fLongScaleMarkDrawList; }
-    // Rounded pixels of every short and long mark at the last paint, hidden marks included.
-    const std::vector<int>& ShortLinePos() const { return fShortLinePos; }
-    const std::vector<int>& LongLinePos() const { return fLongLinePos; }
-    TDateTime SmallStep() const { return fSmallStep; }
-    TDateTime LongStep() const { return fLongStep; }
+    // The readers below bring the marks up to date first (UpdateMarks).
+    const TScaleMarkList& ShortScaleMarkDrawList() const { return Marked().fShortScaleMarkDrawList; }
+    const TScaleMarkList& LongScaleMarkDrawList() const { return Marked().fLongScaleMarkDrawList; }
+    // Rounded pixels of every short and long mark, hidden marks included, for the current window
+    // and size: screen pixels, or printer pixels while the scaler prints. Owners draw their grid
+    // lines from them and may paint before the scaler does.
+    const std::vector<int>& ShortLinePos() const { return Marked().fShortLinePos; }
+    const std::vector<int>& LongLinePos() const { return Marked().fLongLinePos; }
+    TDateTime SmallStep() const { return Marked().fSmallStep; }
+    TDateTime LongStep() const { return Marked().fLongStep; }
     const String& SmallStepName() const { return fSmallStepName; }
     const String& LongStepName() const { return fLongStepName; }
 
@@ -232,19 +248,19 @@ public:
 
     // ---- Properties ---------------------------------------------------------------------------
     const String& DateFormat() const { return fDateFormat; }
-    void SetDateFormat(const String& Value) { fDateFormat = Value; }
+    void SetDateFormat(const String& Value) { fDateFormat = Value; MarksChanged(); }
     const String& TimeFormat() const { return fTimeFormat; }
-    void SetTimeFormat(const String& Value) { fTimeFormat = Value; }
+    void SetTimeFormat(const String& Value) { fTimeFormat = Value; MarksChanged(); }
     int FirstDayOfWeek() const { return fFirstDayOfWeek; }
-    void SetFirstDayOfWeek(int Value) { fFirstDayOfWeek = Value; }
+    void SetFirstDayOfWeek(int Value) { fFirstDayOfWeek = Value; MarksChanged(); }
     bool WeekNumbers() const { return fWeekNumbers; }
-    void SetWeekNumbers(bool Value) { fWeekNumbers = Value; }
+    void SetWeekNumbers(bool Value) { fWeekNumbers = Value; MarksChanged(); }
     const String& WeekPrefix() const { return fWeekPrefix; }
-    void SetWeekPrefix(const String& Value) { fWeekPrefix = Value; }
+    void SetWeekPrefix(const String& Value) { fWeekPrefix = Value; MarksChanged(); }
     const String& WeekYearFormat() const { return fWeekYearFormat; }
-    void SetWeekYearFormat(const String& Value) { fWeekYearFormat = Value; }
+    void SetWeekYearFormat(const String& Value) { fWeekYearFormat = Value; MarksChanged(); }
     const String& QuarterPrefix() const { return fQuarterPrefix; }
-    void SetQuarterPrefix(const String& Value) { fQuarterPrefix = Value; }
+    void SetQuarterPrefix(const String& Value) { fQuarterPrefix = Value; MarksChanged(); }
     TxoHiddenHours HiddenHours() const { return fHiddenHours; }
     // Hiding every hour (or every day) hides nothing. Both keep the time per pixel: Stop moves.
     void SetHiddenHours(TxoHiddenHours Value);
@@ -253,9 +269,9 @@ public:
     bool IndicatorOn() const { return fIndicatorOn; }
     void SetIndicatorOn(bool Value) { fIndicatorOn = Value; }
     bool Horizontal() const { return fHorizontal; }
-    void SetHorizontal(bool Value) { fHorizontal = Value; }
+    void SetHorizontal(bool Value) { fHorizontal = Value; MarksChanged(); }
     int PixelsForModeSwitch() const { return fPixelsForModeSwitch; }
-    void SetPixelsForModeSwitch(int Value) { fPixelsForModeSwitch = Value; }
+    void SetPixelsForModeSwitch(int Value) { fPixelsForModeSwitch = Value; MarksChanged(); }
     TDateTime Start() const { return GetStart(); }
     TDateTime GetStart() const { return fStart; }
     // Never below 0, nor earlier than half an axis of visible time before MinStart; the window
@@ -289,18 +305,27 @@ public:
     void SetScrollButtons(TScrollButtons Value);
     bool VerticalText() const { return fVerticalText; }
     void SetVerticalText(bool Value) { fVerticalText = Value; }
-    TDateTime CtrlStep() const { return fCtrlStep; }
+    TDateTime CtrlStep() const { return Marked().fCtrlStep; }
 
     TNotifyEvent OnChange() const { return fOnChange; }
     void SetOnChange(TNotifyEvent Value) { fOnChange = std::move(Value); }
     TNotifyEvent OnAnimateChange() const { return fOnAnimateChange; }
     void SetOnAnimateChange(TNotifyEvent Value) { fOnAnimateChange = std::move(Value); }
     TOnUserStringEvent OnUserStringShort() const { return fOnUserStringShort; }
-    void SetOnUserStringShort(TOnUserStringEvent Value) { fOnUserStringShort = std::move(Value); }
+    void SetOnUserStringShort(TOnUserStringEvent Value) {
+        fOnUserStringShort = std::move(Value);
+        MarksChanged();
+    }
     TOnUserStringEvent OnUserStringLong() const { return fOnUserStringLong; }
-    void SetOnUserStringLong(TOnUserStringEvent Value) { fOnUserStringLong = std::move(Value); }
+    void SetOnUserStringLong(TOnUserStringEvent Value) {
+        fOnUserStringLong = std::move(Value);
+        MarksChanged();
+    }
     TOnUserStringEvent OnUserStringShortSub() const { return fOnUserStringShortSub; }
-    void SetOnUserStringShortSub(TOnUserStringEvent Value) { fOnUserStringShortSub = std::move(Value); }
+    void SetOnUserStringShortSub(TOnUserStringEvent Value) {
+        fOnUserStringShortSub = std::move(Value);
+        MarksChanged();
+    }
     TOnInfoStringEvent OnInfoStringEvent() const { return fOnInfoStringEvent; }
     void SetOnInfoStringEvent(TOnInfoStringEvent Value) { fOnInfoStringEvent = std::move(Value); }
     TOnLimitScaling OnLimitScaling() const { return fOnLimitScaling; }
@@ -320,6 +345,29 @@ protected:
     void CallChange(TMessage& Message);
 
 private:
+    // Runs BeginUpdate now and EndUpdate on every exit.
+    class TUpdateBracket {
+    public:
+        explicit TUpdateBracket(TxoDateScaler* aScaler) : fScaler(aScaler) { fScaler->BeginUpdate(); }
+        ~TUpdateBracket() { fScaler->EndUpdate(); }
+        TUpdateBracket(const TUpdateBracket&) = delete;
+        TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+    private:
+        TxoDateScaler* fScaler;
+    };
+
+    // The marks are out of date: rebuilt at the next paint or read.
+    void MarksChanged() { fMarksDirty = true; }
+    // This scaler with its marks brought up to date (the mark caches are not part of the
+    // observable state, so const readers may refresh them).
+    const TxoDateScaler& Marked() const {
+        const_cast<TxoDateScaler*>(this)->UpdateMarks();
+        return *this;
+    }
+    // Length of the axis in screen pixels: the control's, or while the scaler prints itself the
+    // length it had before the print resized it.
+    int AxisLen();
     // Visible time of day d (floor of a date) in [0, x) for a visible day, x in [0, 1].
     TDateTime VisibleBefore(TDateTime x) const;
     // Earliest time of day at which theVisible of a visible day has passed (0 < theVisible <=
@@ -333,11 +381,12 @@ private:
     void CalcOddOrEventStartForVerticalBack();
     void SnapFailed();
     void AfterWindowChange();
+    void FillLinePos();
     void KeepScaleAfterHiddenChange();
 
     // Painting helpers.
     void CalcPixAndDrawScaleMarks(const TScaleMarkList& list, int sx, int sy, TCanvas* aCanvas,
-                                  const TRect& aRect, std::vector<int>& linePos);
+                                  const TRect& aRect);
     // Draws the labels of one row (with measureOnly it only works out where they go). A label
     // that would overlap a rectangle of avoid is dropped; placed receives those it places.
     void DrawScaleMarksText(const TScaleMarkList& list, int sx, int sy, TCanvas* aCanvas, const TRect& aRect,
@@ -351,6 +400,8 @@ private:
     int GetBoxPix(const TScaleMarkList& list, int i);
     void DrawBoxes(TCanvas* aCanvas, const TRect& aRect);
     void RotateFontIfNeeded(TFont* aFont);
+    // Where the scroll buttons are for the current size; false when there are none.
+    bool ScrollButtonRects(TRect& up, TRect& down);
     void DrawScrollButtons(TCanvas* aCanvas);
     void DrawTriangleButton(TCanvas* aCanvas, const TRect& r, TScrollDirection direction, bool held);
     void DrawScaleIndicator(TCanvas* aCanvas);
@@ -437,6 +488,22 @@ private:
     TOnUserStringEvent fOnUserStringShortSub;
     bool fAutScrollStarted = false;
     double fOldScale = 0;
+
+    // The lazy marks: what they were built for, and whether something else changed since.
+    bool fMarksDirty = true;
+    bool fBuildingMarks = false;
+    struct TMarksKey {
+        TDateTime start = 0, stop = 0;
+        int len = -1;
+        double factor = 0;
+        bool horizontal = false;
+        bool operator==(const TMarksKey&) const = default;
+    } fMarksKey;
+    // While the scaler prints itself: the screen length of the axis and printer pixels per
+    // screen pixel along it.
+    bool fSelfPrinting = false;
+    int fPrintScreenLen = 0;
+    double fPrintAxisFactor = 1;
 
     // The range indicator's text of the current paint.
     String fIndicatorText;

@@ -37,9 +37,10 @@ String TxoDateScaler::GetApprioateStringShort(TDateTime theDate, TDateTime theSt
         text = FormatDateTime("mmm", theDate);
     else if (theStep == kScale3Month)
         text = fQuarterPrefix + std::to_string(DateToQuarter(theDate));
-    else if (theStep == kScale1Year || theStep == kScale10Year || theStep == kScale20Year ||
-             theStep == kScale100Year)
+    else if (theStep == kScale1Year || theStep == kScale10Year || theStep == kScale20Year)
         text = FormatDateTime("yy", theDate);
+    else if (theStep == kScale100Year)
+        text = FormatDateTime("yyyy", theDate); // two digits would read "00" on every mark
     else
         text = DateAndTime(fDateFormat, fTimeFormat, theDate);
     if (fOnUserStringShort) fOnUserStringShort(theDate, theStep, text, font);
@@ -65,7 +66,9 @@ String TxoDateScaler::GetApprioateStringLong(TDateTime theDate, TDateTime theSte
         text = FormatDateTime("yyyy", theDate);
     else if (theStep == kScale10Year || theStep == kScale20Year || theStep == kScale100Year)
         // The years of this mark and of the next one ("1990 - 2000"): the next mark is a whole
-        // number of calendar years on, which a fixed count of days is not in every decade.
+        // number of calendar years on, which a fixed count of days is not in every decade, so
+        // the second year is taken from the next boundary on purpose rather than by adding
+        // the step's days.
         text = FormatDateTime("yyyy", theDate) + " - " +
                FormatDateTime("yyyy", theDate + GetAdaptiveStep(theDate, theStep));
     else

@@ -183,7 +183,7 @@ void TxoDateScaler::BuildMarkRow(TScaleMarkList& list, TDateTime s, bool longRow
     TDateTime prevDate = fStart;
     double prevPix = 0;
     TDateTime d = Snap(fStart, s);
-    double limit = ScalePixel(GetScaleLen());
+    double limit = ScalePixel(AxisLen());
     while (prevPix < limit && list.size() < kMaxMarksPerRow) {
         auto mark = std::make_unique<TScaleMark>();
         mark->DateTime = d;
@@ -212,8 +212,24 @@ void TxoDateScaler::BuildMarkRow(TScaleMarkList& list, TDateTime s, bool longRow
     }
 }
 
+void TxoDateScaler::UpdateMarks() {
+    if (fBuildingMarks) return; // a label callback reading the marks gets those being built
+    TMarksKey key{fStart, fStop, AxisLen(), ScalePixel(1), fHorizontal};
+    if (!fMarksDirty && key == fMarksKey) return;
+    CalcDrawMode();
+}
+
 void TxoDateScaler::CalcDrawMode() {
+    struct TBuilding {
+        bool& flag;
+        ~TBuilding() { flag = false; }
+    } building{fBuildingMarks};
+    fBuildingMarks = true;
+    fMarksDirty = false;
+    fMarksKey = TMarksKey{fStart, fStop, AxisLen(), ScalePixel(1), fHorizontal};
     ClearMarks();
+    fShortLinePos.clear();
+    fLongLinePos.clear();
     TDateTime t = PixelLenToDate(fPixelsForModeSwitch);
     if (!(t > 1e-50)) {
         CalcOddOrEventStartForVerticalBack();
@@ -223,8 +239,20 @@ void TxoDateScaler::CalcDrawMode() {
     fLongStep = StepFork(fSmallStep, fLongStepName);
     fCtrlStep = PixelLenToDate(10);
     BuildMarkRow(fShortScaleMarkDrawList, fSmallStep, false);
-    BuildMarkRow(fLongScaleMarkDrawList, fLongStep, true);
+    // At the coarsest step there is no coarser one: the long row stays empty rather than
+    // repeat the short row.
+    if (fLongStep != fSmallStep) BuildMarkRow(fLongScaleMarkDrawList, fLongStep, true);
     CalcOddOrEventStartForVerticalBack();
+    FillLinePos();
+}
+
+void TxoDateScaler::FillLinePos() {
+    fShortLinePos.reserve(fShortScaleMarkDrawList.size());
+    for (const auto& m : fShortScaleMarkDrawList)
+        fShortLinePos.push_back(int(Round(m->Pixel)));
+    fLongLinePos.reserve(fLongScaleMarkDrawList.size());
+    for (const auto& m : fLongScaleMarkDrawList)
+        fLongLinePos.push_back(int(Round(m->Pixel)));
 }
 
 void TxoDateScaler::CalcOddOrEventStartForVerticalBack() {

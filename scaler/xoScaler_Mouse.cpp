@@ -11,17 +11,6 @@
 namespace {
 constexpr TDateTime kTwoSeconds = 2000.0 / 86400000.0;
 constexpr TDateTime kFiveSeconds = 5000.0 / 86400000.0;
-
-class TUpdateBracket {
-public:
-    explicit TUpdateBracket(TxoDateScaler* aScaler) : fScaler(aScaler) { fScaler->BeginUpdate(); }
-    ~TUpdateBracket() { fScaler->EndUpdate(); }
-    TUpdateBracket(const TUpdateBracket&) = delete;
-    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-    TxoDateScaler* fScaler;
-};
 } // namespace
 
 bool TxoDateScaler::RescaleNotPan() {
@@ -59,8 +48,9 @@ void TxoDateScaler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         fScrollSUBTIME = true;
         fScrollTimer->SetEnabled(true);
     }
+    // The pressed date is kept exact (not snapped to the start of its step): a zoom drag keeps
+    // the very date under the pointer, so its first pixel does not jump.
     if (CanFocus()) SetFocus();
-    if (Button == mbLeft) fDownDate = Snap(fDownDate, fSmallStep);
 }
 
 void TxoDateScaler::MouseMove(TShiftState Shift, int X, int Y) {
@@ -81,9 +71,10 @@ void TxoDateScaler::MouseMove(TShiftState Shift, int X, int Y) {
     {
         TUpdateBracket bracket(this);
         TDateTime amount = VisibleTimeAmount();
-        double perPixel = fCtrlStep / 10;
+        double perPixel = CtrlStep() / 10;
         // The window follows the pointer by the dragged pixels of visible time, so a drag
-        // across hidden time moves as evenly as anywhere else.
+        // across hidden time moves as evenly as anywhere else (on purpose: moving Start by
+        // true time stalls on hidden weekends and then jumps across them).
         TDateTime g;
         if (d < 1)
             g = VisibleTimeToTrueTime_High(

@@ -30,10 +30,9 @@ void TxoDateScaler::DoThePaint(TCanvas* aCanvas, const TRect& aRect) {
     aCanvas->Pen()->SetWidth(1);
     aCanvas->Pen()->SetStyle(psSolid);
     aCanvas->Pen()->SetMode(pmCopy);
-    fLongLinePos.clear();
-    fShortLinePos.clear();
-    CalcPixAndDrawScaleMarks(fShortScaleMarkDrawList, sx, sy, aCanvas, aRect, fShortLinePos);
-    CalcPixAndDrawScaleMarks(fLongScaleMarkDrawList, sx, sy, aCanvas, aRect, fLongLinePos);
+    UpdateMarks();
+    CalcPixAndDrawScaleMarks(fShortScaleMarkDrawList, sx, sy, aCanvas, aRect);
+    CalcPixAndDrawScaleMarks(fLongScaleMarkDrawList, sx, sy, aCanvas, aRect);
     DoBackground(aCanvas, aRect);
     if (fIndicatorOn) PrepareIndicatorText(aCanvas);
     if (fHorizontal) {
@@ -72,11 +71,8 @@ void TxoDateScaler::DoForeground(TCanvas* /*aCanvas*/, const TRect& aRect) {
 // ---- Ticks ------------------------------------------------------------------------------------
 
 void TxoDateScaler::CalcPixAndDrawScaleMarks(const TScaleMarkList& list, int sx, int sy, TCanvas* aCanvas,
-                                             const TRect& aRect, std::vector<int>& linePos) {
-    linePos.reserve(list.size());
+                                             const TRect& aRect) {
     for (const auto& m : list) {
-        int pix = int(Round(m->Pixel));
-        linePos.push_back(pix);
         if (m->Hidden || fLookAndFeel == tlfBoxed) continue;
         int L = m->LongNotShort ? 15 : 5;
         if (fHorizontal) {
@@ -128,6 +124,7 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
         rowOffset = aRect.Top + int(Round(Scaley() * (isShortRow ? 30 : 15)));
     else
         rowOffset = aRect.Left + int(Round(Scalex() * (isShortRow ? 40 : 20)));
+    const int axisEnd = GetScaleLen();
 
     // Where the last drawn label began and ended, for the main labels and the second labels.
     struct TLast {
@@ -148,8 +145,36 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
         if (!measureOnly) aCanvas->TextOut(x, y, text);
     };
 
+    // Horizontal rows: the stretch of the axis free for labels at this row's height (the
+    // scroll buttons take the ends of the rows they reach), and the long ticks that cross the
+    // short row.
+    int freeLeft = 0, freeRight = axisEnd;
+    std::vector<int> longTicks;
+    if (fHorizontal) {
+        const int th = [&] {
+            ApplyTextFont(aCanvas, sTextFont1);
+            return aCanvas->TextHeight("0");
+        }();
+        TRect up, down;
+        if (!IsPrinting() && ScrollButtonRects(up, down)) {
+            TRect row(0, rowOffset, axisEnd, rowOffset + th), common;
+            if (IntersectRect(common, row, up)) freeLeft = up.Right + 2;
+            if (IntersectRect(common, row, down)) freeRight = down.Left - 2;
+        }
+        if (isShortRow && fLookAndFeel != tlfBoxed)
+            for (const auto& m : fLongScaleMarkDrawList)
+                if (!m->Hidden) longTicks.push_back(aRect.Left + int(Round(m->Pixel)));
+    }
+    // The first long tick strictly inside [x1, x2), or none.
+    auto tickIn = [&](int x1, int x2) -> const int* {
+        auto it = std::upper_bound(longTicks.begin(), longTicks.end(), x1);
+        return it != longTicks.end() && *it < x2 ? &*it : nullptr;
+    };
+
+    // a..b: the visible part of the label's interval, cut when the axis end or a scroll button
+    // takes part of it; onMark: the label belongs on its mark, not in an interval.
     auto draw = [&](const String& text, TScalerFont font, int p, int offset, bool leftPlaced, int clipEnd,
-                    TLast& last) {
+                    TLast& last, int a, int b, bool cut, bool onMark) {
         if (text.empty()) return;
         aCanvas->Brush()->SetStyle(bsClear);
         ApplyTextFont(aCanvas, font);
@@ -158,8 +183,10 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
             int th = aCanvas->TextHeight(text);
             if (leftPlaced) {
                 // Always drawn; cut at the next mark so that it never covers the next label.
-                int x = p + 5;
-                TRect r(aRect.Left + x, offset, aRect.Left + std::max(x, clipEnd), offset + th);
+                int x = std::max(p + 5, freeLeft);
+                int end = std::min(clipEnd, freeRight);
+                if (end <= x) return;
+                TRect r(aRect.Left + x, offset, aRect.Left + end, offset + th);
                 if (placed) placed->push_back(r);
                 if (!measureOnly) aCanvas->TextRect(r, aRect.Left + x, offset, text);
                 last.pos = x;
@@ -167,10 +194,29 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
                 return;
             }
             int x = p - tw / 2;
-            // Dropped when it would begin within its own width and 6 pixels of the previous
-            // label, or on top of a previous label that was wider than this one.
+            if (!onMark && cut) {
+                // Centred on the part of its interval that shows, when it fits there.
+                if (b - a < tw) return;
+                x = a + (b - a - tw) / 2;
+            }
+            if (const int* t = tickIn(aRect.Left + x - 2, aRect.Left + x + tw + 2)) {
+                // A long tick would strike through it: a label on a mark gives way to the long
+                // row's label; one in an interval moves to the larger side of the tick.
+                if (onMark) return;
+                int tick = *t - aRect.Left;
+                int l1 = a, r1 = tick, l2 = tick + 1, r2 = b;
+                if (r1 - l1 >= r2 - l2 && r1 - l1 >= tw + 4)
+                    x = l1 + (r1 - l1 - tw) / 2;
+                else if (r2 - l2 >= tw + 4)
+                    x = l2 + (r2 - l2 - tw) / 2;
+                else
+                    return;
+                if (tickIn(aRect.Left + x - 2, aRect.Left + x + tw + 2)) return;
+            }
+            // Dropped when it would begin within 6 pixels of the end of the previous label,
+            // or reach past the axis.
             TRect r(aRect.Left + x, offset, aRect.Left + x + tw, offset + th);
-            if (x > 0 && last.pos + tw + 6 < x && last.end + 2 < x && !blocked(r)) {
+            if (x >= freeLeft && x + tw <= freeRight && last.end + 6 <= x && !blocked(r)) {
                 put(r, aRect.Left + x, offset, text);
                 last.pos = x;
                 last.end = x + tw;
@@ -180,7 +226,7 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
             int th = aCanvas->TextHeight(text);
             int y = p + tw / 2; // the rotated text runs upward from y
             TRect r(offset, aRect.Top + y - tw, offset + th, aRect.Top + y);
-            if (y - tw > 0 && last.pos + tw + 10 < y && !blocked(r)) {
+            if (y - tw > 0 && y <= axisEnd && last.pos + tw + 10 < y && !blocked(r)) {
                 put(r, offset, aRect.Top + y, text);
                 last.pos = y;
             }
@@ -189,7 +235,7 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
             int th = aCanvas->TextHeight(text);
             int y = p - th / 2;
             TRect r(offset, aRect.Top + y, offset + tw, aRect.Top + y + th);
-            if (y - th > 0 && last.pos + th + 10 < y && !blocked(r)) {
+            if (y - th > 0 && y + th <= axisEnd && last.pos + th + 10 < y && !blocked(r)) {
                 put(r, offset, aRect.Top + y, text);
                 last.pos = y;
             }
@@ -202,10 +248,18 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
         if (m->Hidden) continue;
         bool leftPlaced = TermsForLeftPlacedText(m);
         int p = GetScaleMarkPix(list, i, leftPlaced);
-        int clipEnd = i + 1 < n ? int(Round(list[i + 1]->Pixel)) - 1 : GetScaleLen();
+        int d = int(Round(m->Pixel));
+        if (d >= axisEnd) break; // the mark lies beyond the axis: neither it nor its time shows
+        int c = i + 1 < n ? int(Round(list[i + 1]->Pixel)) : axisEnd;
+        TDateTime step = m->LongNotShort ? fLongStep : fSmallStep;
+        bool onMark = step < 1;
+        int a = std::max(d, freeLeft), b = std::min(c, freeRight);
+        bool cut = a != d || b != c;
+        if (!onMark && b <= a) continue; // the interval does not show
+        int clipEnd = c - 1;
         if (isShortRow)
-            draw(m->SubShortStr, m->SubShortScalerFont, p, rowOffset + 10, false, clipEnd, lastSub);
-        draw(m->PresString, m->ScalerFont, p, rowOffset, leftPlaced, clipEnd, lastMain);
+            draw(m->SubShortStr, m->SubShortScalerFont, p, rowOffset + 10, false, clipEnd, lastSub, a, b, cut, onMark);
+        draw(m->PresString, m->ScalerFont, p, rowOffset, leftPlaced, clipEnd, lastMain, a, b, cut, onMark);
     }
     aCanvas->Brush()->SetStyle(bsSolid);
 }
@@ -262,21 +316,23 @@ void TxoDateScaler::DrawBoxes(TCanvas* aCanvas, const TRect& aRect) {
 
 // ---- Scroll buttons ---------------------------------------------------------------------------
 
-void TxoDateScaler::DrawScrollButtons(TCanvas* aCanvas) {
+bool TxoDateScaler::ScrollButtonRects(TRect& up, TRect& down) {
     if (fScrollButtons == tsbOff) {
-        fUpButtonRect = TRect(-1, -1, -1, -1);
-        fDownButtonRect = TRect(-1, -1, -1, -1);
-        return;
+        up = down = TRect(-1, -1, -1, -1);
+        return false;
     }
     int b = fScrollButtons == tsbSmall ? 12 : 20;
+    up = TRect(1, 1, b, b);
+    down = fHorizontal ? TRect(Width() - b + 1, 1, Width(), b) : TRect(1, Height() - b, b, Height());
+    return true;
+}
+
+void TxoDateScaler::DrawScrollButtons(TCanvas* aCanvas) {
+    if (!ScrollButtonRects(fUpButtonRect, fDownButtonRect)) return;
     if (fHorizontal) {
-        fUpButtonRect = TRect(1, 1, b, b);
-        fDownButtonRect = TRect(Width() - b + 1, 1, Width(), b);
         DrawTriangleButton(aCanvas, fUpButtonRect, tsdLeft, fScrollSUBTIME);
         DrawTriangleButton(aCanvas, fDownButtonRect, tsdRight, fScrollADDTIME);
     } else {
-        fUpButtonRect = TRect(1, 1, b, b);
-        fDownButtonRect = TRect(1, Height() - b, b, Height());
         DrawTriangleButton(aCanvas, fUpButtonRect, tsdUp, fScrollSUBTIME);
         DrawTriangleButton(aCanvas, fDownButtonRect, tsdDown, fScrollADDTIME);
     }
@@ -351,23 +407,29 @@ void TxoDateScaler::DrawScaleIndicator(TCanvas* aCanvas) {
 void TxoDateScaler::NormalIndicatorRange(TDateTime& lo, TDateTime& hi, String& text) {
     TDateTime amount = VisibleTimeAmount();
     TDateTime mid = fStart + amount / 2;
-    // The whole years (or months) that hold the window. Each bound steps one boundary at a time:
-    // a day back into the previous period, or past the next boundary.
+    // The whole years (or months) that hold the window: lo is the start of the first, hi the
+    // end of the last. Each bound steps one boundary at a time; the lower one steps back by a day
+    // into the previous period and snaps (on purpose: stepping back a whole period from a
+    // boundary could skip a short month). The text names the periods from lo up to the one
+    // that ends at hi, not the period after Stop that begins there.
     if (amount > kMonth) {
         lo = hi = Snap(mid, kScale1Year);
         while (fStart < lo)
             lo = Snap(lo - 1, kScale1Year);
         while (fStop > hi)
             hi = Snap(hi + 366, kScale1Year);
-        text = FormatDateTime("YYYY", lo) + "-" + FormatDateTime("YYYY", hi);
+        String first = FormatDateTime("YYYY", lo);
+        String last = FormatDateTime("YYYY", hi > lo ? Snap(hi - 1, kScale1Year) : lo);
+        text = first == last ? first : first + "-" + last;
     } else {
         lo = hi = Snap(mid, kScale1Month);
         while (fStart < lo)
             lo = Snap(lo - 1, kScale1Month);
         while (fStop > hi)
             hi = Snap(hi + 32, kScale1Month);
-        text = FormatDateTime("YYYY", fStart) + " " + FormatDateTime("mmm", lo) + "-" +
-               FormatDateTime("mmm", hi);
+        String first = FormatDateTime("mmm", lo);
+        String last = FormatDateTime("mmm", hi > lo ? Snap(hi - 1, kScale1Month) : lo);
+        text = FormatDateTime("YYYY", fStart) + " " + (first == last ? first : first + "-" + last);
     }
 }
 
@@ -422,6 +484,13 @@ void TxoDateScaler::NormalIndicator(TCanvas* aCanvas) {
     PrintResizeFont();
     int tw = aCanvas->TextWidth(text);
     TPen* pen = aCanvas->Pen();
+    if (fLookAndFeel == tlfBoxed) {
+        // The boxes' lines do not run through the text.
+        aCanvas->Brush()->SetStyle(bsSolid);
+        aCanvas->Brush()->SetColor(Color());
+        aCanvas->FillRect(fIndicatorTextRect);
+        aCanvas->Brush()->SetStyle(bsClear);
+    }
     if (fHorizontal) {
         aCanvas->TextOut(33, 2, text);
         int x0 = tw + 43;
@@ -478,6 +547,12 @@ void TxoDateScaler::SoberIndicator(TCanvas* aCanvas) {
     aCanvas->Font()->Assign(ScalerFontOf(fIndicatorFont));
     PrintResizeFont();
     RotateFontIfNeeded(aCanvas->Font());
+    if (fLookAndFeel == tlfBoxed) {
+        aCanvas->Brush()->SetStyle(bsSolid);
+        aCanvas->Brush()->SetColor(Color());
+        aCanvas->FillRect(fIndicatorTextRect);
+        aCanvas->Brush()->SetStyle(bsClear);
+    }
     if (fHorizontal)
         aCanvas->TextOut(33, 2, fIndicatorText);
     else if (fVerticalText)

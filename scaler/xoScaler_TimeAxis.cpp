@@ -51,18 +51,6 @@ TDateTime LastStop() {
     static const TDateTime value = EncodeDate(4000, 1, 1);
     return value;
 }
-
-// Runs BeginUpdate now and EndUpdate on every exit.
-class TUpdateBracket {
-public:
-    explicit TUpdateBracket(TxoDateScaler* aScaler) : fScaler(aScaler) { fScaler->BeginUpdate(); }
-    ~TUpdateBracket() { fScaler->EndUpdate(); }
-    TUpdateBracket(const TUpdateBracket&) = delete;
-    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-    TxoDateScaler* fScaler;
-};
 } // namespace
 
 // ---- Hidden time ------------------------------------------------------------------------------
@@ -306,6 +294,10 @@ int TxoDateScaler::GetScaleLen() {
     return fHorizontal ? Width() : Height();
 }
 
+int TxoDateScaler::AxisLen() {
+    return fSelfPrinting ? fPrintScreenLen : GetScaleLen();
+}
+
 TDateTime TxoDateScaler::VisibleTimeAmount() {
     if (fStart == fOldStart && fStop == fOldStop) return fVisibleTimeAmount;
     fOldStart = fStart;
@@ -315,7 +307,7 @@ TDateTime TxoDateScaler::VisibleTimeAmount() {
 }
 
 double TxoDateScaler::GetScale() {
-    int len = GetScaleLen();
+    int len = AxisLen();
     if (len < 1) return 0;
     double s = VisibleTimeAmount() / double(len);
     return s < 0 ? 0 : s;
@@ -327,12 +319,13 @@ TDateTime TxoDateScaler::PixelLenToDate(double thePixelLen) {
 
 double TxoDateScaler::ScalePixel(double x) {
     if (!IsPrinting()) return x;
+    if (fSelfPrinting) return x * fPrintAxisFactor;
     return x * (fHorizontal ? PrintScalex() : PrintScaley());
 }
 
 double TxoDateScaler::DateDiffToPixelLength(TDateTime theBaseDate, TDateTime theDate) {
     double amount = VisibleTimeAmount();
-    int len = GetScaleLen();
+    int len = AxisLen();
     if (amount <= 0 || len < 1) return 0;
     return ScalePixel(DateDiffToVisibleTime(theBaseDate, theDate) * double(len) / amount);
 }
@@ -340,31 +333,21 @@ double TxoDateScaler::DateDiffToPixelLength(TDateTime theBaseDate, TDateTime the
 void TxoDateScaler::FindScaleMarksFromDate(TDateTime theDate, TScaleMark*& prev, TScaleMark*& next) {
     prev = nullptr;
     next = nullptr;
+    UpdateMarks();
+    // prev is the last mark at or before the date, next the one after it. (A bisection that
+    // stops at two candidates would never test the last mark: a date after it got a "next"
+    // before the date.)
     const TScaleMarkList& L = fShortScaleMarkDrawList;
-    int n = int(L.size());
-    int low = 0;
-    int high = n - 1;
-    int mid = low + (high - low) / 2;
-    while (low != mid) {
-        if (L[mid]->DateTime >= theDate)
-            high = mid;
-        else
-            low = mid;
-        mid = low + (high - low) / 2;
-    }
-    if (mid >= n) return;
-    if (L[mid]->DateTime > theDate) {
-        if (mid >= 1) prev = L[mid - 1].get();
-        next = L[mid].get();
-    } else {
-        prev = L[mid].get();
-        if (mid + 1 < n) next = L[mid + 1].get();
-    }
+    auto it = std::upper_bound(L.begin(), L.end(), theDate,
+                               [](TDateTime d, const std::unique_ptr<TScaleMark>& m) { return d < m->DateTime; });
+    if (it != L.end()) next = it->get();
+    if (it != L.begin()) prev = (it - 1)->get();
 }
 
 void TxoDateScaler::FindScaleMarksFromPixel(int thePixel, TScaleMark*& prev, TScaleMark*& next) {
     prev = nullptr;
     next = nullptr;
+    UpdateMarks();
     // The pixels of the list never decrease, so the walk's answer is found by bisection:
     // next is the first mark beyond the pixel, prev the one before it.
     const TScaleMarkList& L = fShortScaleMarkDrawList;
@@ -375,7 +358,7 @@ void TxoDateScaler::FindScaleMarksFromPixel(int thePixel, TScaleMark*& prev, TSc
 }
 
 int TxoDateScaler::DateToPixel(TDateTime theDate) {
-    if (VisibleTimeAmount() <= 0 || GetScaleLen() < 1 || std::isnan(theDate)) return 0;
+    if (VisibleTimeAmount() <= 0 || AxisLen() < 1 || std::isnan(theDate)) return 0;
     TScaleMark* prev;
     TScaleMark* next;
     FindScaleMarksFromDate(theDate, prev, next);
@@ -391,7 +374,7 @@ int TxoDateScaler::DateToPixel(TDateTime theDate) {
 
 TDateTime TxoDateScaler::PixelToDate(int thePixel) {
     double amount = VisibleTimeAmount();
-    int len = GetScaleLen();
+    int len = AxisLen();
     if (amount <= 0 || len < 1) return thePixel < 0 ? fStart : fStop; // a scale of 0
     TScaleMark* prev;
     TScaleMark* next;
@@ -406,7 +389,9 @@ TDateTime TxoDateScaler::PixelToDate(int thePixel) {
     if (thePixel < lowPix) // before the first mark and before the start of the axis
         return VisibleTimeDiffToTrueTime(fStart, double(thePixel) * perPixel);
     // The date whose exact (unrounded) position is the pixel; inside hidden time the last
-    // visible millisecond before it.
+    // visible millisecond before it. Computed in closed form on purpose, not by bisecting
+    // dates until DateToPixel matches: a bisection on rounded pixels can stop half a pixel
+    // away from the answer.
     TDateTime d = VisibleTimeDiffToTrueTime(lowDate, (double(thePixel) - lowPix) * perPixel);
     if (next && d > next->DateTime) d = next->DateTime;
     return VisibleTimeToTrueTime_Low(d);
@@ -417,26 +402,26 @@ int TxoDateScaler::TimeToPixel(TDateTime time) {
     if (amount <= 0 || !std::isfinite(time)) return 0;
     double tod = time - std::floor(time);
     double sod = fStart - std::floor(fStart);
-    double p = (tod - sod) * double(GetScaleLen()) / amount;
+    double p = (tod - sod) * ScalePixel(AxisLen()) / amount;
     return int(Round(std::clamp(p, -kPixelLimit, kPixelLimit)));
 }
 
 int TxoDateScaler::GetPixelFromScaleMark(const TScaleMark* mark) {
     double amount = VisibleTimeAmount();
     if (!mark || amount <= 0) return 0;
-    double p = (mark->DateTime - fStart) * double(GetScaleLen()) / amount;
+    double p = (mark->DateTime - fStart) * ScalePixel(AxisLen()) / amount;
     return int(Round(std::clamp(p, -kPixelLimit, kPixelLimit)));
 }
 
 bool TxoDateScaler::CheckIfOkStartStop(TDateTime aStart, TDateTime aStop) {
-    TDateTime half = PixelLenToDate(GetScaleLen() / 2);
+    TDateTime half = PixelLenToDate(AxisLen() / 2);
     return aStart >= fMinStart - half && aStop <= fMaxStop + half;
 }
 
 // ---- Moving and scaling the window ------------------------------------------------------------
 
 void TxoDateScaler::AfterWindowChange() {
-    CalcDrawMode();
+    MarksChanged();
     fCallOnChangeWhenRefreshed = true;
     Invalidate();
 }
@@ -445,10 +430,11 @@ void TxoDateScaler::SetStart(TDateTime Value) {
     if (std::isnan(Value) || Value == fStart) return;
     double t = ClampDate(Value);
     TDateTime amount = VisibleTimeAmount();
-    TDateTime lower = VisibleTimeDiffToTrueTime(fMinStart, -PixelLenToDate(GetScaleLen() / 2));
+    TDateTime lower = VisibleTimeDiffToTrueTime(fMinStart, -PixelLenToDate(AxisLen() / 2));
     fStart = std::max(t < 0 ? 0.0 : t, lower);
     fStop = VisibleTimeDiffToTrueTime(fStart, amount);
-    // The window never reaches past the last date a Stop may have: it moves back instead.
+    // The window never reaches past the last date a Stop may have: it moves back instead (on
+    // purpose: clamping only Stop would shrink the window and change the scale).
     if (fStop > LastStop()) {
         fStop = LastStop();
         fStart = std::max(0.0, VisibleTimeDiffToTrueTime(fStop, -amount));
@@ -458,11 +444,14 @@ void TxoDateScaler::SetStart(TDateTime Value) {
 
 void TxoDateScaler::SetStop(TDateTime Value) {
     if (std::isnan(Value) || Value == fStop) return;
-    TDateTime upper = VisibleTimeDiffToTrueTime(fMaxStop, PixelLenToDate(GetScaleLen() / 2));
+    TDateTime upper = VisibleTimeDiffToTrueTime(fMaxStop, PixelLenToDate(AxisLen() / 2));
     TDateTime v = std::min(ClampDate(Value), upper);
     if (v > LastStop()) v = LastStop();
+    // A window never ends before it starts: an earlier Stop gives an empty window (a scale of 0)
+    // rather than a negative amount of time, whose labels would name dates before the year 1.
+    if (v < fStart) v = fStart;
     fStop = v;
-    CalcDrawMode();
+    MarksChanged();
     fCallOnChangeWhenRefreshed = true;
     double s = GetScale();
     if (s > 0) fOldScale = s;
@@ -473,7 +462,7 @@ void TxoDateScaler::SetScale(double value) {
     if (std::isnan(value)) return;
     TDateTime oldStart = fStart;
     TDateTime oldStop = fStop;
-    SetStop(VisibleTimeDiffToTrueTime(fStart, double(GetScaleLen()) * value));
+    SetStop(VisibleTimeDiffToTrueTime(fStart, double(AxisLen()) * value));
     if (VisibleTimeAmount() < kScale10Sec) {
         // Too little time on the axis: undo exactly (the limits of SetStop now follow the
         // refused scale and could clip the old Stop).
@@ -490,7 +479,7 @@ void TxoDateScaler::SetCenterScale(double aScale, TDateTime theBaseDate, int aPi
     TUpdateBracket bracket(this);
     TDateTime rememberedStart = fStart;
     double rememberedScale = GetScale();
-    int len = GetScaleLen();
+    int len = AxisLen();
     TDateTime newStart;
     if (len >= 1 && aScale * len > (fMaxStop - fMinStart) * 2) {
         newStart = fMinStart - PixelLenToDate(len / 4);
@@ -528,14 +517,11 @@ void TxoDateScaler::KeepScaleAfterHiddenChange() {
     // VisibleTimeAmount still answers the amount of the old hidden set here, so the marks are
     // laid out with the old time per pixel and Stop moves to the date now at the axis end.
     CalcDrawMode();
-    TDateTime stopBefore = fStop;
-    SetStop(PixelToDate(GetScaleLen()));
-    if (fStop == stopBefore) {
-        // Stop stayed (an axis without length, or a change outside the window): the amount
-        // must still follow the new hidden set.
-        fOldStart = std::numeric_limits<double>::quiet_NaN();
-        CalcDrawMode();
-    }
+    SetStop(PixelToDate(AxisLen()));
+    // The amount must follow the new hidden set (also when Stop stayed: an axis without
+    // length, or a change outside the window).
+    fOldStart = std::numeric_limits<double>::quiet_NaN();
+    MarksChanged();
     fCallOnChangeWhenRefreshed = true;
     Invalidate();
 }
@@ -545,10 +531,10 @@ void TxoDateScaler::HandleFixedScaleResizing() {
         TDateTime stopBefore = fStop;
         if (fStop != fStopOnLastDraw || GetScaleLen() < 1 || fOldScale <= 0) {
             // The owner set a new range since the last paint (or there is no scale to keep).
-            CalcDrawMode();
+            MarksChanged();
         } else {
             SetStop(VisibleTimeDiffToTrueTime(fStart, double(GetScaleLen()) * fOldScale));
-            if (fStop == stopBefore) CalcDrawMode();
+            if (fStop == stopBefore) MarksChanged();
         }
     }
     fWasResized = false;

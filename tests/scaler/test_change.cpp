@@ -125,8 +125,8 @@ TEST_F(Change, ResizingToNothingAndBackKeepsTheWindow) {
 
 TEST_F(Change, UpdateBracketRecomputesTheMarksOnce) {
     s->BeginUpdate();
-    s->SetPixelsForModeSwitch(150); // fields alone do not rebuild the marks
-    EXPECT_EQ(s->SmallStep(), kScale1Day);
+    s->SetPixelsForModeSwitch(150); // read inside the bracket, the marks are current already
+    EXPECT_EQ(s->SmallStep(), kScale1Week);
     s->EndUpdate();
     EXPECT_EQ(s->SmallStep(), kScale1Week); // 150 px of 0.01 days is more than a day
     Pump();

@@ -78,14 +78,19 @@ TEST_F(Interaction, ZoomDragKeepsThePressedDateWhereItWasPressed) {
     EXPECT_FALSE(s->Down());
 }
 
-TEST_F(Interaction, PressedDateIsSnappedToTheShortStep) {
-    // Pressing at 130 is Tuesday 07:12; the day step snaps it to Tuesday 00:00.
+TEST_F(Interaction, PressedDateStaysUnderThePointerFromTheFirstPixel) {
+    // Pressing at 130 is Tuesday 07:12, between two day marks: it is not snapped to a mark, so
+    // the first pixel of the drag zooms around it instead of jumping 30 pixels.
+    const TDateTime pressed = kMon + 1.3;
     MouseDown(s, mbLeft, 130, 30);
-    MouseMove(s, 230, 30);
-    Pump();
-    EXPECT_NEAR(s->GetScale(), 0.02, 1e-12);
-    EXPECT_EQ(s->DateToPixel(kMon + 1), 130);
-    MouseUp(s, mbLeft, 230, 30);
+    for (int x : {131, 132, 230, 129}) {
+        MouseMove(s, x, 30);
+        Pump();
+        EXPECT_NEAR(s->GetScale(), kScale * (1 + 0.01 * (x - 130)), 1e-12) << x;
+        EXPECT_EQ(s->DateToPixel(pressed), 130) << x;
+        EXPECT_NEAR(s->PixelToDate(130), pressed, s->GetScale()) << x;
+    }
+    MouseUp(s, mbLeft, 129, 30);
 }
 
 TEST_F(Interaction, CtrlDragPans) {

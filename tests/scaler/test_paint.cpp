@@ -170,8 +170,8 @@ TEST_F(Painting, VerticalScrollButtons) {
 }
 
 TEST_F(Painting, NormalIndicatorShowsTheWindowWithinItsMonths) {
-    // Monday 2014-09-22 for 800 px of 0.01 days (8 days): the window within September and
-    // October, from 21/30 to 29/30 of the line.
+    // Monday 2014-09-22 for 800 px of 0.01 days (8 days): the window within September (the
+    // line spans it up to the first of October), from 21/30 to 29/30 of the line.
     Window(kMon, 0.01);
     String shown;
     s->SetOnInfoStringEvent([&](String& text, TScalerFont&) {
@@ -180,7 +180,8 @@ TEST_F(Painting, NormalIndicatorShowsTheWindowWithinItsMonths) {
     });
     s->Invalidate();
     Pump();
-    EXPECT_EQ(shown, "2014 " + FormatDateTime("mmm", kMon) + "-" + FormatDateTime("mmm", kMon + 10));
+    // The window ends on 30 September at midnight: September alone holds it.
+    EXPECT_EQ(shown, "2014 " + FormatDateTime("mmm", kMon));
     // Without text the line runs from 43 over 724 pixels; green from 550 to 743.
     EXPECT_EQ(At(549, 5), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(At(550, 5), clGreen);
@@ -287,4 +288,83 @@ TEST_F(Painting, PrintedLabelsUseTheScaledRows) {
     };
     EXPECT_FALSE(ink(30, 60));
     EXPECT_TRUE(ink(60, 85));
+}
+
+TEST_F(Painting, TheIndicatorNamesThePeriodsThatHoldTheWindow) {
+    String text;
+    s->SetOnInfoStringEvent([&](String& t, TScalerFont&) { text = t; });
+    const TDateTime nov20 = EncodeDate(2026, 11, 20), dec3 = EncodeDate(2026, 12, 3);
+    struct Case {
+        TDateTime start, stop;
+        String expected;
+    };
+    const Case cases[] = {
+        {dec3, dec3 + 17, "2026 " + FormatDateTime("mmm", dec3)},
+        {nov20, nov20 + 30, "2026 " + FormatDateTime("mmm", nov20) + "-" + FormatDateTime("mmm", dec3)},
+        {EncodeDate(2026, 3, 1), EncodeDate(2026, 9, 1), "2026"},
+        {EncodeDate(2025, 10, 1), EncodeDate(2026, 3, 1), "2025-2026"},
+        {EncodeDate(2025, 10, 1), EncodeDate(2027, 1, 1), "2025-2026"},
+    };
+    for (const Case& c : cases) {
+        s->SetStart(c.start);
+        s->SetStop(c.stop);
+        Pump();
+        EXPECT_EQ(text, c.expected) << FormatDateTime("yyyy-mm-dd", c.start);
+    }
+}
+
+TEST_F(Painting, TheCoarsestLevelLabelsWholeYearsOnce) {
+    s->SetStart(EncodeDate(1900, 1, 1));
+    s->SetStop(EncodeDate(3900, 1, 1));
+    Pump();
+    ASSERT_EQ(s->SmallStep(), kScale100Year);
+    EXPECT_TRUE(s->LongScaleMarkDrawList().empty());
+    const TScaleMark* m = Mark(s->ShortScaleMarkDrawList(), EncodeDate(2000, 1, 1));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->PresString, "2000");
+    const int x = int(Round(m->Pixel)), next = s->DateToPixel(EncodeDate(2100, 1, 1));
+    EXPECT_TRUE(Ink(x + 2, 31, next - 1, 44)); // the label shows
+}
+
+TEST_F(Painting, DayLabelsAreDroppedOnlyWhenTheyWouldTouch) {
+    // 34 pixels a day: every weekday name fits with room to spare, whatever its neighbour's width.
+    s->SetStart(kMon);
+    s->SetScale(1.0 / 34);
+    Pump();
+    ASSERT_EQ(s->SmallStep(), kScale1Day);
+    for (int day = 1; day < 21; ++day) {
+        const int x1 = s->DateToPixel(kMon + day), x2 = s->DateToPixel(kMon + day + 1);
+        EXPECT_TRUE(Ink(x1 + 2, 31, x2 - 1, 44)) << FormatDateTime("ddd", kMon + day);
+    }
+}
+
+TEST_F(Painting, LongTicksDoNotStrikeThroughShortLabels) {
+    // Weeks in the short row and months in the long row: month ticks fall inside weeks; hours
+    // and days: the day ticks fall on hour marks with their labels.
+    for (double scale : {ScaleMonthAndWeek - 0.01, ScaleDayAndHour - 0.0003}) {
+        s->SetStart(kMon);
+        s->SetScale(scale);
+        Pump();
+        ASSERT_FALSE(s->LongLinePos().empty());
+        for (size_t i = 0; i < s->LongLinePos().size(); ++i) {
+            const int x = s->LongLinePos()[i];
+            if (x < 25 || x > 775 || s->LongScaleMarkDrawList()[i]->Hidden) continue;
+            EXPECT_FALSE(Ink(x - 1, 31, x, 42) || Ink(x + 1, 31, x + 2, 42)) << "scale " << scale << " tick at " << x;
+        }
+    }
+}
+
+TEST_F(Painting, LabelsStayWithinTheAxisAndClearOfTheButtons) {
+    // The last long interval is partly shown: its label is centred on what shows, clear of the
+    // forward button; no label is cut at the right edge.
+    s->SetOnUserStringLong([](TDateTime, TDateTime, String& t, TScalerFont&) { t = "WWWW"; });
+    s->SetOnUserStringShort([](TDateTime, TDateTime, String& t, TScalerFont&) { t = "MMMMMMMM"; });
+    s->SetStart(kMon + 0.5);
+    s->SetScale(ScaleWeekAndDay - 0.004); // a little more than 30 pixels a day
+    Pump();
+    const int lastWeek = s->LongLinePos().at(s->LongLinePos().size() - 2);
+    ASSERT_LT(lastWeek, 800 - 80);
+    EXPECT_TRUE(Ink(lastWeek + 2, 16, 800 - 22, 28));
+    EXPECT_FALSE(Ink(800 - 20, 21, 800, 29)); // nothing under or beside the button
+    EXPECT_FALSE(Ink(797, 31, 800, 39));      // no half label at the end of the short row
 }
