@@ -38,6 +38,7 @@ class TGantRowList;
 class TGantTree;
 class TxoDataList_GantRow;
 class TCustomImageList;
+class TTimeDistinctGenericThread;
 
 // ---- Time items -----------------------------------------------------------------------------
 // Shapes of a time item (how each is drawn: TxoTimeDraw).
@@ -159,12 +160,20 @@ public:
     void SetDrawLayerStart(int Value);
     int DrawLayerStart() const { return fDrawLayerStart; }
 
-    // Sub-row layout entry points; the layout itself is computed by the sub-row unit.
+    // ---- sub-row layout (collision detection)
+    // Asks for a new layout once the main thread is idle (a burst of changes costs one);
+    // nothing while collision detection is off.
     void UpdateSubColumns();
+    // The deferred start: snapshots the visible items and starts a layout job, or pauses the
+    // row when the jobs alive have reached their limit.
     void UpdateSubColumnsAsync(TObject* Sender);
+    // The job's result, on the main thread: every item's SubCol and the row's sub-row count.
+    void TimeDistinctThreadDone(TObject* Sender);
     void SetCollisionDetection(bool Value);
     void SetCollisionDetectionPause(bool pause);
+    // Releases the running job; resumes paused rows when few jobs are left.
     void CleanUpThread();
+    TTimeDistinctGenericThread* TimeDistinctGenericThread() const { return fTimeDistinctGenericThread; }
 
     // ---- properties
     bool DataListOnSubColUse() const { return fDataListOnSubColUse; }
@@ -216,6 +225,8 @@ private:
     friend class TxoGant_ComBasic;
     // The slice (0-based) of the item, or -1 for the whole band.
     int SliceOf(TxoDataEntity_Stint* theDataEntity);
+    // Withdraws a pending layout request and releases the job.
+    void WithdrawLayout();
     void SetRect(const TRect& r);
 
     bool fDragEnable = false;
@@ -238,6 +249,7 @@ private:
     int fDataListIndexSubColArray[kGantRowSliceLayers] = {};
     bool fCollisionDetection = false;
     bool fCollisionDetectionBetweenLayers = false;
+    TTimeDistinctGenericThread* fTimeDistinctGenericThread = nullptr;
     int fIncreaseRowHeightOnCollision_SuggestedHeightPerItem = 0;
     bool fIncreaseRowHeightOnCollision = false;
 
@@ -351,6 +363,8 @@ using TOnScalerChange = std::function<void(TxoGant_ComBasic* theGant, TDateTime 
 using TOnVirtualLoad_Stint = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity* theDataEntity)>;
 using TOnVirtualUnLoad_Stint =
     std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity* theDataEntity, bool& CanUnload)>;
+using TOnCollisionDetected =
+    std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, int theNewSubColPosition)>;
 using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
 
 class TxoGant_ComBasic : public TCustomPanel {
@@ -392,6 +406,9 @@ public:
     // Copies start, stop and selection.
     void CopyDataEntity(TxoDataEntity_Stint* source, TxoDataEntity_Stint* target);
     void ClearSelections();
+    // Switches collision detection on again for every row paused for lack of layout threads.
+    void UnPauseCollisionDetectionRows();
+    bool PausedCollisionDetectionRows() const { return fPausedCollisionDetectionRows; }
 
     // ---- painting
     // The paint of the Gantt area (its paint hook).
@@ -507,6 +524,10 @@ public:
     void SetOnVirtualUnLoad_Stint(TOnVirtualUnLoad_Stint Value) { fOnVirtualUnLoad_Stint = std::move(Value); }
     const TOnScalerChange& OnScalerChange() const { return fOnScalerChange; }
     void SetOnScalerChange(TOnScalerChange Value) { fOnScalerChange = std::move(Value); }
+    // Raised when a layout moves an item to another sub-row; the handler may set the item's
+    // SubCol to choose the position itself.
+    const TOnCollisionDetected& OnCollisionDetected() const { return fOnCollisionDetected; }
+    void SetOnCollisionDetected(TOnCollisionDetected Value) { fOnCollisionDetected = std::move(Value); }
     const TOnPrintResizeFontGant& OnPrintResizeFont() const { return fOnPrintResizeFont; }
     void SetOnPrintResizeFont(TOnPrintResizeFontGant Value) { fOnPrintResizeFont = std::move(Value); }
 
@@ -619,6 +640,12 @@ private:
     TOnVirtualUnLoad_Stint fOnVirtualUnLoad_Stint;
     TOnScalerChange fOnScalerChange;
     TOnPrintResizeFontGant fOnPrintResizeFont;
+    TOnCollisionDetected fOnCollisionDetected;
+    bool fPausedCollisionDetectionRows = false;
+
+    // A row paused for lack of layout threads.
+    void PauseCollisionDetectionRow();
+    void StopListeningForLayoutThreads();
 };
 
 // The published form of the component.

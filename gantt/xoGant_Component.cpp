@@ -152,6 +152,7 @@ void TxoGant_ComBasic::Initialize() {
 TxoGant_ComBasic::~TxoGant_ComBasic() {
     fDestroying = true;
     Destroying();
+    StopListeningForLayoutThreads();
     // Rows first (their layers report their items' removal), then the list of all layers.
     if (fRowList) {
         TGantRowList* rows = fRowList;

@@ -30,8 +30,9 @@ TGantRow::TGantRow(TGantRowList* theGantRowList, TxoDataEntity_Tree* theTreeNode
 }
 
 TGantRow::~TGantRow() {
-    // A row freed without CleanForFree still lets go of its layers.
+    // A row freed without CleanForFree still lets go of its layers and its layout job.
     if (fDataListList) CleanForFree();
+    WithdrawLayout();
 }
 
 void TGantRow::MissingIndex(TxoExposable*, int theIndex, bool& theFixable) {
@@ -57,7 +58,7 @@ int TGantRow::LayerCount() const { return fDataListList ? fDataListList->Count()
 
 void TGantRow::CleanForFree() {
     if (fGant) fGant->ForgetRowOnScreen(this);
-    CleanUpThread();
+    WithdrawLayout();
     if (fDataListList) {
         if (fGant && fGant->AllDataEntities()) fGant->AllDataEntities()->Remove(fDataListList);
         // Layers go last first; each reports its items' removal through the controller.
@@ -237,35 +238,6 @@ void TGantRow::SetDrawLayerStart(int Value) {
     fDrawLayerStart = std::max(Value, 0);
     if (fGant) fGant->InvalidateGA();
 }
-
-// ---- Sub-row layout entry points ------------------------------------------------------------
-// The layout job (worker thread, deferred start) is the sub-row unit's; until it is wired in,
-// a row keeps the SubCol values its items have.
-void TGantRow::UpdateSubColumns() {
-    if (!fCollisionDetection) return;
-}
-
-void TGantRow::UpdateSubColumnsAsync(TObject*) {}
-
-void TGantRow::SetCollisionDetection(bool Value) {
-    if (Value == fCollisionDetection) return;
-    fCollisionDetection = Value;
-    UpdateSubColumns();
-    if (!Value) fNumOfSubCols = 0;
-    if (fGant) fGant->InvalidateGA();
-}
-
-void TGantRow::SetCollisionDetectionPause(bool pause) {
-    if (pause && fCollisionDetection && !fCollisionDetectionPause) {
-        SetCollisionDetection(false);
-        fCollisionDetectionPause = true;
-    } else if (!pause && fCollisionDetectionPause) {
-        SetCollisionDetection(true);
-        fCollisionDetectionPause = false;
-    }
-}
-
-void TGantRow::CleanUpThread() {}
 
 // ---- TGantRowList ---------------------------------------------------------------------------
 TGantRowList::TGantRowList(TxoGant_ComBasic* theGant) : fGant(theGant) {}
