@@ -24,7 +24,7 @@ TxoTreePopup::~TxoTreePopup() {
     SetAddToMenuItem(nullptr);
 }
 
-void TxoTreePopup::SetTree(TxoTree* Value) {
+void TxoTreePopup::SetTree(TxoTree_ComBasic* Value) {
     if (Value == fTree) return;
     if (fTree) fTree->RemoveFreeNotification(this);
     fTree = Value;

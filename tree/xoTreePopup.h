@@ -38,9 +38,10 @@ public:
     ~TxoTreePopup() override;
     String ClassName() const override { return "TxoTreePopup"; }
 
-    // The source tree; cleared when it is destroyed.
-    TxoTree* Tree() const { return fTree; }
-    void SetTree(TxoTree* Value);
+    // The source tree (a TxoTree or any other tree control over data entities, such as the
+    // Gantt chart's tree); cleared when it is destroyed.
+    TxoTree_ComBasic* Tree() const { return fTree; }
+    void SetTree(TxoTree_ComBasic* Value);
     // When set, the items are built under this menu item instead of the popup's own items;
     // cleared when it is destroyed.
     TMenuItem* AddToMenuItem() const { return fMenuToAddTo; }
@@ -67,7 +68,7 @@ private:
     void OnPerformDataEntityAction(TObject* Sender);
     bool PickEnabled(TxoDataEntity_Tree* theDataEntity);
 
-    TxoTree* fTree = nullptr;
+    TxoTree_ComBasic* fTree = nullptr;
     TOnUserPickDataEntity fOnUserPickDataEntity;
     TOnCheckUserPickEnable FOnCheckUserPickEnable;
     TMenuItem* fMenuToAddTo = nullptr;

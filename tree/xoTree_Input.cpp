@@ -64,7 +64,10 @@ void TxoTree_ComBasic::WndProc(TMessage& Message) {
         TxoDataEntity_Tree* e = GetDataEntityAt(m.XPos(), m.YPos());
         TShiftState keys = MouseKeys(m.Keys());
         fSelectionsWasDoneWithKeys = keys;
-        if (!e || e->Selected()) {
+        if (e && GetHitTestInfoAt(m.XPos(), m.YPos()).Contains(htOnButton)) {
+            // The expand button only expands or collapses: the selection stays, also on release.
+            fSelectionsWasDoneOnDownButton = true;
+        } else if (!e || e->Selected()) {
             fSelectionsWasDoneOnDownButton = false;
         } else {
             UpdateMultiSelect(e, keys);
@@ -287,12 +290,22 @@ void TxoTree_ComBasic::UpdateMultiSelect(TxoDataEntity_Tree* theDataEntity, TShi
     TTreeNode* node = theDataEntity->fTreeNode;
     if (fMultiSelect && node && theShift.Contains(ssShift)) {
         if (!fAnchor) fAnchor = node;
-        // Every entity whose node lies between the anchor and this one, in native order.
-        int a = fAnchor->AbsoluteIndex(), b = node->AbsoluteIndex();
-        TTreeNode* from = a <= b ? fAnchor : node;
-        TTreeNode* to = a <= b ? node : fAnchor;
+        // Every entity whose row the user sees between the anchor and this one: children of
+        // collapsed nodes are not in the range (an anchor since hidden counts as the visible
+        // row that holds it).
+        auto shown = [](TTreeNode* n) {
+            TTreeNode* v = n;
+            for (TTreeNode* p = n->Parent(); p; p = p->Parent())
+                if (!p->Expanded()) v = p;
+            return v;
+        };
+        TTreeNode* a = shown(fAnchor);
+        TTreeNode* b = shown(node);
+        bool anchorFirst = a->AbsoluteIndex() <= b->AbsoluteIndex();
+        TTreeNode* from = anchorFirst ? a : b;
+        TTreeNode* to = anchorFirst ? b : a;
         std::deque<xo::TWatch<TxoDataEntity>> range;
-        for (TTreeNode* n = from; n; n = n->GetNext()) {
+        for (TTreeNode* n = from; n; n = n->GetNextVisible()) {
             if (TxoDataEntity_Tree* e = GetDataEntityFromNode(n)) range.emplace_back(e);
             if (n == to) break;
         }

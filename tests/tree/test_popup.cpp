@@ -162,3 +162,23 @@ TEST_F(TreePopup, AnEntityRemovedBeforeThePostedPickIsNotReported) {
     Paint();
     EXPECT_TRUE(picks.empty());
 }
+
+TEST_F(TreePopup, WorksOnAnyTreeControlOverDataEntities) {
+    // A tree control of another kind (the Gantt chart's tree derives from the same base).
+    struct TOtherTree : TxoTree_ComBasic {
+        using TxoTree_ComBasic::TxoTree_ComBasic;
+        bool NeedsDummyNode(TxoDataEntity_Tree*) override { return false; }
+    };
+    auto* other = new TOtherTree(form.get());
+    other->SetParent(form.get());
+    other->AddDataEntity(nullptr)->SetText("Other");
+    menu->SetTree(other);
+    EXPECT_EQ(menu->Tree(), other);
+    PopupAndChoose([&](TPopupMenu* m) -> TMenuItem* {
+        EXPECT_EQ(Shown(m->Items()), (std::vector<std::string>{"Other"}));
+        return m->Items()->Items(0); // no placeholder, so the item picks at once
+    });
+    EXPECT_EQ(picks, (std::vector<std::string>{"Other"}));
+    delete other;
+    EXPECT_EQ(menu->Tree(), nullptr);
+}

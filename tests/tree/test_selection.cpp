@@ -149,3 +149,63 @@ TEST_F(TreeSelection, DestroyingTheTreeWithPendingCallsIsSafe) {
     form.reset();
     Paint();
 }
+
+namespace {
+// A point on the expand button of an entity's row.
+TPoint ButtonOf(TxoTree* tree, TxoDataEntity_Tree* e) {
+    TRect r = tree->GetRect(e);
+    int y = (r.Top + r.Bottom) / 2;
+    for (int x = 0; x < r.Left; ++x)
+        if (tree->GetHitTestInfoAt(x, y).Contains(htOnButton)) return TPoint(x + 2, y);
+    ADD_FAILURE() << "no expand button on " << e->Text();
+    return TPoint(-1, -1);
+}
+} // namespace
+
+TEST_F(TreeSelection, TheExpandButtonOnlyExpandsOrCollapses) {
+    Add(Row('A'), "A1");
+    Add(Row('C'), "C1");
+    Paint();
+    ClickOn(Row('A'));
+    ClickOn(Row('B'), {ssCtrl});
+    ASSERT_EQ(SelectedTexts(), "A,B");
+    // On an unselected row and on a selected one (whose release would otherwise select it
+    // alone), with and without modifier keys.
+    struct Case {
+        char row;
+        TShiftState shift;
+        bool expandedAfter;
+    };
+    const Case cases[] = {
+        {'C', {}, true}, {'C', {}, false}, {'A', {}, true}, {'A', {ssShift}, false}, {'C', {ssCtrl}, true},
+    };
+    for (const Case& c : cases) {
+        TPoint p = ButtonOf(tree, Row(c.row));
+        xo::test::Click(tree, p.X, p.Y, mbLeft, c.shift);
+        Paint();
+        EXPECT_EQ(Row(c.row)->Expanded(), c.expandedAfter) << c.row;
+        EXPECT_EQ(SelectedTexts(), "A,B") << "after the button of " << c.row;
+    }
+}
+
+TEST_F(TreeSelection, AShiftRangeSelectsTheRowsTheUserSees) {
+    Add(Row('B'), "B1");
+    TxoDataEntity_Tree* b2 = Add(Row('B'), "B2");
+    Paint();
+    ASSERT_FALSE(Row('B')->Expanded());
+    ClickOn(Row('A'));
+    ClickOn(Row('D'), {ssShift});
+    EXPECT_EQ(SelectedTexts(), "A,B,C,D");
+    // Expanded, the children are rows of the range.
+    Row('B')->SetExpanded(true);
+    Paint();
+    ClickOn(Row('D'), {ssShift});
+    EXPECT_EQ(SelectedTexts(), "A,B,B1,B2,C,D");
+    // An anchor inside a node collapsed since counts as that node's row.
+    ClickOn(b2);
+    ASSERT_EQ(SelectedTexts(), "B2");
+    Row('B')->SetExpanded(false);
+    Paint();
+    ClickOn(Row('E'), {ssShift});
+    EXPECT_EQ(SelectedTexts(), "B,C,D,E");
+}
