@@ -251,6 +251,49 @@ void BM_Traversal3lev(benchmark::State& state) {
 }
 BENCHMARK(BM_Traversal3lev)->Unit(benchmark::kMillisecond);
 
+// A list of n data lists: each added, looked up by IndexOf, then removed first to last and
+// (in a second list of lists) last to first. Each operation is constant or logarithmic, so the
+// time per list stays flat from 10,000 to 1,000,000.
+void BM_ListOfListsAddIndexOfRemove(benchmark::State& state) {
+    const int n = int(state.range(0));
+    TComponentLike c(false);
+    std::vector<TxoDataList*> lists;
+    for (int i = 0; i < n; ++i)
+        lists.push_back(NewList(c));
+    long ops = 0;
+    for (auto _ : state) {
+        auto* two = new TxoDataList2lev();
+        auto* back = new TxoDataList2lev();
+        two->AfterCreate();
+        back->AfterCreate();
+        for (TxoDataList* l : lists) {
+            two->Add(l);
+            back->Add(l);
+        }
+        long sum = 0;
+        for (TxoDataList* l : lists)
+            sum += two->IndexOf(l);
+        if (sum != long(n) * (n - 1) / 2) state.SkipWithError("wrong indexes");
+        for (TxoDataList* l : lists)
+            two->Remove(l);
+        for (int i = n - 1; i >= 0; --i)
+            back->Remove(lists[size_t(i)]);
+        if (two->Count() != 0 || back->Count() != 0) state.SkipWithError("lists left");
+        two->FreeWheneverPossible();
+        back->FreeWheneverPossible();
+        ops += 5L * n;
+    }
+    state.SetItemsProcessed(ops);
+    for (TxoDataList* l : lists)
+        l->FreeWheneverPossible();
+}
+BENCHMARK(BM_ListOfListsAddIndexOfRemove)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -48,6 +48,7 @@ using TOnBeforeCanEditItem = std::function<void(TObject* Caller, TxoDataEntity* 
 namespace xo {
 
 class TWatchAnchor;
+class TSlotIndex; // the lists of lists' map from a list to its slots
 
 // Links a weak reference to the object it watches; the anchor clears it when the object goes.
 class TWatchLink {
@@ -433,13 +434,15 @@ public:
     void CleanForFree() override;
     void AfterCreate();
 
-    // Appends unless already present (or none).
+    // Appends unless already present (or none). Add, Remove, Delete and IndexOf take constant
+    // or logarithmic time in the number of lists.
     void Add(TxoDataList* theDataList);
     void Remove(TxoDataList* theDataList);
     // EListError outside 0..Count-1.
     void Delete(int theIndex);
+    // The first index holding the list; -1 for none or a list that is not held.
     int IndexOf(TxoDataList* theDataList) const;
-    int Count() const { return int(fList.size()); }
+    int Count() const { return fLiveCount; }
     void Clear();
     // The list at index; for a missing index OnMissingIndex may add lists and set theFixable.
     // None when the index stays missing.
@@ -462,7 +465,6 @@ public:
 protected:
     ~TxoDataList2lev() override;
 
-    std::vector<TxoDataList*> fList;
     TOnMissingIndex fOnMissingIndex;
 
 private:
@@ -474,6 +476,24 @@ private:
     void Unhold(TxoDataList3lev* h);
     void SelectStep(bool forward);
 
+    // The lists live in slots that never move: appending takes a new slot, deleting leaves a
+    // dead slot behind (compacted once dead slots outnumber live ones). A list's index is the
+    // number of live slots before its slot, which fLiveTree (a Fenwick tree over the slots'
+    // liveness) answers in logarithmic time; while no slot is dead, slot and index coincide.
+    // Invariants: fLiveCount + fDeadCount == fSlots.size() == fLiveTree.size(); fSlotsOf holds
+    // one entry (list, slot) for every live slot holding a list, and no other.
+    int SlotOfIndex(int theIndex) const;
+    int IndexOfSlot(int theSlot) const;
+    TxoDataList* At(int theIndex) const { return fSlots[size_t(SlotOfIndex(theIndex))]; }
+    void KillSlot(int theSlot);
+    void Compact();
+
+    std::vector<TxoDataList*> fSlots;
+    std::vector<uint8_t> fDead;
+    std::vector<int> fLiveTree;
+    xo::TSlotIndex* fSlotsOf = nullptr; // owned
+    int fLiveCount = 0;
+    int fDeadCount = 0;
     std::vector<TxoDataList3lev*> fHolders;
     xo::TWatchAnchor fWatchAnchor;
 };

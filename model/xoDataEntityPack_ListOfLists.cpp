@@ -3,6 +3,8 @@
 #include "model/xoDataTraveser.h"
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 namespace {
 template <class T> void EraseOne(std::vector<T*>& v, T* item) {
@@ -17,12 +19,26 @@ void TxoDataList::Unhold(TxoDataList2lev* h) {
 
 // ---- TxoDataList2lev ------------------------------------------------------------------------
 
-TxoDataList2lev::TxoDataList2lev() = default;
+namespace xo {
+class TSlotIndex {
+public:
+    std::unordered_multimap<TxoDataList*, int> fMap;
+};
+} // namespace xo
+
+namespace {
+int LowBit(int i) {
+    return i & -i;
+}
+} // namespace
+
+TxoDataList2lev::TxoDataList2lev() : fSlotsOf(new xo::TSlotIndex) {}
 
 TxoDataList2lev::~TxoDataList2lev() {
     Clear();
     for (TxoDataList3lev* h : fHolders)
         h->Forget(this);
+    delete fSlotsOf;
 }
 
 void TxoDataList2lev::CleanForFree() {
@@ -37,37 +53,123 @@ void TxoDataList2lev::Unhold(TxoDataList3lev* h) {
     EraseOne(fHolders, h);
 }
 
+int TxoDataList2lev::IndexOfSlot(int theSlot) const {
+    if (fDeadCount == 0) return theSlot;
+    int sum = 0;
+    for (int i = theSlot; i > 0; i -= LowBit(i))
+        sum += fLiveTree[size_t(i - 1)];
+    return sum;
+}
+
+int TxoDataList2lev::SlotOfIndex(int theIndex) const {
+    if (fDeadCount == 0) return theIndex;
+    // Descends the Fenwick tree to the slot of the (theIndex + 1)-th live slot.
+    const int n = int(fLiveTree.size());
+    int step = 1;
+    while (step * 2 <= n)
+        step *= 2;
+    int pos = 0, rest = theIndex + 1;
+    for (; step > 0; step /= 2)
+        if (pos + step <= n && fLiveTree[size_t(pos + step - 1)] < rest) {
+            pos += step;
+            rest -= fLiveTree[size_t(pos - 1)];
+        }
+    return pos;
+}
+
 void TxoDataList2lev::Forget(TxoDataList* theDataList) {
-    std::replace(fList.begin(), fList.end(), theDataList, static_cast<TxoDataList*>(nullptr));
+    auto range = fSlotsOf->fMap.equal_range(theDataList);
+    for (auto it = range.first; it != range.second; ++it)
+        fSlots[size_t(it->second)] = nullptr;
+    fSlotsOf->fMap.erase(range.first, range.second);
 }
 
 void TxoDataList2lev::Add(TxoDataList* theDataList) {
-    if (!theDataList || IndexOf(theDataList) >= 0) return;
-    fList.push_back(theDataList);
+    if (!theDataList || fSlotsOf->fMap.count(theDataList) > 0) return;
+    if (fLiveCount == INT_MAX || fSlots.size() >= size_t(INT_MAX)) throw EListError("Too many lists");
+    const int slot = int(fSlots.size());
+    fSlotsOf->fMap.emplace(theDataList, slot);
+    fSlots.push_back(theDataList);
+    fDead.push_back(0);
+    // A Fenwick node covers the slots (n - lowbit(n), n]: the new one is live, the others are
+    // what the tree says of them already.
+    const int n = slot + 1;
+    fLiveTree.push_back(1 + IndexOfSlot(n - 1) - IndexOfSlot(n - LowBit(n)));
+    ++fLiveCount;
     theDataList->Hold(this);
 }
-
 void TxoDataList2lev::Remove(TxoDataList* theDataList) {
     const int i = IndexOf(theDataList);
     if (i >= 0) Delete(i);
 }
 
+void TxoDataList2lev::KillSlot(int theSlot) {
+    fDead[size_t(theSlot)] = 1;
+    fSlots[size_t(theSlot)] = nullptr;
+    for (int i = theSlot + 1; i <= int(fLiveTree.size()); i += LowBit(i))
+        --fLiveTree[size_t(i - 1)];
+    --fLiveCount;
+    ++fDeadCount;
+    // Dead slots at the end go at once: the tree's other nodes never cover a later slot.
+    while (!fDead.empty() && fDead.back()) {
+        fSlots.pop_back();
+        fDead.pop_back();
+        fLiveTree.pop_back();
+        --fDeadCount;
+    }
+    if (fDeadCount > 64 && fDeadCount > fLiveCount) Compact();
+}
+
+// Drops the dead slots; linear, and paid for by the deletions that made them.
+void TxoDataList2lev::Compact() {
+    size_t k = 0;
+    fSlotsOf->fMap.clear();
+    for (size_t i = 0; i < fSlots.size(); ++i) {
+        if (fDead[i]) continue;
+        fSlots[k] = fSlots[i];
+        if (fSlots[k]) fSlotsOf->fMap.emplace(fSlots[k], int(k));
+        ++k;
+    }
+    fSlots.resize(k);
+    fDead.assign(k, 0);
+    fDeadCount = 0;
+    fLiveTree.resize(k);
+    for (size_t i = 1; i <= k; ++i)
+        fLiveTree[i - 1] = int(LowBit(int(i)));
+}
+
 void TxoDataList2lev::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) xo::ListIndexError(theIndex);
-    TxoDataList* l = fList[size_t(theIndex)];
-    fList.erase(fList.begin() + theIndex);
+    const int slot = SlotOfIndex(theIndex);
+    TxoDataList* l = fSlots[size_t(slot)];
+    if (l) {
+        auto range = fSlotsOf->fMap.equal_range(l);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == slot) {
+                fSlotsOf->fMap.erase(it);
+                break;
+            }
+    }
+    KillSlot(slot);
     if (l) l->Unhold(this);
 }
 
 int TxoDataList2lev::IndexOf(TxoDataList* theDataList) const {
     if (!theDataList) return -1;
-    auto it = std::find(fList.begin(), fList.end(), theDataList);
-    return it == fList.end() ? -1 : int(it - fList.begin());
+    auto range = fSlotsOf->fMap.equal_range(theDataList);
+    int slot = -1;
+    for (auto it = range.first; it != range.second; ++it)
+        if (slot < 0 || it->second < slot) slot = it->second;
+    return slot < 0 ? -1 : IndexOfSlot(slot);
 }
 
 void TxoDataList2lev::Clear() {
     std::vector<TxoDataList*> lists;
-    lists.swap(fList);
+    lists.swap(fSlots);
+    fDead.clear();
+    fLiveTree.clear();
+    fSlotsOf->fMap.clear();
+    fLiveCount = fDeadCount = 0;
     for (TxoDataList* l : lists)
         if (l) l->Unhold(this);
 }
@@ -84,22 +186,33 @@ TxoDataList* TxoDataList2lev::GetDataList(int index) {
         // A handler that claims a fix but adds nothing would be asked forever.
         if (!self || !fixable || Count() <= before) return nullptr;
     }
-    return fList[size_t(index)];
+    return At(index);
 }
 
 void TxoDataList2lev::SetDataList(int index, TxoDataList* theDataList) {
     if (index < 0 || index >= Count()) xo::ListIndexError(index);
-    TxoDataList*& slot = fList[size_t(index)];
-    if (slot == theDataList) return;
-    if (slot) slot->Unhold(this);
-    slot = theDataList;
+    const int slot = SlotOfIndex(index);
+    TxoDataList*& entry = fSlots[size_t(slot)];
+    if (entry == theDataList) return;
+    TxoDataList* old = entry;
+    if (old) {
+        auto range = fSlotsOf->fMap.equal_range(old);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == slot) {
+                fSlotsOf->fMap.erase(it);
+                break;
+            }
+    }
+    entry = theDataList;
+    if (theDataList) fSlotsOf->fMap.emplace(theDataList, slot);
+    if (old) old->Unhold(this);
     if (theDataList) theDataList->Hold(this);
 }
 
 void TxoDataList2lev::ClearSelections() {
     xo::TWatch<TxoDataList2lev> self(this);
     for (int li = 0; self && li < Count(); ++li) {
-        xo::TWatch<TxoDataList> list(fList[size_t(li)]);
+        xo::TWatch<TxoDataList> list(At(li));
         for (int i = 0; list && i < list->Count(); ++i) {
             TxoDataEntity* e = list->GetItems(i);
             if (!self) return;
@@ -111,7 +224,7 @@ void TxoDataList2lev::ClearSelections() {
 TxoDataEntity* TxoDataList2lev::FindSelected() {
     xo::TWatch<TxoDataList2lev> self(this);
     for (int li = 0; self && li < Count(); ++li) {
-        xo::TWatch<TxoDataList> list(fList[size_t(li)]);
+        xo::TWatch<TxoDataList> list(At(li));
         for (int i = 0; list && i < list->Count(); ++i) {
             TxoDataEntity* e = list->GetItems(i);
             if (!self) return nullptr;
