@@ -6,7 +6,8 @@
 // the widget's paint event or from Update) renders the invalid part of the control into that
 // picture through its canvas and shows it; drawing outside a paint (a custom control's Canvas,
 // GetDC/GetDCEx) draws onto the same picture and shows at once, until the next paint replaces
-// it.
+// it. A context that does not clip the children (GetDCEx without DCX_CLIPCHILDREN) draws over
+// the child windows as well, on an overlay above them that lasts while the context is held.
 #pragma once
 
 #include "platform/plGraphics.h"
@@ -861,7 +862,11 @@ constexpr uint32_t DCX_CLIPCHILDREN = 0x0008;
 constexpr uint32_t DCX_CLIPSIBLINGS = 0x0010;
 constexpr uint32_t DCX_PARENTCLIP = 0x0020;
 constexpr uint32_t DCX_LOCKWINDOWUPDATE = 0x0400;
-// As GetDC; the flags and the region are accepted and do not change what is drawn.
+// As GetDC with DCX_CLIPCHILDREN. Without it the context draws over the window's child windows
+// too, exactly as the user sees them (inverting figures included: drawn twice, they leave the
+// panes beneath as they are, even when those repaint in between); what it drew goes when the
+// last such context on the window is released. DCX_WINDOW puts the origin at the window's
+// corner; the region and the other flags are accepted and do not change what is drawn.
 HDC GetDCEx(HWND Wnd, HRGN Clip, uint32_t Flags);
 int ReleaseDC(HWND Wnd, HDC DC);
 // The window with the keyboard focus, or nullptr; SetFocus answers the previous one.

@@ -1,13 +1,15 @@
 // Painting of controls: the picture each window shows, the paint and erase messages, device
-// contexts on the shown picture, custom and windowless controls.
+// contexts on the shown picture and over the children, custom and windowless controls.
 #include "platform/internal/plControlGlue.h"
 #include "platform/internal/plPaintGlue.h"
 #include "platform/plControls.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 using namespace xo;
@@ -65,6 +67,219 @@ bool IsWindowDCOf(HDC dc, const TWinControl* c) {
     return it != WindowDCs().end() && it->second == c;
 }
 
+// ---- Drawing over the children --------------------------------------------------------------
+// A device context that does not clip the window's children (GetDCEx without DCX_CLIPCHILDREN)
+// draws over the child windows too. Their widgets cover the window's own picture, so such
+// drawing goes to an overlay: the exclusive-or of what the user sees against what the windows
+// beneath show. Kept that way, an inverting figure stays exact whatever the panes beneath
+// repaint meanwhile, and drawing it twice restores them. A transparent widget above the
+// children applies it to the screen. The overlay lasts while a context on it is held.
+
+// Neutral overlay pixel: the user sees the windows' own pictures.
+constexpr QRgb kNeutral = 0xFF000000u;
+
+struct TOverlay;
+
+// What the user sees, as the overlay's contexts draw on it. Brought up to date whenever a
+// painter opens on it (every drawing operation opens one), so that it reflects the panes as
+// they are at that moment.
+class OverlayImage : public QImage {
+public:
+    TOverlay* overlay = nullptr;
+    QPaintEngine* paintEngine() const override;
+};
+
+// Applies a window's overlay to the screen.
+class OverlayWidget : public QWidget {
+public:
+    OverlayWidget(QWidget* aParent, TOverlay* aOverlay) : QWidget(aParent), overlay(aOverlay) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    TOverlay* overlay;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+struct TOverlay {
+    TWinControl* control = nullptr;
+    QImage diff;       // Format_RGB32: kNeutral where nothing is drawn
+    QImage base;       // the windows' own pictures composed, when `view` was last refreshed
+    OverlayImage view; // base ^ diff: what the contexts draw on
+    std::vector<HDC> dcs;
+    QPointer<OverlayWidget> widget;
+    bool drawn = false; // diff holds something
+};
+
+std::unordered_map<TWinControl*, std::unique_ptr<TOverlay>>& Overlays() {
+    static std::unordered_map<TWinControl*, std::unique_ptr<TOverlay>> m;
+    return m;
+}
+
+TOverlay* OverlayOf(const TWinControl* c) {
+    auto it = Overlays().find(const_cast<TWinControl*>(c));
+    return it == Overlays().end() ? nullptr : it->second.get();
+}
+
+// dst ^= the overlay, where they meet (both in the same coordinates).
+void XorInto(QImage& dst, const QImage& diff, QPoint at = QPoint()) {
+    QRect r = QRect(at, diff.size()) & dst.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
+        const auto* o = reinterpret_cast<const QRgb*>(diff.constScanLine(y - at.y()));
+        for (int x = r.left(); x <= r.right(); ++x)
+            d[x] ^= o[x - at.x()] & 0x00FFFFFFu;
+    }
+}
+
+// The window's picture with those of its visible windowed descendants on top (and their
+// overlays); with aPaintFirst what is out of date is painted first.
+QImage Compose(TWinControl* aControl, bool aPaintFirst) {
+    if (aPaintFirst) {
+        aControl->HandleNeeded();
+        PaintPending(aControl);
+    }
+    ReleaseSurface(aControl);
+    TWinControlImpl& im = TControlAccess::Impl(aControl);
+    QImage img = im.shown.copy();
+    if (img.isNull()) return img;
+    if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
+    int nc = TControlAccess::NonClientInset(aControl);
+    TRect client = aControl->ClientRect();
+    {
+        QPainter p(&img);
+        p.setClipRect(nc, nc, client.Width(), client.Height());
+        for (TWinControl* child : TControlAccess::WinControls(aControl)) {
+            if (!child->Visible() || !child->HandleAllocated()) continue;
+            QImage ci = Compose(child, aPaintFirst);
+            if (TOverlay* o = OverlayOf(child); o && o->drawn) XorInto(ci, o->diff);
+            QWidget* w = TControlAccess::Impl(child).widget;
+            if (!ci.isNull() && w) p.drawImage(w->pos(), ci);
+        }
+    }
+    return img;
+}
+
+// Makes `view` show the panes as they are now, with the overlay on top.
+void RefreshView(TOverlay& o) {
+    QImage now = Compose(o.control, false);
+    if (now.isNull()) now = QImage(o.view.size().isEmpty() ? QSize(1, 1) : o.view.size(), QImage::Format_RGB32);
+    if (o.diff.size() != now.size()) {
+        QImage d(now.size(), QImage::Format_RGB32);
+        d.fill(kNeutral);
+        if (!o.diff.isNull()) {
+            QPainter p(&d);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, o.diff);
+        }
+        o.diff = std::move(d);
+    }
+    QImage v = now;
+    XorInto(v, o.diff);
+    if (o.view.size() == v.size() && o.view.format() == v.format()) {
+        // In place: a painter may be opening on it.
+        for (int y = 0; y < v.height(); ++y)
+            std::copy_n(v.constScanLine(y), v.bytesPerLine(), o.view.scanLine(y));
+    } else {
+        static_cast<QImage&>(o.view) = std::move(v);
+        for (HDC dc : o.dcs) {
+            dc->width = o.view.width();
+            dc->height = o.view.height();
+        }
+    }
+    o.base = std::move(now);
+}
+
+QPaintEngine* OverlayImage::paintEngine() const {
+    if (overlay) RefreshView(*overlay);
+    return QImage::paintEngine();
+}
+
+// After a drawing operation: what changed against the panes goes into the overlay.
+void OverlayDrawn(TOverlay& o, HDC dc) {
+    paint::ReleasePainter(dc);
+    if (o.view.size() != o.base.size() || o.diff.size() != o.base.size()) return;
+    bool drawn = false;
+    for (int y = 0; y < o.base.height(); ++y) {
+        const auto* v = reinterpret_cast<const QRgb*>(o.view.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(o.base.constScanLine(y));
+        auto* d = reinterpret_cast<QRgb*>(o.diff.scanLine(y));
+        for (int x = 0; x < o.base.width(); ++x) {
+            d[x] = kNeutral | ((v[x] ^ b[x]) & 0x00FFFFFFu);
+            drawn = drawn || d[x] != kNeutral;
+        }
+    }
+    o.drawn = drawn;
+    QWidget* parent = TControlAccess::Impl(o.control).widget;
+    if (!parent) return;
+    if (!o.widget) o.widget = new OverlayWidget(parent, &o);
+    if (drawn) {
+        o.widget->setGeometry(QRect(QPoint(0, 0), parent->size()));
+        o.widget->raise(); // children added since stack above it
+        o.widget->show();
+        o.widget->update();
+    } else {
+        o.widget->hide();
+    }
+}
+
+void OverlayWidget::paintEvent(QPaintEvent* e) {
+    if (!overlay || !overlay->drawn) return;
+    QPainter p(this);
+    if (!p.paintEngine() || !p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) return;
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.drawImage(e->rect().topLeft(), overlay->diff, e->rect());
+}
+
+HDC NewOverlayDC(TWinControl* c) {
+    auto& slot = Overlays()[c];
+    if (!slot) {
+        slot = std::make_unique<TOverlay>();
+        slot->control = c;
+        slot->view.overlay = slot.get();
+    }
+    TOverlay& o = *slot;
+    EnsureImageSize(c);
+    if (o.view.isNull()) RefreshView(o);
+    HDC dc = paint::CreateImageDC(&o.view);
+    int nc = TControlAccess::NonClientInset(c);
+    SetViewportOrgEx(dc, nc, nc, nullptr);
+    TOverlay* op = &o;
+    paint::SetDrawHook(dc, [op, dc] { OverlayDrawn(*op, dc); });
+    o.dcs.push_back(dc);
+    WindowDCs()[dc] = c;
+    return dc;
+}
+
+// A context on the overlay goes: with the last one, what was drawn over the window goes too.
+bool ReleaseOverlayDC(TWinControl* c, HDC dc) {
+    TOverlay* o = c ? OverlayOf(c) : nullptr;
+    if (!o) return false;
+    auto it = std::find(o->dcs.begin(), o->dcs.end(), dc);
+    if (it == o->dcs.end()) return false;
+    o->dcs.erase(it);
+    paint::ReleasePainter(dc);
+    if (o->dcs.empty()) {
+        if (o->widget) delete o->widget.data();
+        Overlays().erase(c);
+    }
+    return true;
+}
+
+void DetachOverlay(TWinControl* c) {
+    TOverlay* o = OverlayOf(c);
+    if (!o) return;
+    for (HDC dc : o->dcs) {
+        paint::SetDrawHook(dc, nullptr);
+        paint::RetargetImage(dc, &NoPicture());
+        WindowDCs()[dc] = nullptr;
+    }
+    o->dcs.clear();
+    if (o->widget) delete o->widget.data();
+    Overlays().erase(c);
+}
+
 } // namespace
 
 namespace xo::qt {
@@ -75,6 +290,7 @@ void ReleaseSurface(TWinControl* aControl) {
 }
 
 void DetachWindowDCs(TWinControl* aControl) {
+    DetachOverlay(aControl);
     TWinControlImpl& im = TControlAccess::Impl(aControl);
     for (HDC dc : im.dcs) {
         paint::ReleasePainter(dc);
@@ -144,22 +360,23 @@ const QImage& ShownImage(TWinControl* aControl) {
 }
 
 QImage ComposeShown(TWinControl* aControl) {
-    aControl->HandleNeeded();
-    PaintPending(aControl);
-    ReleaseSurface(aControl);
-    TWinControlImpl& im = TControlAccess::Impl(aControl);
-    QImage img = im.shown.copy();
-    if (img.isNull()) return img;
-    int nc = TControlAccess::NonClientInset(aControl);
-    TRect client = aControl->ClientRect();
-    QPainter p(&img);
-    p.setClipRect(nc, nc, client.Width(), client.Height());
-    for (TWinControl* child : TControlAccess::WinControls(aControl)) {
-        if (!child->Visible() || !child->HandleAllocated()) continue;
-        QImage ci = ComposeShown(child);
-        if (!ci.isNull()) p.drawImage(TControlAccess::Impl(child).widget->pos(), ci);
-    }
+    QImage img = Compose(aControl, true);
+    if (TOverlay* o = OverlayOf(aControl); o && o->drawn && !img.isNull()) XorInto(img, o->diff);
     return img;
+}
+
+QRgb WithOverlays(TWinControl* aControl, const QPoint& aWidgetPos, QRgb aPixel) {
+    QWidget* w = TControlAccess::Impl(aControl).widget;
+    for (TWinControl* c = aControl; c && w; c = c->Parent()) {
+        QWidget* cw = TControlAccess::Impl(c).widget;
+        if (!cw) break;
+        TOverlay* o = OverlayOf(c);
+        if (o && o->drawn) {
+            QPoint at = cw == w ? aWidgetPos : w->mapTo(cw, aWidgetPos);
+            if (o->diff.valid(at)) aPixel ^= o->diff.pixel(at) & 0x00FFFFFFu;
+        }
+    }
+    return aPixel;
 }
 
 void ControlWidget::paintEvent(QPaintEvent* e) {
@@ -259,7 +476,13 @@ HDC GetDC(HWND Wnd) {
 }
 
 HDC GetDCEx(HWND Wnd, HRGN, uint32_t Flags) {
-    HDC dc = GetDC(Wnd);
+    HDC dc = nullptr;
+    if (Flags & DCX_CLIPCHILDREN) {
+        dc = GetDC(Wnd);
+    } else {
+        TWinControl* c = FindControl(Wnd);
+        if (c && TControlAccess::Impl(c).widget) dc = NewOverlayDC(c);
+    }
     if (dc && (Flags & DCX_WINDOW)) SetViewportOrgEx(dc, 0, 0, nullptr);
     return dc;
 }
@@ -269,6 +492,10 @@ int ReleaseDC(HWND, HDC DC) {
     if (it == WindowDCs().end()) return 0;
     TWinControl* c = it->second;
     WindowDCs().erase(it);
+    if (ReleaseOverlayDC(c, DC)) {
+        paint::DestroyDC(DC);
+        return 1;
+    }
     if (c) {
         TWinControlImpl& im = TControlAccess::Impl(c);
         im.dcs.erase(std::remove(im.dcs.begin(), im.dcs.end(), DC), im.dcs.end());

@@ -346,7 +346,26 @@ TColor ShownPixel(TControl* aControl, int X, int Y) {
     int nc = TControlAccess::NonClientInset(wc);
     const QImage& img = ShownImage(wc);
     if (!img.valid(X + nc, Y + nc)) return CLR_INVALID;
-    return paint::FromQRgb(img.pixel(X + nc, Y + nc));
+    return paint::FromQRgb(WithOverlays(wc, QPoint(X + nc, Y + nc), img.pixel(X + nc, Y + nc)));
+}
+
+TColor ScreenPixel(TControl* aControl, int X, int Y) {
+    auto* wc = dynamic_cast<TWinControl*>(aControl);
+    if (!wc) {
+        wc = aControl->Parent();
+        if (!wc) return CLR_INVALID;
+        X += aControl->Left();
+        Y += aControl->Top();
+    }
+    QWidget* w = wc->HandleAllocated() ? wc->Widget() : nullptr;
+    if (!w) return CLR_INVALID;
+    Pump();
+    int nc = TControlAccess::NonClientInset(wc);
+    QWidget* top = w->window();
+    QPoint at = w->mapTo(top, QPoint(X + nc, Y + nc));
+    QImage img = top->grab().toImage();
+    if (!img.valid(at)) return CLR_INVALID;
+    return paint::FromQRgb(img.pixel(at));
 }
 
 // ---- A host application's window ------------------------------------------------------------

@@ -48,8 +48,12 @@ void Render(TControl* aControl, TBitmap* aResult);
 // Render into a PNG file; raises Exception when the file cannot be written.
 void SaveSnapshot(TControl* aControl, const String& aFileName);
 // A pixel of the picture the control shows now, in its client coordinates, as drawn
-// outside a paint too (nothing is painted first); CLR_INVALID outside the picture.
+// outside a paint too (nothing is painted first), with what was drawn over the children of
+// its parents on top; CLR_INVALID outside the picture.
 TColor ShownPixel(TControl* aControl, int X, int Y);
+// A pixel of the window as Qt itself composes it on screen (the widget grabbed with its
+// children), in the control's client coordinates; CLR_INVALID outside the window.
+TColor ScreenPixel(TControl* aControl, int X, int Y);
 
 // A plain Qt window of a host application, with a layout that gives its whole area to the
 // control placed in it.

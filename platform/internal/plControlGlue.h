@@ -107,6 +107,10 @@ const QImage& ShownImage(TWinControl* aControl);
 // What the screen shows of a control: its picture with those of its visible windowed
 // descendants on top, painting what is out of date first.
 QImage ComposeShown(TWinControl* aControl);
+// A pixel of a control's picture (at aWidgetPos in its widget) as the user sees it: with what
+// was drawn over the children of the control and of its parents (GetDCEx without
+// DCX_CLIPCHILDREN).
+QRgb WithOverlays(TWinControl* aControl, const QPoint& aWidgetPos, QRgb aPixel);
 
 Qt::CursorShape CursorShape(TCursor aCursor);
 // Applies the cursor of the control under the pointer (or of the capture) to a widget.

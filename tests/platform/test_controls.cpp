@@ -660,3 +660,120 @@ TEST(Controls, BadRequestsAreRefusedOrClamped) {
     EXPECT_EQ(ReleaseDC(nullptr, nullptr), 0);
     EXPECT_EQ(ShownPixel(&a, 0, 0), CLR_INVALID); // no window yet, nothing shown
 }
+
+// ---- Drawing over the child windows ---------------------------------------------------------
+
+// A form with two plain panes side by side, as a splitter sits between them.
+struct TwoPanes {
+    Shown s{300, 200};
+    TPanel* left;
+    TPanel* right;
+    TwoPanes() {
+        s.form->SetColor(clWhite);
+        left = Pane(R(0, 0, 100, 200), clRed);
+        right = Pane(R(103, 0, 197, 200), clBlue);
+        s.Show();
+    }
+    TPanel* Pane(const TRect& r, TColor color) {
+        auto* p = new TPanel(s.form.get());
+        p->SetBevelOuter(bvNone);
+        p->SetColor(color);
+        p->SetBoundsRect(r);
+        p->SetParent(s.form.get());
+        return p;
+    }
+    HWND Wnd() { return s.form->Handle(); }
+    // What the user sees at a point of the form: our composition, the shown picture with the
+    // overlays, and Qt's own composition of the widgets must agree.
+    TColor Seen(int x, int y) {
+        TBitmap b;
+        Render(s.form.get(), &b);
+        TColor rendered = b.Canvas()->Pixels(x, y);
+        TControl* at = x < 100 ? static_cast<TControl*>(left) : x >= 103 ? static_cast<TControl*>(right) : s.form.get();
+        int ox = at == s.form.get() ? 0 : at->Left();
+        EXPECT_EQ(ShownPixel(at, x - ox, y), rendered) << "at " << x << "," << y;
+        EXPECT_EQ(ScreenPixel(s.form.get(), x, y), rendered) << "at " << x << "," << y;
+        return rendered;
+    }
+};
+
+TColor Inverted(TColor c) {
+    return ColorToRGB(c) ^ 0x00FFFFFF;
+}
+
+TEST(Controls, AContextThatDoesNotClipChildrenInvertsOverThePanes) {
+    TwoPanes f;
+    HDC dc = GetDCEx(f.Wnd(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+    ASSERT_NE(dc, nullptr);
+    PatBlt(dc, 95, 0, 12, 200, DSTINVERT); // over the left pane, the gap and the right pane
+    struct Probe {
+        int x, y;
+        TColor expected;
+    };
+    const Probe drawn[] = {{94, 50, clRed},           {95, 50, Inverted(clRed)},   {99, 199, Inverted(clRed)},
+                           {101, 50, Inverted(clWhite)}, {103, 0, Inverted(clBlue)}, {106, 50, Inverted(clBlue)},
+                           {107, 50, clBlue}};
+    for (const Probe& p : drawn)
+        EXPECT_EQ(f.Seen(p.x, p.y), ColorToRGB(p.expected)) << p.x << "," << p.y;
+    PatBlt(dc, 95, 0, 12, 200, DSTINVERT);
+    for (const Probe& p : drawn)
+        EXPECT_EQ(f.Seen(p.x, p.y), ColorToRGB(p.x < 100 ? clRed : p.x < 103 ? clWhite : clBlue));
+    EXPECT_EQ(ReleaseDC(f.Wnd(), dc), 1);
+}
+
+TEST(Controls, AnInvertedFigureOverAPaneSurvivesThePanesRepaint) {
+    TwoPanes f;
+    HDC dc = GetDCEx(f.Wnd(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    PatBlt(dc, 90, 10, 20, 5, DSTINVERT);
+    f.left->SetColor(clGreen); // the pane repaints under the figure
+    f.left->Invalidate();
+    Pump(20);
+    EXPECT_EQ(f.Seen(92, 12), ColorToRGB(Inverted(clGreen)));
+    EXPECT_EQ(f.Seen(92, 20), ColorToRGB(clGreen));
+    PatBlt(dc, 90, 10, 20, 5, DSTINVERT); // drawn again: no trace left
+    EXPECT_EQ(f.Seen(92, 12), ColorToRGB(clGreen));
+    EXPECT_EQ(f.Seen(105, 12), ColorToRGB(clBlue));
+    ReleaseDC(f.Wnd(), dc);
+}
+
+TEST(Controls, WhatWasDrawnOverThePanesGoesWithTheLastContext) {
+    TwoPanes f;
+    HDC a = GetDCEx(f.Wnd(), nullptr, DCX_CACHE);
+    HDC b = GetDCEx(f.Wnd(), nullptr, DCX_CACHE);
+    HBRUSH green = CreateSolidBrush(clGreen);
+    FillRect(a, R(10, 10, 200, 5), green); // copy mode too
+    EXPECT_EQ(f.Seen(50, 12), ColorToRGB(clGreen));
+    EXPECT_EQ(f.Seen(150, 12), ColorToRGB(clGreen));
+    PatBlt(b, 20, 100, 200, 4, DSTINVERT); // a second context sees and adds to the same overlay
+    EXPECT_EQ(f.Seen(50, 101), ColorToRGB(Inverted(clRed)));
+    EXPECT_EQ(ReleaseDC(f.Wnd(), a), 1);
+    EXPECT_EQ(f.Seen(50, 12), ColorToRGB(clGreen)); // b still holds it
+    EXPECT_EQ(ReleaseDC(f.Wnd(), b), 1);
+    EXPECT_EQ(f.Seen(50, 12), ColorToRGB(clRed));
+    EXPECT_EQ(f.Seen(150, 101), ColorToRGB(clBlue));
+    DeleteObject(green);
+}
+
+TEST(Controls, AContextThatClipsChildrenDrawsUnderThem) {
+    TwoPanes f;
+    HDC dc = GetDCEx(f.Wnd(), nullptr, DCX_CACHE | DCX_CLIPCHILDREN);
+    PatBlt(dc, 95, 0, 12, 200, DSTINVERT);
+    EXPECT_EQ(f.Seen(97, 50), ColorToRGB(clRed));
+    EXPECT_EQ(f.Seen(101, 50), ColorToRGB(Inverted(clWhite)));
+    ReleaseDC(f.Wnd(), dc);
+}
+
+TEST(Controls, AContextOverChildrenOutlivesItsWindowSafely) {
+    auto f = std::make_unique<TwoPanes>();
+    HWND wnd = f->Wnd();
+    HDC dc = GetDCEx(wnd, nullptr, DCX_CACHE);
+    PatBlt(dc, 0, 0, 300, 200, DSTINVERT);
+    f->s.form->SetBounds(40, 30, 150, 120); // the window shrinks while the context is held
+    Pump(20);
+    PatBlt(dc, 0, 0, 300, 200, DSTINVERT);
+    EXPECT_EQ(f->Seen(50, 50), ColorToRGB(clRed));
+    f.reset(); // the window goes while the context is held
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, DSTINVERT));
+    EXPECT_EQ(ReleaseDC(wnd, dc), 1);
+    EXPECT_EQ(GetDCEx(wnd, nullptr, DCX_CACHE), nullptr);
+}
