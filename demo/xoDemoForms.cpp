@@ -3,7 +3,9 @@
 
 #include "demo/xoDemoViews.h"
 
+#include "gantt/xoGant.h"
 #include "platform/plDateUtils.h"
+#include "scaler/xoScaler.h"
 
 namespace {
 
@@ -32,41 +34,36 @@ TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
     fStatus = NewPanel(this, this, alBottom, 22, bvLowered);
     fStatus->SetAlignment(taLeftJustify);
 
-    // The outline on the left, a thin bar, then the time axis with the primitives below it.
-    TPanel* left = NewPanel(this, this, alLeft, 320, bvNone);
-    NewPanel(this, this, alLeft, 4, bvNone);
-    TPanel* right = NewPanel(this, this, alClient, 0, bvNone);
+    // The chart fills the rest: the breakdown on the left, the scale and the bars right of it.
+    fGantt = new TxoGant(this);
+    fGantt->SetAlign(alClient);
+    fGantt->SetParent(this);
+    fGantt->SetTreeWidth(250);
+    fGantt->PanelAboveTree()->SetCaption("Work breakdown");
+    // The status date lies inside the plan, so that the status line and the progress show.
+    FillDemoGantt(fGantt, fPlan, fPlan.First + 41);
+    fGantt->TreeView()->SetOnCurrentDataEntityChange([this](TxoTree_ComBasic*, TxoDataEntity_Tree*) { UpdateStatus(); });
 
-    fOutline = new TPlanOutline(this, fPlan);
-    fOutline->SetAlign(alClient);
-    fOutline->SetParent(left);
-
-    TPanel* sheet = NewPanel(this, right, alBottom, 212, bvNone);
-    TPanel* sheetTitle = NewPanel(this, sheet, alTop, 22, bvRaised);
-    sheetTitle->SetAlignment(taLeftJustify);
-    sheetTitle->SetCaption("   Painting primitives");
-    sheetTitle->Font()->SetStyle({fsBold});
-    auto* primitives = new TPrimitivesView(this);
-    primitives->SetAlign(alClient);
-    primitives->SetParent(sheet);
-    NewPanel(this, right, alBottom, 4, bvNone);
-
-    fSketch = new TPlanSketch(this, fPlan, fOutline);
-    fSketch->SetAlign(alClient);
-    fSketch->SetParent(right);
-    fOutline->SetOnChange([this](TObject*) {
-        fSketch->Invalidate();
-        UpdateStatus();
+    AddButton(bar, "Zoom in", [this](TObject*) { Zoom(0.7); });
+    AddButton(bar, "Zoom out", [this](TObject*) { Zoom(1.0 / 0.7); });
+    AddButton(bar, "Status date", [this](TObject*) {
+        TxoDateScaler* s = fGantt->DateScaler();
+        const TDateTime span = s->Stop() - s->Start();
+        s->SetStart(fGantt->Today() - span / 3);
+        s->SetStop(fGantt->Today() - span / 3 + span);
     });
-
-    AddButton(bar, "Zoom in", [this](TObject*) { fSketch->SetDayWidth(fSketch->DayWidth() + 2); });
-    AddButton(bar, "Zoom out", [this](TObject*) { fSketch->SetDayWidth(fSketch->DayWidth() - 2); });
-    AddButton(bar, "First row", [this](TObject*) { fOutline->SetSelected(0); });
     AddButton(bar, "About", [this](TObject*) {
         if (fOnAbout) fOnAbout(this);
     });
     UpdateStatus();
-    SetActiveControl(fOutline);
+    SetActiveControl(fGantt->TreeView());
+}
+
+void TDemoMainForm::Zoom(double aFactor) {
+    TxoDateScaler* s = fGantt->DateScaler();
+    const TDateTime mid = (s->Start() + s->Stop()) / 2, half = (s->Stop() - s->Start()) / 2 * aFactor;
+    s->SetStart(mid - half);
+    s->SetStop(mid + half);
 }
 
 TDemoButton* TDemoMainForm::AddButton(TWinControl* aBar, const String& aCaption, TNotifyEvent aClick) {
@@ -90,11 +87,14 @@ void TDemoMainForm::UpdateStatus() {
                std::to_string(fPlan.Count(dttTask)) + " tasks, " + std::to_string(fPlan.Count(dttMilestone)) +
                " milestones, " + std::to_string(fPlan.Links.size()) + " links, " +
                FormatDateTime("yyyy-mm-dd", fPlan.First) + " to " + FormatDateTime("yyyy-mm-dd", fPlan.Last);
-    int sel = fOutline->Selected();
-    if (sel >= 0 && sel < int(fPlan.Tasks.size())) {
-        const TDemoTask& t = fPlan.Tasks[size_t(sel)];
-        s += "   |   " + t.Text + ": " + FormatDateTime("ddd d mmm", t.Start);
-        if (t.Type != dttMilestone) s += " to " + FormatDateTime("ddd d mmm", t.Finish);
+    if (TxoDataEntity_Tree* cur = fGantt->TreeView()->CurrentDataEntity()) {
+        TGantRow* row = fGantt->RowList()->FindRowFromTreeNode(cur);
+        TxoDataList* layer = row ? row->DataLists()->GetDataList(0) : nullptr;
+        if (layer && layer->Count() > 0) {
+            auto* e = static_cast<TxoDataEntity_Stint*>(layer->Items(0));
+            s += "   |   " + cur->Text() + ": " + FormatDateTime("ddd d mmm", e->Start());
+            if (e->Stop() > e->Start()) s += " to " + FormatDateTime("ddd d mmm", e->Stop() - 1);
+        }
     }
     fStatus->SetCaption(s);
 }

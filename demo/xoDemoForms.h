@@ -5,12 +5,11 @@
 
 #include "platform/plForms.h"
 
-class TPlanOutline;
-class TPlanSketch;
 class TDemoButton;
+class TxoGant;
 
-// The main window: a tool bar, the plan's outline on the left, its sketch on a time axis, a
-// sheet of painting primitives and a status bar, all laid out by alignment.
+// The main window: a tool bar, the plan in a Gantt chart and a status bar, laid out by
+// alignment.
 class TDemoMainForm : public TForm {
 public:
     TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan);
@@ -18,14 +17,16 @@ public:
     // Called by the About button.
     TNotifyEvent OnAbout() const { return fOnAbout; }
     void SetOnAbout(TNotifyEvent Value) { fOnAbout = std::move(Value); }
+    TxoGant* Gantt() const { return fGantt; }
 
 private:
     TDemoButton* AddButton(TWinControl* aBar, const String& aCaption, TNotifyEvent aClick);
     void UpdateStatus();
 
+    void Zoom(double aFactor);
+
     const TDemoPlan& fPlan;
-    TPlanOutline* fOutline;
-    TPlanSketch* fSketch;
+    TxoGant* fGantt;
     TPanel* fStatus;
     TNotifyEvent fOnAbout;
 };

@@ -1,30 +1,22 @@
 // The demo's controls: painting and input handling on the platform layer.
 #include "demo/xoDemoViews.h"
 
+#include "gantt/xoGant.h"
 #include "platform/plDateUtils.h"
+#include "scaler/xoScaler.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr TColor kStripe = RGB(0xF3, 0xF6, 0xFA);
-constexpr TColor kGridLine = RGB(0xE2, 0xE6, 0xEC);
-constexpr TColor kWeekend = RGB(0xEC, 0xEC, 0xEC);
 constexpr TColor kTaskFill = RGB(0x4A, 0x86, 0xC8);
-constexpr TColor kTaskEdge = RGB(0x2A, 0x5A, 0x90);
-constexpr TColor kLink = RGB(0x80, 0x80, 0x80);
 
 void TextLine(TCanvas* c, const TRect& r, const String& s, uint32_t flags) {
     TRect t = r;
     DrawText(c->Handle(), s, -1, t, flags | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
-void HeaderBox(TCanvas* c, TRect r) {
-    c->Brush()->SetColor(clBtnFace);
-    c->FillRect(r);
-    Frame3D(c, r, clBtnHighlight, clBtnShadow, 1);
-}
 
 } // namespace
 
@@ -74,283 +66,6 @@ void TDemoButton::MouseLeave() {
     fHot = false;
     Invalidate();
     TCustomControl::MouseLeave();
-}
-
-// ---- TPlanOutline ---------------------------------------------------------------------------
-TPlanOutline::TPlanOutline(TComponent* AOwner, const TDemoPlan& aPlan)
-    : TCustomControl(AOwner), fPlan(aPlan) {
-    SetColor(clWindow);
-    SetTabStop(true);
-}
-
-int TPlanOutline::VisibleRows() const {
-    return std::max(0, (ClientHeight() - kDemoHeaderHeight) / kDemoRowHeight);
-}
-
-void TPlanOutline::SetTopRow(int Value) {
-    int last = std::max(0, int(fPlan.Tasks.size()) - VisibleRows());
-    Value = std::clamp(Value, 0, last);
-    if (Value == fTopRow) return;
-    fTopRow = Value;
-    Changed();
-}
-
-void TPlanOutline::SetSelected(int Value) {
-    if (fPlan.Tasks.empty()) return;
-    Value = std::clamp(Value, 0, int(fPlan.Tasks.size()) - 1);
-    if (Value == fSelected) return;
-    fSelected = Value;
-    if (fSelected < fTopRow)
-        SetTopRow(fSelected);
-    else if (fSelected >= fTopRow + VisibleRows())
-        SetTopRow(fSelected - VisibleRows() + 1);
-    Changed();
-}
-
-void TPlanOutline::Changed() {
-    Invalidate();
-    if (fOnChange) fOnChange(this);
-}
-
-void TPlanOutline::Paint() {
-    TCanvas* c = Canvas();
-    int w = ClientWidth(), h = ClientHeight();
-    c->SetFont(Font());
-    HeaderBox(c, TRect(0, 0, w, kDemoHeaderHeight));
-    c->Brush()->SetStyle(bsClear);
-    TextLine(c, TRect(8, 0, w, kDemoHeaderHeight), "Task", DT_LEFT);
-    TextLine(c, TRect(0, 0, w - 8, kDemoHeaderHeight), "Days", DT_RIGHT);
-    int y = kDemoHeaderHeight;
-    for (int i = fTopRow; y < h; ++i, y += kDemoRowHeight) {
-        TRect row(0, y, w, y + kDemoRowHeight);
-        bool selected = i == fSelected;
-        c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(selected ? clHighlight : i % 2 ? kStripe : clWindow);
-        c->FillRect(row);
-        if (i >= int(fPlan.Tasks.size())) continue;
-        const TDemoTask& t = fPlan.Tasks[size_t(i)];
-        int x = 6 + t.Depth * 14;
-        int mid = y + kDemoRowHeight / 2;
-        c->Pen()->SetColor(selected ? clHighlightText : clGray);
-        if (t.Type == dttSummary) {
-            // An expanded branch: a boxed minus.
-            c->Brush()->SetColor(clWindow);
-            c->Rectangle(x, mid - 4, x + 9, mid + 5);
-            c->MoveTo(x + 2, mid);
-            c->LineTo(x + 7, mid);
-        } else if (t.Type == dttMilestone) {
-            c->Brush()->SetColor(selected ? clHighlightText : clBlack);
-            const TPoint diamond[] = {{x + 4, mid - 4}, {x + 8, mid}, {x + 4, mid + 4}, {x, mid}};
-            c->Polygon(diamond, 4);
-        }
-        c->Font()->SetStyle(t.Type == dttSummary ? TFontStyles{fsBold} : TFontStyles{});
-        c->Font()->SetColor(selected ? clHighlightText : clWindowText);
-        c->Brush()->SetStyle(bsClear);
-        TextLine(c, TRect(x + 14, y, w - 44, y + kDemoRowHeight), t.Text, DT_LEFT | DT_END_ELLIPSIS);
-        c->Font()->SetStyle({});
-        if (t.Type != dttMilestone)
-            TextLine(c, TRect(w - 44, y, w - 8, y + kDemoRowHeight), std::to_string(t.DurationDays),
-                     DT_RIGHT);
-        if (selected && Focused()) c->DrawFocusRect(row);
-    }
-}
-
-void TPlanOutline::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (CanFocus() && !Focused()) SetFocus();
-    if (Y >= kDemoHeaderHeight) SetSelected(fTopRow + (Y - kDemoHeaderHeight) / kDemoRowHeight);
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TPlanOutline::KeyDown(uint16_t& Key, TShiftState Shift) {
-    int page = std::max(1, VisibleRows() - 1);
-    switch (Key) {
-    case VK_UP:
-        SetSelected(fSelected - 1);
-        break;
-    case VK_DOWN:
-        SetSelected(fSelected + 1);
-        break;
-    case VK_PRIOR:
-        SetSelected(fSelected - page);
-        break;
-    case VK_NEXT:
-        SetSelected(fSelected + page);
-        break;
-    case VK_HOME:
-        SetSelected(0);
-        break;
-    case VK_END:
-        SetSelected(int(fPlan.Tasks.size()) - 1);
-        break;
-    default:
-        TCustomControl::KeyDown(Key, Shift);
-        return;
-    }
-    Key = 0;
-}
-
-bool TPlanOutline::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-    if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-    SetTopRow(fTopRow - WheelDelta / WHEEL_DELTA * 3);
-    return true;
-}
-
-void TPlanOutline::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.SetResult(DLGC_WANTARROWS);
-}
-
-void TPlanOutline::DoEnter() {
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TPlanOutline::DoExit() {
-    Invalidate();
-    TCustomControl::DoExit();
-}
-
-// ---- TPlanSketch ----------------------------------------------------------------------------
-TPlanSketch::TPlanSketch(TComponent* AOwner, const TDemoPlan& aPlan, TPlanOutline* aOutline)
-    : TCustomControl(AOwner), fPlan(aPlan), fOutline(aOutline) {
-    SetColor(clWindow);
-    SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
-    TDateTime first = aPlan.Tasks.empty() ? Date() : aPlan.First - 7;
-    fOrigin = first - (DayOfWeek(first) + 5) % 7; // the Monday of that week
-}
-
-void TPlanSketch::SetDayWidth(int Value) {
-    Value = std::clamp(Value, 2, 40);
-    if (Value == fDayWidth) return;
-    fDayWidth = Value;
-    Invalidate();
-}
-
-int TPlanSketch::DayX(TDateTime aDay) const {
-    return int(Round((aDay - fOrigin) * fDayWidth));
-}
-
-void TPlanSketch::PaintHeader(TCanvas* c) {
-    int w = ClientWidth();
-    int half = kDemoHeaderHeight / 2;
-    HeaderBox(c, TRect(0, 0, w, half));
-    HeaderBox(c, TRect(0, half, w, kDemoHeaderHeight));
-    c->Brush()->SetStyle(bsClear);
-    c->Font()->SetColor(clBtnText);
-    uint16_t y, m, d;
-    DecodeDate(fOrigin, y, m, d);
-    for (TDateTime month = EncodeDate(y, m, 1); DayX(month) < w; month = IncMonth(month, 1)) {
-        int x1 = std::max(0, DayX(month)), x2 = DayX(IncMonth(month, 1));
-        c->Pen()->SetColor(clBtnShadow);
-        c->MoveTo(x2 - 1, 2);
-        c->LineTo(x2 - 1, half - 1);
-        if (x2 - x1 >= 48)
-            TextLine(c, TRect(x1 + 4, 0, x2 - 2, half), FormatDateTime("mmmm yyyy", month),
-                     DT_LEFT | DT_END_ELLIPSIS);
-    }
-    for (TDateTime week = fOrigin; DayX(week) < w; week += 7) {
-        int x = DayX(week);
-        c->Pen()->SetColor(clBtnShadow);
-        c->MoveTo(x + 7 * fDayWidth - 1, half + 2);
-        c->LineTo(x + 7 * fDayWidth - 1, kDemoHeaderHeight - 1);
-        if (7 * fDayWidth >= 24)
-            TextLine(c, TRect(x + 3, half, x + 7 * fDayWidth, kDemoHeaderHeight), FormatDateTime("d", week),
-                     DT_LEFT);
-    }
-}
-
-void TPlanSketch::Paint() {
-    TCanvas* c = Canvas();
-    int w = ClientWidth(), h = ClientHeight();
-    c->SetFont(Font());
-    c->Brush()->SetColor(clWindow);
-    c->FillRect(TRect(0, kDemoHeaderHeight, w, h));
-    // Weekends, then the row lines.
-    c->Brush()->SetColor(kWeekend);
-    for (TDateTime day = fOrigin + 5; DayX(day) < w; day += 7)
-        c->FillRect(TRect(DayX(day), kDemoHeaderHeight, DayX(day + 2), h));
-    int top = fOutline->TopRow();
-    int rows = (h - kDemoHeaderHeight) / kDemoRowHeight + 1;
-    auto rowTop = [&](int i) { return kDemoHeaderHeight + (i - top) * kDemoRowHeight; };
-    c->Pen()->SetColor(kGridLine);
-    for (int i = top; i < top + rows; ++i) {
-        int y = rowTop(i) + kDemoRowHeight - 1;
-        c->MoveTo(0, y);
-        c->LineTo(w, y);
-    }
-    int sel = fOutline->Selected();
-    if (sel >= top && sel < top + rows) {
-        c->Brush()->SetColor(RGB(0xFF, 0xF2, 0xC8));
-        c->FillRect(TRect(0, rowTop(sel), w, rowTop(sel) + kDemoRowHeight - 1));
-    }
-    // Links first, so that the bars cover their ends.
-    c->Pen()->SetColor(kLink);
-    c->Brush()->SetColor(kLink);
-    auto visible = [&](int id) { return id - 1 >= top && id - 1 < top + rows; };
-    for (const TDemoLink& l : fPlan.Links) {
-        if (!visible(l.Source) && !visible(l.Target)) continue;
-        const TDemoTask& s = fPlan.Tasks[size_t(l.Source - 1)];
-        const TDemoTask& t = fPlan.Tasks[size_t(l.Target - 1)];
-        int x1 = s.Type == dttMilestone ? DayX(s.Start) + 5 : DayX(s.End);
-        int y1 = rowTop(l.Source - 1) + kDemoRowHeight / 2;
-        int x2 = DayX(t.Start);
-        int y2 = rowTop(l.Target - 1) + 3;
-        int bend = std::max(x1 + 4, x2 + 3);
-        c->MoveTo(x1, y1);
-        c->LineTo(bend, y1);
-        c->LineTo(bend, y2 - 1);
-        const TPoint arrow[] = {{bend - 3, y2 - 4}, {bend + 3, y2 - 4}, {bend, y2}};
-        c->Polygon(arrow, 3);
-    }
-    for (int i = top; i < top + rows && i < int(fPlan.Tasks.size()); ++i) {
-        const TDemoTask& t = fPlan.Tasks[size_t(i)];
-        int y = rowTop(i);
-        int x1 = DayX(t.Start), x2 = DayX(t.End);
-        switch (t.Type) {
-        case dttTask:
-            c->Pen()->SetColor(kTaskEdge);
-            c->Brush()->SetColor(kTaskFill);
-            c->Rectangle(x1, y + 4, std::max(x2, x1 + 2), y + kDemoRowHeight - 4);
-            break;
-        case dttSummary: {
-            c->Pen()->SetColor(clBlack);
-            c->Brush()->SetColor(clBlack);
-            c->FillRect(TRect(x1, y + 5, x2, y + 10));
-            const TPoint left[] = {{x1, y + 10}, {x1 + 5, y + 10}, {x1, y + 15}};
-            const TPoint right[] = {{x2 - 1, y + 10}, {x2 - 6, y + 10}, {x2 - 1, y + 15}};
-            c->Polygon(left, 3);
-            c->Polygon(right, 3);
-            break;
-        }
-        case dttMilestone: {
-            int mid = y + kDemoRowHeight / 2;
-            c->Pen()->SetColor(clBlack);
-            c->Brush()->SetColor(clBlack);
-            const TPoint diamond[] = {{x1, mid - 5}, {x1 + 5, mid}, {x1, mid + 5}, {x1 - 5, mid}};
-            c->Polygon(diamond, 4);
-            break;
-        }
-        }
-    }
-    PaintHeader(c);
-}
-
-void TPlanSketch::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Y >= kDemoHeaderHeight)
-        fOutline->SetSelected(fOutline->TopRow() + (Y - kDemoHeaderHeight) / kDemoRowHeight);
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-bool TPlanSketch::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-    if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-    if (Shift.Contains(ssCtrl)) {
-        SetDayWidth(fDayWidth + (WheelDelta > 0 ? 1 : -1));
-    } else if (Shift.Contains(ssShift)) {
-        fOrigin -= 7 * (WheelDelta / WHEEL_DELTA);
-        Invalidate();
-    } else {
-        fOutline->SetTopRow(fOutline->TopRow() - WheelDelta / WHEEL_DELTA * 3);
-    }
-    return true;
 }
 
 // ---- TPrimitivesView ------------------------------------------------------------------------
@@ -521,4 +236,139 @@ void TAboutView::Paint() {
         int h = DrawText(c->Handle(), p, -1, t, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
         y += h + 8;
     }
+}
+
+// ---- The plan in a Gantt chart --------------------------------------------------------------
+namespace {
+
+// Muted fills, one per top-level phase, and their darker edges for progress.
+constexpr TColor kPhaseFills[] = {RGB(0x6A, 0x9F, 0xD8), RGB(0x7C, 0xBF, 0x8E), RGB(0xE8, 0xA8, 0x5C),
+                                  RGB(0xA8, 0x8F, 0xD0), RGB(0x5F, 0xB8, 0xB8), RGB(0xD8, 0x86, 0x8C)};
+constexpr TColor kSummary = RGB(0x3C, 0x44, 0x50);
+constexpr TColor kMilestone = RGB(0xB0, 0x30, 0x30);
+constexpr TColor kText = RGB(0x30, 0x34, 0x3A);
+
+TColor Darker(TColor c, int percent) {
+    auto d = [&](int v) { return v * (100 - percent) / 100; };
+    return RGB(d(GetRValue(c)), d(GetGValue(c)), d(GetBValue(c)));
+}
+
+// A 12 x 12 flag for delivery milestones.
+void AddFlag(TCustomImageList* images) {
+    TBitmap flag(12, 12);
+    TCanvas* c = flag.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 12, 12));
+    c->Brush()->SetColor(RGB(0x40, 0x40, 0x40));
+    c->FillRect(TRect(2, 0, 4, 12));
+    c->Brush()->SetColor(kMilestone);
+    c->FillRect(TRect(4, 1, 11, 7));
+    images->AddMasked(&flag, clWhite);
+}
+
+} // namespace
+
+void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
+    // A quiet chart: white rows striped with a light blue-grey, week lines, a red status line.
+    g->SetGantBackColor(clWhite);
+    g->SetGantPyjamasColor(RGB(0xE4, 0xEA, 0xF2));
+    g->SetDrawLongLines(true);
+    g->SetDrawShortLines(true);
+    g->SetTodayLineColor(RGB(0xE0, 0x40, 0x40));
+    g->SetToday(aStatusDate);
+    g->SetTodayLineOnOff(true);
+    for (TFont* f : {g->FontTimeItemStyle1(), g->FontTimeItemStyle2(), g->FontTimeItemStyle3()}) f->SetColor(kText);
+    g->FontTimeItemStyle2()->SetStyle(TFontStyles{fsBold});
+    g->FontTimeItemStyle3()->SetColor(kMilestone);
+    auto* images = new TImageList(g, 12, 12);
+    AddFlag(images);
+    g->SetImageList(images);
+
+    // Tasks with progress are drawn by the application: the done part darker.
+    g->SetOnUserDrawTime([](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TCanvas* c, const TRect& r) {
+        const int done = r.Left + (r.Right - r.Left) * e->UserIntegerReference() / 100;
+        c->Brush()->SetColor(e->Color());
+        c->FillRect(r);
+        if (done > r.Left) {
+            c->Brush()->SetColor(Darker(e->Color(), 30));
+            c->FillRect(TRect(r.Left, r.Top, done, r.Bottom));
+        }
+        c->Brush()->SetColor(Darker(e->Color(), 45));
+        c->FrameRect(r);
+    });
+
+    TxoHiddenDays weekend;
+    weekend.Include(thdSAT);
+    weekend.Include(thdSUN);
+    g->DateScaler()->SetHiddenDays(weekend);
+    g->DateScaler()->SetDateFormat("d mmm");
+
+    std::vector<TxoDataEntity_Tree*> byId(aPlan.Tasks.size() + 1, nullptr);
+    std::vector<int> phaseOf(aPlan.Tasks.size() + 1, 0);
+    int phases = 0, taskNo = 0, milestoneNo = 0;
+    for (const TDemoTask& t : aPlan.Tasks) {
+        const bool known = t.Parent > 0 && size_t(t.Parent) < byId.size();
+        TxoDataEntity_Tree* parent = known ? byId[size_t(t.Parent)] : nullptr;
+        TxoDataEntity_Tree* node = g->AddDataEntityTree(parent);
+        node->SetText(t.Text);
+        node->SetImageIndex(-1); // the chart's images are for its items, not the tree
+        node->SetSelectedIndex(-1);
+        if (t.Type == dttSummary) node->SetFontStyle(TFontStyles{fsBold});
+        byId[size_t(t.Id)] = node;
+        const int phase = known ? phaseOf[size_t(t.Parent)] : phases++;
+        phaseOf[size_t(t.Id)] = phase;
+
+        TxoDataEntity_Stint* e = g->AddStint(node, 0);
+        e->SetStart(t.Start);
+        e->SetStop(t.Type == dttMilestone ? t.Start : t.End);
+        TxoTimeItemTextCollection* texts = e->TextCollection();
+        const TColor fill = kPhaseFills[size_t(phase) % std::size(kPhaseFills)];
+        switch (t.Type) {
+        case dttSummary:
+            e->SetStyle(stsSpan);
+            e->SetColor(kSummary);
+            e->SetTopInset(3);
+            texts->AddTextEx(t.Text, 6, 1, 2, trpOutsideFar, trpInside);
+            break;
+        case dttMilestone: {
+            // Every other milestone is a delivery (a flag); the others are diamonds.
+            const bool delivery = milestoneNo++ % 2 == 0;
+            e->SetStyle(delivery ? stsImage : stsRomb);
+            e->SetImageIndex(0);
+            e->SetColor(kMilestone);
+            e->SetFixedSize(12);
+            e->SetTopInset(2);
+            e->SetBottomInset(2);
+            texts->AddTextEx(t.Text + "  " + FormatDateTime("d mmm", t.Start, TFormatSettings::Invariant()), 4, 1, 3,
+                             trpOutsideFar, trpInside);
+            break;
+        }
+        case dttTask: {
+            // A mix of the shapes a plan needs: progress bars, plain and graded bars, review
+            // windows with end marks, waiting time as a line, and buffers as a wave.
+            static constexpr TStintStyle kMix[] = {stsUser, stsSquare, stsUser, stsPipe, stsLineWEnd, stsUser,
+                                                   stsSquare, stsLine, stsUser, stsWave, stsSquare, stsPipe};
+            const TStintStyle style = kMix[size_t(taskNo) % std::size(kMix)];
+            e->SetStyle(style);
+            e->SetColor(style == stsLine || style == stsLineWEnd || style == stsWave ? Darker(fill, 25) : fill);
+            e->SetTopInset(3);
+            e->SetBottomInset(3);
+            int progress = 0;
+            if (t.End <= aStatusDate)
+                progress = 100;
+            else if (t.Start < aStatusDate)
+                progress = int((aStatusDate - t.Start) * 100 / std::max(t.End - t.Start, 1.0));
+            e->SetUserIntegerReference(progress);
+            String label = t.Text;
+            if (style == stsUser) label += "  " + std::to_string(progress) + "%";
+            texts->AddTextEx(label, 5, -2, 1, trpOutsideFar, trpInside); // centred on the bar
+            ++taskNo;
+            break;
+        }
+        }
+        e->DoInfoPush();
+    }
+    g->TreeView()->SetAutoExpandLevels(2);
+    g->DateScaler()->SetStart(aPlan.First - 3);
+    g->DateScaler()->SetStop(aPlan.First + 110);
 }

@@ -355,6 +355,10 @@ public:
 };
 
 // ---- The component --------------------------------------------------------------------------
+// Lines at the scale's long marks are drawn in the desktop's system colour (index 1); on this
+// platform that is a dark grey, which reads on both light and dark backgrounds.
+constexpr TColor kGantLongLineColor = 0x606060;
+
 using TOnUserDrawTime =
     std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, TCanvas* theCanvas, const TRect& theRect)>;
 using TOnUserDrawContent = std::function<void(TxoGant_ComBasic* theGant, const TRect& aRect, TCanvas* theCanvas)>;

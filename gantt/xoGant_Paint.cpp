@@ -100,8 +100,7 @@ void TxoGant_ComBasic::DoBackground() {
         for (size_t i = 0; i < pos.size(); i += size_t(step))
             if (pos[i] >= 0 && pos[i] < w) Line(c, pos[i], 0, pos[i], h);
     }
-    // The system colour of index 1 (the desktop's) is dark grey here.
-    c->Pen()->SetColor(0xFF000001);
+    c->Pen()->SetColor(kGantLongLineColor);
     if (fDrawLongLines)
         for (int x : LongLinePositions())
             if (x >= 0 && x < w) Line(c, x, 0, x, h);

@@ -159,7 +159,7 @@ TEST_F(Painting, LinesAtTheScalesMarks) {
     g->SetDrawLongLines(true);
     g->SetDrawShortLines(true);
     Paint();
-    const TColor longColor = ColorToRGB(0xFF000001);
+    const TColor longColor = kGantLongLineColor;
     std::vector<int> longs = g->LongLinePositions();
     ASSERT_FALSE(longs.empty());
     int seen = 0;
