@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 
 static void BM_DecodeDate(benchmark::State& state) {
-    TDateTime t = EncodeDate(2000, 1, 1);
+    // Walks a century of days and starts over, so that any iteration count stays in range.
+    const TDateTime first = EncodeDate(2000, 1, 1), last = EncodeDate(2099, 12, 31);
+    TDateTime t = first;
     uint16_t y, m, d;
     for (auto _ : state) {
         DecodeDate(t, y, m, d);
         benchmark::DoNotOptimize(y);
-        t += 1;
+        t = t < last ? t + 1 : first;
     }
 }
 BENCHMARK(BM_DecodeDate);

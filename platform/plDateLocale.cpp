@@ -4,6 +4,34 @@
 
 #include <QLocale>
 
+namespace {
+// Qt's date format in FormatDateTime's letters: days and years are written alike, months are
+// "M" in Qt; any other letter is literal in Qt and is quoted here, where it may have a meaning.
+String FromQtDateFormat(const QString& aFormat) {
+    String in = xo::qt::FromQString(aFormat), out;
+    for (size_t i = 0; i < in.size();) {
+        char c = in[i];
+        if (c == '\'') { // quoted text; '' is a quote character
+            size_t end = in.find('\'', i + 1);
+            if (end == String::npos) end = in.size();
+            out += end == i + 1 ? String("\"'\"") : '"' + in.substr(i + 1, end - i - 1) + '"';
+            i = end + 1;
+            continue;
+        }
+        if (c == 'd' || c == 'y')
+            out += c;
+        else if (c == 'M')
+            out += 'm';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == ':')
+            out += String("\"") + c + '"';
+        else
+            out += c;
+        ++i;
+    }
+    return out;
+}
+} // namespace
+
 TFormatSettings TFormatSettings::FromSystemLocale() {
     TFormatSettings s = Invariant();
     QLocale loc = QLocale::system();
@@ -20,6 +48,7 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
         set(s.ShortMonthNames[size_t(i)], loc.standaloneMonthName(i + 1, QLocale::ShortFormat));
         set(s.LongMonthNames[size_t(i)], loc.standaloneMonthName(i + 1, QLocale::LongFormat));
     }
+    if (String f = FromQtDateFormat(loc.dateFormat(QLocale::LongFormat)); !f.empty()) s.LongDateFormat = f;
     set(s.TimeAMString, loc.amText());
     set(s.TimePMString, loc.pmText());
     return s;

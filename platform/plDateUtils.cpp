@@ -13,13 +13,32 @@ constexpr int64_t kMSecsPerDay = 86400000;
 // Day 0 of TDateTime.
 constexpr sys_days kEpoch = sys_days(year(1899) / December / 30);
 
+constexpr int64_t kFirstDay = -693593; // 0001-01-01
+constexpr int64_t kLastDay = 2958465;   // 9999-12-31
+
+void CheckFinite(TDateTime aDateTime) {
+    if (!std::isfinite(aDateTime)) throw EConvertError("Invalid date: not a finite number");
+}
+
+int64_t CheckedDay(int64_t aDays) {
+    if (aDays < kFirstDay || aDays > kLastDay)
+        throw EConvertError("Invalid date: " + std::to_string(aDays) + " is outside the years 1 to 9999");
+    return aDays;
+}
+
+// The day part of a date: truncated toward zero, so -1.25 is day -1 (1899-12-29) at 06:00.
+int64_t DayNumber(TDateTime aDateTime) {
+    CheckFinite(aDateTime);
+    return CheckedDay(Trunc(aDateTime));
+}
+
 sys_days ToSysDays(int64_t aDays) { return kEpoch + days(aDays); }
 
-year_month_day DateOfDay(int64_t aDays) {
-    if (aDays < -693593 || aDays > 2958465) // before 0001-01-01 or after 9999-12-31
-        throw EConvertError("Invalid date: " + std::to_string(aDays) + " is outside the years 1 to 9999");
-    return year_month_day(ToSysDays(aDays));
-}
+year_month_day DateOfDay(int64_t aDays) { return year_month_day(ToSysDays(CheckedDay(aDays))); }
+
+// A day and a time of day (0 <= aTime < 1) as one value. The fraction is the time of day
+// whatever the sign: before day 0 it is subtracted, so the day part truncates back to aDay.
+TDateTime Compose(TDateTime aDay, TDateTime aTime) { return aDay < 0 ? aDay - aTime : aDay + aTime; }
 
 // Milliseconds into the day, rounded, never a whole day.
 int64_t TimeMSecs(TDateTime aDateTime) {
@@ -85,19 +104,18 @@ TDateTime EncodeTime(int aHour, int aMin, int aSec, int aMSec) {
 }
 
 TDateTime EncodeDateTime(int aYear, int aMonth, int aDay, int aHour, int aMin, int aSec, int aMSec) {
-    return EncodeDate(aYear, aMonth, aDay) + EncodeTime(aHour, aMin, aSec, aMSec);
+    return Compose(EncodeDate(aYear, aMonth, aDay), EncodeTime(aHour, aMin, aSec, aMSec));
 }
 
 void DecodeDate(TDateTime aDateTime, uint16_t& aYear, uint16_t& aMonth, uint16_t& aDay) {
-    if (!std::isfinite(aDateTime)) throw EConvertError("Invalid date: not a number");
-    year_month_day ymd = DateOfDay(Trunc(aDateTime));
+    year_month_day ymd = DateOfDay(DayNumber(aDateTime));
     aYear = uint16_t(int(ymd.year()));
     aMonth = uint16_t(unsigned(ymd.month()));
     aDay = uint16_t(unsigned(ymd.day()));
 }
 
 void DecodeTime(TDateTime aDateTime, uint16_t& aHour, uint16_t& aMin, uint16_t& aSec, uint16_t& aMSec) {
-    if (!std::isfinite(aDateTime)) throw EConvertError("Invalid time: not a number");
+    if (!std::isfinite(aDateTime)) throw EConvertError("Invalid time: not a finite number");
     int64_t ms = TimeMSecs(aDateTime);
     aMSec = uint16_t(ms % 1000);
     ms /= 1000;
@@ -109,29 +127,39 @@ void DecodeTime(TDateTime aDateTime, uint16_t& aHour, uint16_t& aMin, uint16_t& 
 
 void DecodeDateTime(TDateTime aDateTime, uint16_t& aYear, uint16_t& aMonth, uint16_t& aDay, uint16_t& aHour,
                     uint16_t& aMin, uint16_t& aSec, uint16_t& aMSec) {
-    if (!std::isfinite(aDateTime)) throw EConvertError("Invalid date: not a number");
-    // Round the whole value to milliseconds first, so 23:59:59.9999 is the next midnight
-    // rather than a day with a time that cannot be shown.
-    double ms = std::round(aDateTime * double(kMSecsPerDay));
-    TDateTime rounded = ms / double(kMSecsPerDay);
-    if (rounded >= 0) {
-        DecodeDate(rounded, aYear, aMonth, aDay);
-        DecodeTime(rounded, aHour, aMin, aSec, aMSec);
-    } else {
-        DecodeDate(aDateTime, aYear, aMonth, aDay);
-        DecodeTime(aDateTime, aHour, aMin, aSec, aMSec);
+    int64_t day = DayNumber(aDateTime);
+    // Round the time to milliseconds first, so 23:59:59.9999 is the next midnight rather than
+    // a day with a time that cannot be shown (the last day of the range keeps 23:59:59.999).
+    int64_t ms = Round(std::fabs(aDateTime - double(day)) * double(kMSecsPerDay));
+    if (ms >= kMSecsPerDay) {
+        if (day < kLastDay) {
+            ms = 0;
+            ++day; // the next calendar day, also before day 0 (-1.9999999 rounds to day 0)
+        } else {
+            ms = kMSecsPerDay - 1;
+        }
     }
+    year_month_day ymd = DateOfDay(day);
+    aYear = uint16_t(int(ymd.year()));
+    aMonth = uint16_t(unsigned(ymd.month()));
+    aDay = uint16_t(unsigned(ymd.day()));
+    aMSec = uint16_t(ms % 1000);
+    ms /= 1000;
+    aSec = uint16_t(ms % 60);
+    ms /= 60;
+    aMin = uint16_t(ms % 60);
+    aHour = uint16_t(ms / 60);
 }
 
 int DayOfWeek(TDateTime aDateTime) {
-    weekday wd(ToSysDays(Trunc(aDateTime)));
+    weekday wd(ToSysDays(DayNumber(aDateTime)));
     return int(wd.c_encoding()) + 1; // c_encoding: 0 = Sunday
 }
 
 int DayOfTheYear(TDateTime aDateTime) {
     uint16_t y, m, d;
     DecodeDate(aDateTime, y, m, d);
-    return int(Trunc(aDateTime) - Trunc(EncodeDate(y, 1, 1))) + 1;
+    return int(DayNumber(aDateTime) - Trunc(EncodeDate(y, 1, 1))) + 1;
 }
 
 int YearOf(TDateTime aDateTime) {
@@ -156,10 +184,13 @@ TDateTime IncMonth(TDateTime aDateTime, int aMonths) {
     uint16_t y, m, d;
     DecodeDate(aDateTime, y, m, d);
     int64_t total = int64_t(y) * 12 + (m - 1) + aMonths;
+    if (total < int64_t(MinYear) * 12 || total >= (int64_t(MaxYear) + 1) * 12)
+        throw EConvertError("Invalid date: " + std::to_string(aMonths) + " months from " + std::to_string(y) +
+                            "-" + std::to_string(m) + " is outside the years 1 to 9999");
     int ny = int(total / 12);
     int nm = int(total % 12) + 1;
     int nd = std::min<int>(d, DaysInMonth(ny, nm));
-    return EncodeDate(ny, nm, nd) + Frac(aDateTime);
+    return Compose(EncodeDate(ny, nm, nd), std::fabs(Frac(aDateTime)));
 }
 
 TDateTime Now() {
@@ -277,7 +308,7 @@ void Format(String& out, const String& fmt, const Fields& f, const TFormatSettin
             else if (n == 4)
                 out += fs.LongDayNames[f.dow - 1];
             else
-                FormatPart(out, fs.ShortDateFormat, f, fs, depth);
+                FormatPart(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, f, fs, depth);
             i += n;
             lastWasHour = false;
             break;

@@ -1,4 +1,7 @@
 // Calendar and clock functions on TDateTime (days since 1899-12-30 plus the day's fraction).
+// Before 1899-12-30 the day part is truncated toward zero and the fraction is still the time of
+// day: -1.25 is 1899-12-29 06:00. Values outside the years 1..9999, NaN and infinities raise
+// EConvertError wherever a calendar date is needed.
 #pragma once
 
 #include "platform/plTypes.h"
@@ -15,6 +18,7 @@ struct TFormatSettings {
     String TimeAMString = "AM";
     String TimePMString = "PM";
     String ShortDateFormat = "yyyy-mm-dd";
+    String LongDateFormat = "dddd, mmmm d, yyyy";
     String LongTimeFormat = "hh:nn:ss";
     char DateSeparator = '-';
     char TimeSeparator = ':';
@@ -51,7 +55,7 @@ void DecodeTime(TDateTime aDateTime, uint16_t& aHour, uint16_t& aMin, uint16_t& 
 void DecodeDateTime(TDateTime aDateTime, uint16_t& aYear, uint16_t& aMonth, uint16_t& aDay,
                     uint16_t& aHour, uint16_t& aMin, uint16_t& aSec, uint16_t& aMSec);
 
-// 1 = Sunday .. 7 = Saturday.
+// 1 = Sunday .. 7 = Saturday. Raises EConvertError outside the years 1..9999.
 int DayOfWeek(TDateTime aDateTime);
 // Day of the year, 1 = January 1st.
 int DayOfTheYear(TDateTime aDateTime);
@@ -66,7 +70,7 @@ TDateTime Date();
 TDateTime Time();
 TDateTime Now();
 
-// Formats with the letters d dd ddd dddd ddddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz,
+// Formats with the letters d dd ddd dddd, ddddd (short date), dddddd (long date), m mm mmm mmmm yy yyyy h hh n nn s ss z zzz,
 // am/pm and a/p (12-hour clock), t (short time), c (date and time), / and : separators, and
 // quoted text ("..." or '...'). "m" directly after an hour means minutes, as usual.
 String FormatDateTime(const String& aFormat, TDateTime aDateTime);

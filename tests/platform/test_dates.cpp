@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <tuple>
 
 TEST(Dates, DayZeroIsTheEpochAndKnownSerials) {
@@ -95,6 +98,81 @@ TEST(Dates, IncMonthClipsTheDay) {
     EXPECT_EQ(IncMonth(EncodeDate(2024, 12, 15) + 0.5, 1), EncodeDate(2025, 1, 15) + 0.5);
 }
 
+// Before day 0 the day part truncates toward zero and the fraction is still the time of day:
+// -1.25 is 1899-12-29 06:00.
+TEST(Dates, DatesBeforeDayZeroKeepTheirTimeOfDay) {
+    struct Case {
+        int y, mo, d, h, mi;
+        double serial;
+    } cases[] = {
+        {1899, 12, 29, 6, 0, -1.25},   {1899, 12, 29, 18, 0, -1.75},  {1899, 12, 28, 0, 0, -2.0},
+        {1899, 12, 30, 6, 0, 0.25},    {1800, 1, 1, 12, 0, -36522.5}, {1, 1, 1, 6, 0, -693593.25},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        EXPECT_DOUBLE_EQ(EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, 0, 0), c.serial);
+        uint16_t y, mo, d, h, mi, s, ms;
+        DecodeDateTime(c.serial, y, mo, d, h, mi, s, ms);
+        EXPECT_EQ(std::make_tuple(int(y), int(mo), int(d), int(h), int(mi), int(s), int(ms)),
+                  std::make_tuple(c.y, c.mo, c.d, c.h, c.mi, 0, 0));
+        DecodeDate(c.serial, y, mo, d);
+        EXPECT_EQ(std::make_tuple(int(y), int(mo), int(d)), std::make_tuple(c.y, c.mo, c.d));
+        DecodeTime(c.serial, h, mi, s, ms);
+        EXPECT_EQ(std::make_tuple(int(h), int(mi)), std::make_tuple(c.h, c.mi));
+        EXPECT_EQ(DayOfWeek(c.serial), DayOfWeek(EncodeDate(c.y, c.mo, c.d)));
+    }
+    TFormatSettings fs = TFormatSettings::Invariant();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn ddd", -1.25, fs), "1899-12-29 06:00 Fri");
+    EXPECT_EQ(DayOfWeek(-1.25), 6); // a Friday
+    EXPECT_EQ(DayOfTheYear(-1.25), 363);
+    // Months move the date and keep the time of day, across day 0 in both directions.
+    EXPECT_DOUBLE_EQ(IncMonth(-1.25, 1), EncodeDateTime(1900, 1, 29, 6, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(IncMonth(EncodeDateTime(1900, 1, 29, 6, 0, 0, 0), -1), -1.25);
+    EXPECT_DOUBLE_EQ(IncMonth(-1.25, -12), EncodeDateTime(1898, 12, 29, 6, 0, 0, 0));
+    // Just under the next midnight rounds to it, which for day -1 is day 0.
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDateTime(-1.99999999999, y, mo, d, h, mi, s, ms);
+    EXPECT_EQ(std::make_tuple(int(y), int(mo), int(d), int(h)), std::make_tuple(1899, 12, 30, 0));
+    // The last millisecond of the range stays in it.
+    DecodeDateTime(EncodeDate(9999, 12, 31) + 0.999999999, y, mo, d, h, mi, s, ms);
+    EXPECT_EQ(std::make_tuple(int(y), int(mo), int(d), int(h), int(mi)), std::make_tuple(9999, 12, 31, 23, 59));
+}
+
+TEST(Dates, EncodeDecodeRoundTripsBeforeAndAfterDayZero) {
+    for (int day = -800; day <= 800; ++day) {
+        for (int minute : {0, 1, 359, 720, 1439}) {
+            TDateTime date = double(day) + (day < 0 ? -1 : 1) * minute / 1440.0;
+            uint16_t y, mo, d, h, mi, s, ms;
+            DecodeDateTime(date, y, mo, d, h, mi, s, ms);
+            ASSERT_EQ(h * 60 + mi, minute) << date;
+            ASSERT_NEAR(EncodeDateTime(y, mo, d, h, mi, s, ms), date, 1e-9) << date;
+        }
+    }
+}
+
+TEST(Dates, ValuesWithoutACalendarDateRaise) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    uint16_t a, b, c, d;
+    std::function<void(double)> ops[] = {
+        [](double t) { DayOfWeek(t); },
+        [](double t) { DayOfTheYear(t); },
+        [](double t) { IncMonth(t, 1); },
+        [&](double t) { DecodeDate(t, a, b, c); },
+        [&](double t) { uint16_t e, f, g; DecodeDateTime(t, a, b, c, d, e, f, g); },
+        [](double t) { FormatDateTime("yyyy", t, TFormatSettings::Invariant()); },
+    };
+    for (double t : {nan, inf, -inf, -1e300, 1e300, -693594.0, 2958466.0}) {
+        for (auto& op : ops) EXPECT_THROW(op(t), EConvertError) << t;
+    }
+    EXPECT_THROW(DecodeTime(nan, a, b, c, d), EConvertError);
+    // Months that leave the years 1..9999 raise too, however many.
+    for (int months : {1, 1000000, std::numeric_limits<int>::max()})
+        EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), months), EConvertError) << months;
+    for (int months : {-1, std::numeric_limits<int>::min()})
+        EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), months), EConvertError) << months;
+}
+
 TEST(Dates, NowIsTodayAndAdvances) {
     TDateTime a = Now();
     EXPECT_GE(a, EncodeDate(2020, 1, 1));
@@ -120,6 +198,9 @@ TEST(FormatDateTimeTest, FormatLetters) {
         {"\"week\" d 'of' mmmm", "week 7 of March"},
         {"yyyy-mm-dd hh:nn", "2026-03-07 14:05"},
         {"z", "42"},
+        {"ddddd", "2026-03-07"},
+        {"dddddd", "Saturday, March 7, 2026"},
+        {"dddddd ddddd", "Saturday, March 7, 2026 2026-03-07"},
     };
     for (auto& c : cases) EXPECT_EQ(FormatDateTime(c.fmt, t, fs), c.want) << c.fmt;
     EXPECT_EQ(FormatDateTime("h:nn am/pm", EncodeTime(0, 30, 0, 0), fs), "12:30 AM");
