@@ -19,19 +19,23 @@ public:
     void Withdraw(const TDoLaterCall& aCall);
     void RunAll();
     void Remove(TDoLaterContainer* aContainer);
+    void DropLastFailed();
     void RegisterExitStep();
     void Finalize();
 
     TCriticalSection fLock;
     std::deque<std::unique_ptr<TDoLaterContainer>> fQueue; // request order
     std::vector<std::unique_ptr<TDoLaterWinPerThread>> fWindows;
-    TDoLaterContainer* fCurrent = nullptr;
     TDoLaterContainer* fLastFailed = nullptr; // queued request whose call raised last
     std::vector<uint16_t> fOrderedFromWorker; // messages waiting for the main thread's window
     bool fExitStepRegistered = false;
     bool fFinalizing = false; // the last pass at exit: requests are queued, not posted
     bool fFinalized = false;  // after it: requests are dropped, nothing could run them
 };
+
+// The request whose call runs on this thread (the innermost one). Per thread: calls run
+// without the lock, so two threads' passes must not see each other's.
+thread_local TDoLaterContainer* tCurrent = nullptr;
 
 // Never destroyed: objects that other static destructors free during exit still withdraw
 // their calls here, whatever the order of destruction. The exit step releases the queue and
@@ -65,30 +69,43 @@ void TDoLaterQueue::Remove(TDoLaterContainer* aContainer) {
     if (it != fQueue.end()) fQueue.erase(it);
 }
 
-void TDoLaterQueue::RunAll() {
+void TDoLaterQueue::DropLastFailed() {
     TCriticalSectionGuard guard(fLock);
-    // Requests already running (when a call runs DoAllNow itself) form the head of the queue.
-    TDoLaterContainer* const outer = fCurrent;
+    if (fLastFailed) Remove(fLastFailed);
+}
+
+void TDoLaterQueue::RunAll() {
+    // Requests already running (when a call runs DoAllNow itself) are skipped. The lock is
+    // held only to pick a request and to remove it: a call may wait for a worker that queues
+    // requests meanwhile. The running container stays in the queue and nobody else frees it
+    // (withdrawing only marks it), so it outlives the call.
+    TDoLaterContainer* const outer = tCurrent;
     for (;;) {
-        auto it = std::find_if(fQueue.begin(), fQueue.end(), [](const auto& c) { return !c->fRunning; });
-        if (it == fQueue.end()) return;
-        TDoLaterContainer* c = it->get();
-        c->fRunning = true;
-        fCurrent = c;
+        TDoLaterContainer* c;
+        {
+            TCriticalSectionGuard guard(fLock);
+            auto it = std::find_if(fQueue.begin(), fQueue.end(), [](const auto& e) { return !e->fRunning; });
+            if (it == fQueue.end()) return;
+            c = it->get();
+            c->fRunning = true;
+        }
+        tCurrent = c;
         try {
             c->Method(c->Data);
         } catch (...) {
-            // The request stays queued for the next pass, but "current" is cleared so that its
-            // object can still withdraw it; withdrawn during this call, it goes now.
+            // The request stays queued for the next pass, but it is no longer running, so that
+            // its object can still withdraw it; withdrawn during this call, it goes now.
+            tCurrent = outer;
+            TCriticalSectionGuard guard(fLock);
             c->fRunning = false;
-            fCurrent = outer;
             if (c->fWithdrawn)
                 Remove(c);
             else
                 fLastFailed = c;
             throw;
         }
-        fCurrent = outer;
+        tCurrent = outer;
+        TCriticalSectionGuard guard(fLock);
         Remove(c);
     }
 }
@@ -103,20 +120,23 @@ void TDoLaterQueue::RegisterExitStep() {
 }
 
 void TDoLaterQueue::Finalize() {
-    TCriticalSectionGuard guard(fLock);
-    if (fFinalized) return;
-    fFinalizing = true;
+    {
+        TCriticalSectionGuard guard(fLock);
+        if (fFinalized || fFinalizing) return;
+        fFinalizing = true;
+    }
     for (;;) {
         try {
             RunAll();
             break;
         } catch (...) {
             // Nobody is left to hear of the failure, and running the call again would not end.
-            if (fLastFailed) Remove(fLastFailed);
+            DropLastFailed();
         }
     }
+    TCriticalSectionGuard guard(fLock);
     fFinalized = true;
-    fCurrent = nullptr;
+    tCurrent = nullptr;
     fQueue.clear(); // left over only when the process ends from inside a call
     std::vector<std::unique_ptr<TDoLaterWinPerThread>> windows;
     windows.swap(fWindows);
@@ -128,16 +148,22 @@ namespace {
 [[maybe_unused]] const bool gQueueCreated = (TDoLaterQueue::Get(), true);
 
 // While a failure is being shown (a modal box runs its own loop), deliveries do not run the
-// queue again, or the failing call would open one box per pending message.
+// queue again, or a failing call would open one box per pending message. The messages they
+// drop are made up for by one posted after the box.
 bool gReportingFailure = false;
 
+// A failed request is dropped before it is shown: run again first on every delivery, a call
+// that always fails would hold back every request queued after it.
 void ReportFailure(const String& aText) {
+    TDoLaterQueue& q = TDoLaterQueue::Get();
+    q.DropLastFailed();
     gReportingFailure = true;
     try {
         ShowMessage(aText);
     } catch (...) {
     }
     gReportingFailure = false;
+    if (TDoLater::PendingCount() > 0) TDoLaterWinPerThread::PostMessageToCorrectHandle(kDoLaterMsgDoAllNow, nullptr);
 }
 
 void DoLaterWndProc(TMessage& aMsg) {
@@ -232,9 +258,7 @@ bool TDoLater::AlreadyInList(const TDoLaterCall& aDoLaterCall, TObject* aData) {
 }
 
 const TDoLaterContainer* TDoLater::Current() {
-    TDoLaterQueue& q = TDoLaterQueue::Get();
-    TCriticalSectionGuard guard(q.fLock);
-    return q.fCurrent;
+    return xo::tCurrent;
 }
 
 int TDoLater::PendingCount() {

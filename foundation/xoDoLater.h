@@ -72,8 +72,8 @@ private:
 };
 
 // The queue of deferred calls; class-level operations only. The queue is guarded by one
-// recursive lock, so a running call may queue or withdraw calls, and other threads may queue
-// (they wait while a pass runs).
+// lock, which is not held while a call runs: a running call may queue or withdraw calls, and
+// other threads may queue meanwhile (also a worker that the running call waits for).
 class TDoLater : public TObject {
 public:
     TDoLater() = delete;
@@ -89,12 +89,15 @@ public:
     // queued by the calls themselves. An exception of a call leaves with the lock released;
     // the failing request stays first in the queue and runs again in the next pass (unless
     // withdrawn). Called from inside a running call, it runs the other pending requests.
+    // From the message loop, a failure is shown and its request dropped, so that a call that
+    // always fails does not hold back the others.
     static void DoAllNow();
     // Whether aDoLaterCall(aData) is queued, the running request included.
     static bool AlreadyInList(const TDoLaterCall& aDoLaterCall, TObject* aData);
     // Same method of the same object.
     static bool CompareMethodPointer(const TDoLaterCall& a, const TDoLaterCall& b) { return a == b; }
-    // The request whose call is running (the innermost one), none otherwise.
+    // The request whose call is running on the calling thread (the innermost one), none
+    // otherwise.
     static const TDoLaterContainer* Current();
     // Number of pending requests, the running ones included.
     static int PendingCount();

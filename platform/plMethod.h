@@ -13,13 +13,14 @@ template <class Signature> class TMethod;
 // A member function of one object, called like a function: TMethod<void(TObject*)> m =
 // MakeMethod(this, &TGrid::UpdateScroll_Async); m(data);
 //
-// Identity: two methods are equal when they hold the same object address (as seen by the
-// class that declares the member function) and the same member-function pointer, compared by
-// its bytes, since pointers to members of different classes cannot be compared as such. A
-// virtual function's pointer holds its slot, not its code, so naming it through a base class
-// or through a descendant that overrides it gives the same method: the same function runs.
-// This is exact for single inheritance, which every class of the library uses; with multiple
-// inheritance, name a method through the same class in every request.
+// Identity: two methods are equal when they hold the same object and the same member
+// function, compared with the language's == on member-function pointers. For that, a member
+// of any class derived from TObject is kept as a pointer to a member of TObject (a conversion
+// the language allows toward a base class), so methods named through different classes of
+// the library have one type and compare directly. A virtual function's pointer stands for its
+// slot, so naming it through a base class or through a descendant that overrides it gives the
+// same method: the same function runs. A member of another class compares equal only to a
+// method named through the same class. There is no order: nothing needs one.
 //
 // An unassigned method (default-constructed, or built from a null object or a null member
 // pointer) is empty: false in a test, and equal only to another empty method.
@@ -36,42 +37,78 @@ public:
 
     explicit operator bool() const noexcept { return fInvoke != nullptr; }
     bool Assigned() const noexcept { return fInvoke != nullptr; }
-    // The object the method is called on (null when empty).
+    // The object the method is called on (as a TObject for the library's classes; null when
+    // empty).
     void* Object() const noexcept { return fObject; }
 
     // Calls the method; raises Exception when it is empty.
     R operator()(Args... args) const {
         if (!fInvoke) throw Exception("Call of an unassigned method");
-        return fInvoke(fObject, fCode, std::forward<Args>(args)...);
+        return fInvoke(*this, std::forward<Args>(args)...);
     }
 
     friend bool operator==(const TMethod& a, const TMethod& b) noexcept {
-        return a.fObject == b.fObject && std::memcmp(a.fCode, b.fCode, sizeof(fCode)) == 0;
+        if (!a.fInvoke || !b.fInvoke) return !a.fInvoke && !b.fInvoke;
+        return a.fObject == b.fObject && a.fPlain == b.fPlain && a.fConst == b.fConst && a.fSame == b.fSame &&
+               (!a.fSame || a.fSame(a, b));
     }
 
 private:
-    // Itanium and the common ABIs store a member-function pointer in two words.
-    static constexpr std::size_t kCodeSize = 2 * sizeof(void*);
-    using Invoker = R (*)(void* aObject, const unsigned char* aCode, Args... args);
+    using Plain = R (TObject::*)(Args...);
+    using Const = R (TObject::*)(Args...) const;
+    using Invoker = R (*)(const TMethod& aSelf, Args... args);
+    using Comparer = bool (*)(const TMethod& a, const TMethod& b);
+    // Room for a member-function pointer of a class outside the library (two words in the
+    // common ABIs).
+    static constexpr std::size_t kOtherSize = 2 * sizeof(void*);
 
     template <class B, class C, class M> void Bind(C* aObject, M aMethod) noexcept {
         static_assert(std::is_convertible_v<C*, B*>, "the method is not a member of the object's class");
-        static_assert(sizeof(M) <= kCodeSize, "member-function pointer larger than expected");
         if (!aObject || !aMethod) return;
-        fObject = static_cast<void*>(static_cast<B*>(aObject));
-        std::memcpy(fCode, &aMethod, sizeof(M));
-        fInvoke = &Invoke<B, M>;
+        B* object = aObject;
+        if constexpr (requires { static_cast<Plain>(std::declval<M>()); }) {
+            fObject = static_cast<TObject*>(object);
+            fPlain = static_cast<Plain>(aMethod);
+            fInvoke = &InvokePlain;
+        } else if constexpr (requires { static_cast<Const>(std::declval<M>()); }) {
+            fObject = static_cast<TObject*>(object);
+            fConst = static_cast<Const>(aMethod);
+            fInvoke = &InvokeConst;
+        } else {
+            static_assert(sizeof(M) <= kOtherSize, "member-function pointer larger than expected");
+            static_assert(std::is_trivially_copyable_v<M>);
+            fObject = static_cast<void*>(object);
+            std::memcpy(fOther, &aMethod, sizeof(M));
+            fInvoke = &InvokeOther<B, M>;
+            fSame = &SameOther<M>;
+        }
     }
 
-    template <class B, class M> static R Invoke(void* aObject, const unsigned char* aCode, Args... args) {
+    static R InvokePlain(const TMethod& aSelf, Args... args) {
+        return (static_cast<TObject*>(aSelf.fObject)->*aSelf.fPlain)(std::forward<Args>(args)...);
+    }
+    static R InvokeConst(const TMethod& aSelf, Args... args) {
+        return (static_cast<const TObject*>(aSelf.fObject)->*aSelf.fConst)(std::forward<Args>(args)...);
+    }
+    template <class M> static M OtherOf(const TMethod& aSelf) noexcept {
         M method;
-        std::memcpy(&method, aCode, sizeof(M));
-        return (static_cast<B*>(aObject)->*method)(std::forward<Args>(args)...);
+        std::memcpy(&method, aSelf.fOther, sizeof(M));
+        return method;
+    }
+    template <class B, class M> static R InvokeOther(const TMethod& aSelf, Args... args) {
+        return (static_cast<B*>(aSelf.fObject)->*OtherOf<M>(aSelf))(std::forward<Args>(args)...);
+    }
+    // Called only for two methods of the same member-pointer type (equal fSame).
+    template <class M> static bool SameOther(const TMethod& a, const TMethod& b) noexcept {
+        return OtherOf<M>(a) == OtherOf<M>(b);
     }
 
     void* fObject = nullptr;
-    alignas(void*) unsigned char fCode[kCodeSize] = {};
+    Plain fPlain = nullptr;
+    Const fConst = nullptr;
     Invoker fInvoke = nullptr;
+    Comparer fSame = nullptr; // members of other classes: compares the stored pointers
+    alignas(void*) unsigned char fOther[kOtherSize] = {};
 };
 
 // TMethod of aObject's member function aMethod, its signature deduced from aMethod.

@@ -350,7 +350,7 @@ TEST_F(DoLaterTest, RequestsFromAWorkerRunOnTheMainThread) {
     EXPECT_EQ(Joined(log), "x.A(d2) x.A(d1)");
 }
 
-TEST_F(DoLaterTest, AFailureInTheLoopIsShownAndTheRequestRunsWithTheNextOne) {
+TEST_F(DoLaterTest, AFailureInTheLoopIsShownOnceAndItsRequestDropped) {
     Log shown;
     TShowMessageHandler old = SetShowMessageHandler([&](const String& s) { shown.push_back(s); });
     bool fail = true;
@@ -363,11 +363,66 @@ TEST_F(DoLaterTest, AFailureInTheLoopIsShownAndTheRequestRunsWithTheNextOne) {
     TDoLater::DoLater(x.A(), &d1, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, Log{"boom"});
-    EXPECT_EQ(TDoLater::PendingCount(), 1);
+    EXPECT_EQ(TDoLater::PendingCount(), 0);
     TDoLater::DoLater(y.A(), &d1, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return log.size() == 3; }));
-    EXPECT_EQ(Joined(log), "x.A(d1) x.A(d1) y.A(d1)");
+    EXPECT_TRUE(PumpUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(Joined(log), "x.A(d1) y.A(d1)");
     SetShowMessageHandler(old);
+}
+
+TEST_F(DoLaterTest, ACallThatAlwaysFailsDoesNotHoldBackTheOthers) {
+    Log shown;
+    TShowMessageHandler old = SetShowMessageHandler([&](const String& s) { shown.push_back(s); });
+    x.fOnA = [&](TObject*) { throw Exception("always"); };
+    Request("x.A(d1) y.A(d1) y.B(d2)");
+    EXPECT_TRUE(PumpUntil([&] { return log.size() == 3; }));
+    EXPECT_EQ(Joined(log), "x.A(d1) y.A(d1) y.B(d2)");
+    // Later requests are served too, and the failing one is not run again by itself.
+    Request("y.A(d2)");
+    EXPECT_TRUE(PumpUntil([&] { return log.size() == 4; }));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Joined(log), "x.A(d1) y.A(d1) y.B(d2) y.A(d2)");
+    EXPECT_EQ(shown, Log{"always"});
+    SetShowMessageHandler(old);
+}
+
+TEST_F(DoLaterTest, RequestsMadeWhileAFailureIsShownRunAfterTheBox) {
+    // The box runs its own loop, which drops the deliveries that arrive meanwhile.
+    Log shown;
+    TShowMessageHandler old = SetShowMessageHandler([&](const String& s) {
+        shown.push_back(s);
+        TDoLater::DoLater(y.B(), &d2, nullptr);
+        for (int i = 0; i < 3; ++i) Application()->ProcessMessages();
+        log.push_back("box closed");
+    });
+    x.fOnA = [&](TObject*) { throw Exception("boom"); };
+    Request("x.A(d1)");
+    EXPECT_TRUE(PumpUntil([&] { return log.size() == 3; }));
+    EXPECT_EQ(Joined(log), "x.A(d1) box closed y.B(d2)");
+    EXPECT_EQ(shown, Log{"boom"});
+    SetShowMessageHandler(old);
+}
+
+TEST_F(DoLaterTest, AWorkerMayQueueWhileACallWaitsForIt) {
+    // The call waits for a worker that queues a request: the queue must not stay locked
+    // while the call runs. The wait is bounded so that a fault fails instead of hanging.
+    std::thread worker;
+    std::atomic<bool> workerDone{false};
+    bool finishedInTime = false;
+    x.fOnA = [&](TObject*) {
+        worker = std::thread([&] {
+            TDoLater::DoLater(y.B(), &d2, nullptr);
+            workerDone = true;
+        });
+        for (int i = 0; i < 1000 && !workerDone; ++i) Sleep(5);
+        finishedInTime = workerDone;
+    };
+    Request("x.A(d1)");
+    TDoLater::DoAllNow();
+    worker.join();
+    EXPECT_TRUE(finishedInTime);
+    TDoLater::DoAllNow();
+    EXPECT_EQ(Joined(log), "x.A(d1) y.B(d2)");
 }
 
 TEST_F(DoLaterTest, TheThreadSyncInfoTellsThreadsApart) {
