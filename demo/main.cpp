@@ -3,6 +3,7 @@
 #include "demo/xoDemoForms.h"
 #include "demo/xoDemoPlan.h"
 #include "demo/xoDemoScalers.h"
+#include "demo/xoDemoSplitter.h"
 #include "demo/xoDemoTree.h"
 
 #include "platform/plForms.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     mainForm->SetOnAbout([&](TObject*) { about->Show(); });
     auto scalers = std::make_unique<TDemoScalerForm>(nullptr);
     auto tree = std::make_unique<TDemoTreeForm>(nullptr, plan);
+    auto splitters = std::make_unique<TDemoSplitterForm>(nullptr, plan);
 
     if (!printFile.empty()) {
         try {
@@ -91,11 +93,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!snapshotDir.empty()) {
-        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), about.get()};
-        return Snapshots(snapshotDir, forms, 4);
+        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), about.get()};
+        return Snapshots(snapshotDir, forms, 5);
     }
     scalers->Show();
     tree->Show();
+    splitters->Show();
     app->SetMainForm(mainForm.get());
     mainForm->Show();
     return app->Run();
