@@ -12,7 +12,8 @@
 // 2. The walk's order: for i from last to first, "i if unplaced and it conflicts with
 //    anything", then i's still unplaced partners by descending index. An interval index over
 //    the unplaced holders reports (and removes) those partners in time proportional to
-//    their number; whether i conflicts with anything at all comes from prefix maxima.
+//    their number; whether i conflicts with anything at all comes from prefix maxima, for
+//    every holder in one linear pass after sorting.
 // 3. First fit: each sub-row keeps its members sorted, so "does h fit here" is a logarithmic
 //    look-up; a tree over the sub-rows skips, in one test, any run of sub-rows that all hold
 //    a span overlapping h (one representative span per sub-row, intersected up the tree), so
@@ -111,10 +112,7 @@ private:
         std::vector<double> eKeys;
         std::vector<int> eMember;
         std::vector<int> posS, posE; // local index -> position, -1 when left out
-        // Prefix maxima of the stops (NaN as -inf) in start order, best two by position,
-        // to ask "does anyone but me reach past x" in constant time.
-        std::vector<double> max1, max2;
-        std::vector<int> max1At;
+        std::vector<char> partner; // local index -> conflicts with any other member
         // Index of the unplaced members: over start order, the largest stop and the count;
         // over stop order, the count.
         int sCap = 1, eCap = 1;
@@ -134,7 +132,6 @@ private:
 
     void BuildGroups();
     void BuildIndex(Group& g);
-    bool HasPartner(const Group& g, int local) const;
     void Kill(Group& g, int local);
     void CollectAliveByStop(Group& g, int node, int nl, int nr, int lo, int hi, double thr, std::vector<int>& out);
     void CollectAliveCount(Group& g, bool stopOrder, int node, int nl, int nr, int lo, int hi, std::vector<int>& out);
@@ -182,62 +179,120 @@ void TDistinctLayoutEngine::BuildGroups() {
     }
 }
 
+// Sorts (key, member) pairs by key, skipping the sort when they already are (a row's items
+// usually come in time order).
+static void SortByKey(std::vector<std::pair<double, int>>& v) {
+    auto less = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; };
+    if (!std::is_sorted(v.begin(), v.end(), less)) std::sort(v.begin(), v.end(), less);
+}
+
 void TDistinctLayoutEngine::BuildIndex(Group& g) {
     const int m = int(g.members.size());
+    std::vector<double> S(static_cast<size_t>(m)), E(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        const TDistinctTimeHolder* h = H[size_t(g.members[size_t(k)])];
+        S[size_t(k)] = h->Start();
+        E[size_t(k)] = h->Stop();
+    }
     g.posS.assign(size_t(m), -1);
     g.posE.assign(size_t(m), -1);
-    std::vector<int> order;
+    std::vector<std::pair<double, int>> order;
     order.reserve(size_t(m));
     for (int k = 0; k < m; ++k)
-        if (!std::isnan(H[size_t(g.members[size_t(k)])]->Start())) order.push_back(k);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return H[size_t(g.members[size_t(a)])]->Start() < H[size_t(g.members[size_t(b)])]->Start();
-    });
-    g.sMember = order;
-    g.sKeys.resize(order.size());
-    for (size_t p = 0; p < order.size(); ++p) {
-        g.sKeys[p] = H[size_t(g.members[size_t(order[p])])]->Start();
-        g.posS[size_t(order[p])] = int(p);
+        if (!std::isnan(S[size_t(k)])) order.emplace_back(S[size_t(k)], k);
+    SortByKey(order);
+    const int ns = int(order.size());
+    g.sKeys.resize(size_t(ns));
+    g.sMember.resize(size_t(ns));
+    for (int p = 0; p < ns; ++p) {
+        g.sKeys[size_t(p)] = order[size_t(p)].first;
+        g.sMember[size_t(p)] = order[size_t(p)].second;
+        g.posS[size_t(order[size_t(p)].second)] = p;
     }
     order.clear();
     for (int k = 0; k < m; ++k)
-        if (!std::isnan(H[size_t(g.members[size_t(k)])]->Stop())) order.push_back(k);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return H[size_t(g.members[size_t(a)])]->Stop() < H[size_t(g.members[size_t(b)])]->Stop();
-    });
-    g.eMember = order;
-    g.eKeys.resize(order.size());
-    for (size_t p = 0; p < order.size(); ++p) {
-        g.eKeys[p] = H[size_t(g.members[size_t(order[p])])]->Stop();
-        g.posE[size_t(order[p])] = int(p);
+        if (!std::isnan(E[size_t(k)])) order.emplace_back(E[size_t(k)], k);
+    SortByKey(order);
+    const int ne = int(order.size());
+    g.eKeys.resize(size_t(ne));
+    g.eMember.resize(size_t(ne));
+    for (int p = 0; p < ne; ++p) {
+        g.eKeys[size_t(p)] = order[size_t(p)].first;
+        g.eMember[size_t(p)] = order[size_t(p)].second;
+        g.posE[size_t(order[size_t(p)].second)] = p;
     }
 
-    // Prefix maxima of the stops in start order.
-    const size_t ns = g.sKeys.size();
-    g.max1.assign(ns, -kInf);
-    g.max2.assign(ns, -kInf);
-    g.max1At.assign(ns, -1);
-    double best = -kInf, second = -kInf;
-    int bestAt = -1;
-    for (size_t p = 0; p < ns; ++p) {
-        double e = H[size_t(g.members[size_t(g.sMember[p])])]->Stop();
-        if (std::isnan(e)) e = -kInf;
-        if (bestAt < 0 || e > best) {
-            second = best;
-            best = e;
-            bestAt = int(p);
-        } else if (e > second) {
-            second = e;
+    // Whether each member conflicts with any other, in linear time: every bound below is
+    // either the edge of a run of equal keys or found by walking two sorted orders together.
+    // Prefix maxima of the stops in start order, best two by position ("does anyone but me
+    // start at or before p and stop after it").
+    std::vector<double> max1(static_cast<size_t>(ns)), max2(static_cast<size_t>(ns));
+    std::vector<int> max1At(static_cast<size_t>(ns));
+    {
+        double best = -kInf, second = -kInf;
+        int bestAt = -1;
+        for (int p = 0; p < ns; ++p) {
+            double e = E[size_t(g.sMember[size_t(p)])];
+            if (std::isnan(e)) e = -kInf;
+            if (bestAt < 0 || e > best) {
+                second = best;
+                best = e;
+                bestAt = p;
+            } else if (e > second) {
+                second = e;
+            }
+            max1[size_t(p)] = best;
+            max2[size_t(p)] = second;
+            max1At[size_t(p)] = bestAt;
         }
-        g.max1[p] = best;
-        g.max2[p] = second;
-        g.max1At[p] = bestAt;
+    }
+    auto reachesPast = [&](int prefixEnd, int self, double x) {
+        if (prefixEnd <= 0) return false;
+        const size_t last = size_t(prefixEnd - 1);
+        return (max1At[last] == self ? max2[last] : max1[last]) > x;
+    };
+    // Ends of the runs of equal starts: upper_bound(start) of a member is its run's end,
+    // lower_bound its run's start; the same for stops.
+    std::vector<int> sRunLo(static_cast<size_t>(ns)), sRunHi(static_cast<size_t>(ns)), eRunLo(static_cast<size_t>(ne));
+    for (int p = 0; p < ns; ++p)
+        sRunLo[size_t(p)] = p > 0 && !(g.sKeys[size_t(p - 1)] < g.sKeys[size_t(p)]) ? sRunLo[size_t(p - 1)] : p;
+    for (int p = ns - 1; p >= 0; --p)
+        sRunHi[size_t(p)] = p + 1 < ns && !(g.sKeys[size_t(p)] < g.sKeys[size_t(p + 1)]) ? sRunHi[size_t(p + 1)] : p + 1;
+    for (int p = 0; p < ne; ++p)
+        eRunLo[size_t(p)] = p > 0 && !(g.eKeys[size_t(p - 1)] < g.eKeys[size_t(p)]) ? eRunLo[size_t(p - 1)] : p;
+    // lower_bound of each stop among the starts (stops visited in ascending order).
+    std::vector<int> startsBeforeStop(size_t(m), 0);
+    for (int p = 0, q = 0; p < ne; ++p) {
+        while (q < ns && g.sKeys[size_t(q)] < g.eKeys[size_t(p)]) ++q;
+        startsBeforeStop[size_t(g.eMember[size_t(p)])] = q;
+    }
+    // upper_bound of each start among the stops (starts visited in ascending order).
+    std::vector<int> stopsUpToStart(size_t(m), 0);
+    for (int p = 0, q = 0; p < ns; ++p) {
+        while (q < ne && !(g.sKeys[size_t(p)] < g.eKeys[size_t(q)])) ++q;
+        stopsUpToStart[size_t(g.sMember[size_t(p)])] = q;
+    }
+    g.partner.assign(size_t(m), 0);
+    for (int k = 0; k < m; ++k) {
+        const double x = S[size_t(k)], y = E[size_t(k)];
+        const int self = g.posS[size_t(k)], selfE = g.posE[size_t(k)];
+        bool found = false;
+        if (self >= 0) found = reachesPast(sRunHi[size_t(self)], self, x);                  // x in I(b)
+        if (!found && selfE >= 0) found = reachesPast(startsBeforeStop[size_t(k)], self, y); // y in O(b)
+        if (!found && Positive(x, y)) {
+            // b.start in I(h): starts in [x, y), this member's own among them
+            int lo = sRunLo[size_t(self)], hi = startsBeforeStop[size_t(k)];
+            found = hi - lo - 1 > 0;
+            // b.stop in O(h): stops in (x, y); this member's own stop is y, not among them
+            if (!found) found = eRunLo[size_t(selfE)] - stopsUpToStart[size_t(k)] > 0;
+        }
+        g.partner[size_t(k)] = found ? 1 : 0;
     }
 
     // The index of unplaced members.
     g.alive.assign(size_t(m), 0);
-    g.sCap = CeilPow2(std::max<int>(1, int(ns)));
-    g.eCap = CeilPow2(std::max<int>(1, int(g.eKeys.size())));
+    g.sCap = CeilPow2(std::max(1, ns));
+    g.eCap = CeilPow2(std::max(1, ne));
     g.aliveMaxE.assign(size_t(2 * g.sCap), -kInf);
     g.aliveCntS.assign(size_t(2 * g.sCap), 0);
     g.aliveCntE.assign(size_t(2 * g.eCap), 0);
@@ -245,7 +300,7 @@ void TDistinctLayoutEngine::BuildIndex(Group& g) {
         if (H[size_t(g.members[size_t(k)])]->DistinctPosition() != 0) continue; // placed before: never again
         g.alive[size_t(k)] = 1;
         if (int p = g.posS[size_t(k)]; p >= 0) {
-            double e = H[size_t(g.members[size_t(k)])]->Stop();
+            const double e = E[size_t(k)];
             g.aliveMaxE[size_t(g.sCap + p)] = std::isnan(e) ? -kInf : e;
             g.aliveCntS[size_t(g.sCap + p)] = 1;
         }
@@ -256,40 +311,6 @@ void TDistinctLayoutEngine::BuildIndex(Group& g) {
         g.aliveCntS[size_t(v)] = g.aliveCntS[size_t(2 * v)] + g.aliveCntS[size_t(2 * v + 1)];
     }
     for (int v = g.eCap - 1; v >= 1; --v) g.aliveCntE[size_t(v)] = g.aliveCntE[size_t(2 * v)] + g.aliveCntE[size_t(2 * v + 1)];
-}
-
-// Whether the member conflicts with any other member of its group, placed or not.
-bool TDistinctLayoutEngine::HasPartner(const Group& g, int local) const {
-    const TDistinctTimeHolder* h = H[size_t(g.members[size_t(local)])];
-    const double x = h->Start(), y = h->Stop();
-    const int self = g.posS[size_t(local)];
-    // Someone else whose start is at or before p and whose stop is past p.
-    auto reachesPast = [&](size_t prefixEnd, double p) {
-        if (prefixEnd == 0) return false;
-        const size_t last = prefixEnd - 1;
-        const double best = g.max1At[last] == self ? g.max2[last] : g.max1[last];
-        return best > p;
-    };
-    if (!std::isnan(x)) { // x in I(b)
-        size_t hi = size_t(std::upper_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
-        if (reachesPast(hi, x)) return true;
-    }
-    if (!std::isnan(y)) { // y in O(b)
-        size_t hi = size_t(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
-        if (reachesPast(hi, y)) return true;
-    }
-    if (Positive(x, y)) {
-        // b.start in I(h)
-        int lo = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), x) - g.sKeys.begin());
-        int hi = int(std::lower_bound(g.sKeys.begin(), g.sKeys.end(), y) - g.sKeys.begin());
-        if (hi - lo - (self >= lo && self < hi ? 1 : 0) > 0) return true;
-        // b.stop in O(h)
-        const int selfE = g.posE[size_t(local)];
-        lo = int(std::upper_bound(g.eKeys.begin(), g.eKeys.end(), x) - g.eKeys.begin());
-        hi = int(std::lower_bound(g.eKeys.begin(), g.eKeys.end(), y) - g.eKeys.begin());
-        if (hi - lo - (selfE >= lo && selfE < hi ? 1 : 0) > 0) return true;
-    }
-    return false;
 }
 
 void TDistinctLayoutEngine::Kill(Group& g, int local) {
@@ -484,7 +505,7 @@ bool TDistinctLayoutEngine::Run(bool resolve) {
         for (const Group& g : groups) {
             if (g.members.size() < 2) continue;
             for (int k = 0; k < int(g.members.size()); ++k) {
-                if (HasPartner(g, k)) return !L.Stopped();
+                if (g.partner[size_t(k)]) return !L.Stopped();
                 if (Tick()) return false;
             }
         }
@@ -507,7 +528,7 @@ bool TDistinctLayoutEngine::Run(bool resolve) {
         if (Tick()) return false;
         const int local = localOf[size_t(i)];
         if (g.alive[size_t(local)]) {
-            if (!HasPartner(g, local)) continue;
+            if (!g.partner[size_t(local)]) continue;
             Kill(g, local);
             Place(g, H[size_t(i)]);
         }
