@@ -110,7 +110,8 @@ void TxoDataEntity_Tree::SetExpanded(bool Value) {
     TxoTree_ComBasic* t = Tree();
     if (!t) return;
     t->DisplayOutOfDate();
-    if (Value && !t->fUpdating && !t->fExpanding) {
+    // (An automatic expansion brings the display up to date once, when it is done.)
+    if (Value && !t->fUpdating && !t->fExpanding && t->fAutoExpanding == 0) {
         t->EnsureDisplayUpToDate();
         t->DisplayOutOfDate();
     }

@@ -109,6 +109,9 @@ private:
     bool fExpanded = false;
     TTreeNode* fExpanderSubNode = nullptr;
     bool fHideNode = false;
+    // The children have native nodes (not only a placeholder): the node was expanded once, or
+    // one of the children was asked for.
+    bool fChildrenMirrored = false;
 };
 
 // ---- TxoDataList_Tree -----------------------------------------------------------------------
@@ -325,6 +328,9 @@ private:
     TxoDataList_Tree* SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible, TxoBeginUpdate& aGuard,
                                  bool& aChildrenVisible);
     void SortPass(TxoBeginUpdate& aGuard);
+    // Has the native nodes down to theDataEntity made (its ancestors' children mirrored, even
+    // where they are collapsed); answers its node, or none when it cannot have one (hidden).
+    TTreeNode* MakeNodeFor(TxoDataEntity_Tree* theDataEntity);
     void CleanTreeNode(TxoDataEntity_Tree* theDataEntity);
     void RemoveNode(TTreeNode* theNode);
     void Dequeue(TTreeNode_xoSub* theNode);

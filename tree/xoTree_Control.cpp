@@ -342,7 +342,10 @@ void TxoTree_ComBasic::SetCurrentDataEntity(TxoDataEntity_Tree* Value) {
 void TxoTree_ComBasic::SetCurrentDataEntity_Async(TObject*) {
     EnsureDisplayUpToDate();
     TxoDataEntity_Tree* e = fCurrentDataEntity_Async_Mailbox;
-    TCustomTreeView::SetSelected(e ? e->fTreeNode : nullptr);
+    // An entity inside a collapsed part gets its node now, as it was asked for.
+    TTreeNode* n = e ? MakeNodeFor(e) : nullptr;
+    if (e && fCurrentDataEntity_Async_Mailbox != e) return; // freed or replaced meanwhile
+    TCustomTreeView::SetSelected(n);
 }
 
 void TxoTree_ComBasic::MakeSure_SelectedAndFocusedAreTheSame_Async(TObject*) {
@@ -362,8 +365,7 @@ TxoDataEntity_Tree* TxoTree_ComBasic::TopItem() {
 
 void TxoTree_ComBasic::SetTopItem(TxoDataEntity_Tree* Value) {
     if (Value) {
-        if (!Value->fTreeNode) EnsureDisplayUpToDate();
-        if (TTreeNode* n = Value->fTreeNode) {
+        if (TTreeNode* n = MakeNodeFor(Value)) {
             TScrollInfo horz;
             horz.fMask = SIF_POS;
             bool haveHorz = HandleAllocated() && GetScrollInfo(Handle(), SB_HORZ, &horz);

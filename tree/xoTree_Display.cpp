@@ -196,8 +196,32 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         if (!alive || E->fTreeNode != N) return nullptr;
     }
     aChildrenVisible = aNodeVisible && N->Expanded();
-    if (aNodeVisible || !E->fExpanderSubNode) return E->fSubDataList;
+    if (E->ChildCount() > 0 && !N->Expanded() && !E->fChildrenMirrored) {
+        // Native nodes only where they can be seen or are asked for: the children of a
+        // collapsed node wait behind a placeholder (which gives the node its expand button)
+        // until it expands or one of them is wanted.
+        if (!E->fExpanderSubNode && !N->getFirstChild()) {
+            aGuard.Mark();
+            TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
+            static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = E;
+            E->fExpanderSubNode = ph;
+        }
+        if (E->fExpanderSubNode) return nullptr;
+    }
+    if (E->ChildCount() > 0) E->fChildrenMirrored = true;
+    if (aNodeVisible || !E->fExpanderSubNode || E->fChildrenMirrored) return E->fSubDataList;
     return nullptr;
+}
+
+TTreeNode* TxoTree_ComBasic::MakeNodeFor(TxoDataEntity_Tree* theDataEntity) {
+    if (!theDataEntity || theDataEntity->Tree() != this) return nullptr;
+    if (!theDataEntity->fTreeNode) {
+        for (TxoDataEntity_Tree* a = theDataEntity->ParentNode(); a; a = a->ParentNode())
+            a->fChildrenMirrored = true;
+        DisplayOutOfDate();
+    }
+    EnsureDisplayUpToDate();
+    return theDataEntity->fTreeNode;
 }
 
 void TxoTree_ComBasic::Bind(TxoDataEntity_Tree* E, TTreeNode* N) {
@@ -220,6 +244,7 @@ void TxoTree_ComBasic::CleanTreeNode(TxoDataEntity_Tree* theDataEntity) {
         todo.pop_back();
         if (e->fTreeNode) RemoveNode(e->fTreeNode);
         if (e->fExpanderSubNode) RemoveNode(e->fExpanderSubNode);
+        e->fChildrenMirrored = false; // made again behind a placeholder with the node
         if (TxoDataList_Tree* sub = e->fSubDataList)
             for (int i = 0; i < sub->LoadedCount(); ++i)
                 todo.push_back(static_cast<TxoDataEntity_Tree*>(sub->GetLoaded(i)));
@@ -330,12 +355,20 @@ void TxoTree_ComBasic::ExpandToLevels() {
         xo::TWatch<TxoDataList> list(lists->Items(li));
         auto* tl = dynamic_cast<TxoDataList_Tree*>(list.Get());
         if (!tl) continue;
-        // The level of a list's entities: one below its owner.
-        int level = tl->fOwningDataEntity ? tl->fOwningDataEntity->Level() + 1 : 0;
-        if (level >= fAutoExpandLevels) continue;
+        // The level of a list's entities (one below its owner), and whether they are shown:
+        // every owner above is expanded and not hidden. Decided on the entities, not on native
+        // nodes, which collapsed parts do not have yet; lists come parents first, so one pass
+        // opens every level.
+        int level = 0;
+        bool shown = true;
+        for (TxoDataEntity_Tree* o = tl->fOwningDataEntity; o; o = o->ParentNode()) {
+            ++level;
+            shown = shown && o->fExpanded && !o->fHideNode;
+        }
+        if (level >= fAutoExpandLevels || !shown) continue;
         for (int i = 0; list && i < list->LoadedCount(); ++i) {
             auto* e = dynamic_cast<TxoDataEntity_Tree*>(list->GetLoaded(i));
-            if (e && !e->fExpanded && e->GetVisible()) PerformAutoExpandItem(e);
+            if (e && !e->fExpanded && !e->fHideNode) PerformAutoExpandItem(e);
             if (!*alive) return;
         }
     }

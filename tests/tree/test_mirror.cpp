@@ -26,6 +26,11 @@ TEST_F(TreeMirror, ARootAndAChildBecomeOneNativeRootWithOneChild) {
     Add(root, "Child");
     EXPECT_EQ(tree->Items()->Count(), 0); // nothing until the display is needed
     Paint();
+    // Collapsed, the child waits behind a placeholder that gives the root its button.
+    EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "Root,-Not initiated");
+    EXPECT_EQ(MirrorDifference(tree), "");
+    root->SetExpanded(true);
+    Paint();
     EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "Root,-Child,--Not initiated");
     EXPECT_EQ(MirrorDifference(tree), "");
 }
@@ -126,6 +131,7 @@ TEST_F(TreeMirror, MovingWithinTheListMovesTheNodeWithItsChildren) {
     Add(a, "A1");
     Add(nullptr, "B");
     Add(nullptr, "C");
+    a->SetExpanded(true);
     Paint();
     TTreeNode* na = a->TreeNode();
     a->Move(2);
@@ -156,8 +162,10 @@ TEST_F(TreeMirror, ChangingOwnerMovesTheNodeUnderTheNewOwner) {
     TxoDataEntity_Tree* b1 = Add(b, "B1");
     Add(b1, "B11");
     a->SetExpanded(true);
+    b->SetExpanded(true);
     Paint();
     TTreeNode* n = b1->TreeNode();
+    ASSERT_NE(n, nullptr);
     tree->ChangeOwner(b1, a);
     Paint();
     EXPECT_EQ(b1->ParentNode(), a);
@@ -267,10 +275,37 @@ std::string EntityOutline(TxoTree_ComBasic* tree) {
     return s;
 }
 
-// 400 random changes (add, insert, remove, change owner, sort, move to the root, hide,
-// expand, move within the list, text and image, current entity and top item), each followed
-// by a paint and a comparison of the native nodes with the entities.
-void RunRandomSequence(TreeFixture& fx, unsigned seed) {
+// The rows the user should see, from the entities alone: roots that are not hidden, and the
+// children of every shown entity that is expanded, depth first.
+std::string ExpectedRows(TxoTree* tree) {
+    std::string s;
+    std::vector<std::pair<TxoDataList*, int>> walk{{tree->RootDataEntities(), 0}};
+    while (!walk.empty()) {
+        auto& [list, pos] = walk.back();
+        if (!list || pos >= list->LoadedCount()) {
+            walk.pop_back();
+            continue;
+        }
+        auto* e = static_cast<TxoDataEntity_Tree*>(list->GetLoaded(pos++));
+        if (e->HideNode()) continue;
+        s += (s.empty() ? "" : ",") + e->Text();
+        if (e->Expanded() && e->ChildCount() > 0) walk.push_back({e->SubDataList(), 0});
+    }
+    return s;
+}
+
+// The rows the native tree shows (placeholders left out).
+std::string NativeRows(TxoTree* tree) {
+    std::string s;
+    for (TTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNextVisible())
+        if (!IsPlaceholder(n)) s += (s.empty() ? "" : ",") + n->Text();
+    return s;
+}
+
+// Random changes (add, insert, remove, change owner, sort, move to the root, hide, expand,
+// move within the list, text and image, current entity and top item), each followed by a
+// paint and a comparison of the native nodes and rows with the entities.
+void RunRandomSequence(TreeFixture& fx, unsigned seed, int steps = 400) {
     TxoTree* tree = fx.tree;
     std::printf("random tree sequence, seed %u (XO_TREE_SEED=%u repeats it)\n", seed, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -299,7 +334,7 @@ void RunRandomSequence(TreeFixture& fx, unsigned seed) {
     };
     for (int i = 0; i < 8; ++i)
         fx.Add(nullptr, "R" + std::to_string(serial++));
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < steps; ++step) {
         std::vector<TxoDataEntity_Tree*> es = all();
         TxoDataEntity_Tree* e = es.empty() ? nullptr : es[size_t(pick(int(es.size())))];
         TxoDataEntity_Tree* o = es.empty() ? nullptr : es[size_t(pick(int(es.size())))];
@@ -351,8 +386,9 @@ void RunRandomSequence(TreeFixture& fx, unsigned seed) {
             did = "text";
             break;
         case 10:
-            if (e->TreeNode()) tree->SetCurrentDataEntity(e);
-            if (o->TreeNode()) tree->SetTopItem(o);
+            // Also entities inside collapsed parts: asking for one gives it a node.
+            tree->SetCurrentDataEntity(e);
+            if (o->TreeNode() || pick(2)) tree->SetTopItem(o);
             did = "current and top";
             break;
         }
@@ -360,6 +396,13 @@ void RunRandomSequence(TreeFixture& fx, unsigned seed) {
         ASSERT_EQ(MirrorDifference(tree), "")
             << "after step " << step << " (" << did << ")\nentities: " << EntityOutline(tree)
             << "\nnative:   " << NativeOutline(tree->Items()->GetFirstNode());
+        ASSERT_EQ(NativeRows(tree), ExpectedRows(tree)) << "after step " << step << " (" << did << ")";
+        if (what == 10) {
+            bool shown = true;
+            for (TxoDataEntity_Tree* a = e; a; a = a->ParentNode())
+                shown = shown && !a->HideNode();
+            if (shown) EXPECT_EQ(tree->CurrentDataEntity(), e) << "after step " << step;
+        }
     }
 }
 } // namespace
@@ -372,4 +415,10 @@ TEST_F(TreeMirror, TheMirrorFollowsARandomSequenceOfChanges) {
         RunRandomSequence(*this, seed);
         if (HasFatalFailure()) return;
     }
+}
+
+TEST_F(TreeMirror, TheMirrorFollowsThousandsOfChanges) {
+    unsigned seed = 20261213u;
+    if (const char* own = std::getenv("XO_TREE_SEED")) seed = unsigned(std::strtoul(own, nullptr, 10));
+    RunRandomSequence(*this, seed, 4000);
 }
