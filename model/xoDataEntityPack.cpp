@@ -144,6 +144,12 @@ void TxoDataEntity::ChangeOwner(TxoDataList* theNewOwner, int theIndex) {
     theNewOwner->CheckRoomFor(1);
     xo::TWatch<TxoDataEntity> self(this);
     xo::TWatch<TxoDataList> oldAlive(oldOwner), newAlive(theNewOwner);
+    if (TxoListController* c = theNewOwner->fListController; c && c->OnCanChangeOwner()) {
+        bool allow = true;
+        xo::Fire(c->OnCanChangeOwner(), this, theNewOwner, allow);
+        if (!self || !oldAlive || !newAlive || fDataList != oldOwner || !fInWindow) return;
+        if (!allow) throw EListError("The entity cannot move to that list");
+    }
     if (TxoListController* c = oldOwner->fListController) xo::Fire(c->OnLeaveOwnerBeforeChange(), this);
     // The callback may have removed or moved the entity, or freed a list: then there is
     // nothing left to do.

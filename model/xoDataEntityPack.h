@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/xoExposable.h"
+#include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
 
@@ -33,6 +34,9 @@ using TOnEntityCompare = std::function<int(TxoDataEntity* the1, TxoDataEntity* t
 using TOnHandlePerformedMove =
     std::function<void(TxoDataEntity* thexoDataEntity, int theOldIndex, int theNewIndex)>;
 using TOnMissingIndex = std::function<void(TxoExposable* theCaller, int theIndex, bool& theFixable)>;
+// Asked before an entity changes owner into a list of this controller; Allow false refuses.
+using TOnCanChangeOwner =
+    std::function<void(TxoDataEntity* theDataEntity, TxoDataList* theNewOwner, bool& Allow)>;
 using TSelectedDataEntityEvent = std::function<void(TxoDataList* theDataList, TxoDataEntity* theDataEntity)>;
 using TFindFunc = std::function<bool(TxoDataEntity* thexoDataEntity)>;
 // The components' public events that pass the controllers' notifications on to the application.
@@ -44,101 +48,8 @@ using TOnInsertItem = std::function<void(TObject* Caller, TxoDataEntity* theData
 using TOnInfoPush = std::function<void(TObject* Caller, TxoDataEntity* theDataEntity)>;
 using TOnBeforeCanEditItem = std::function<void(TObject* Caller, TxoDataEntity* theDataEntity)>;
 
-// ---- Weak references ------------------------------------------------------------------------
 namespace xo {
-
-class TWatchAnchor;
 class TSlotIndex; // the lists of lists' map from a list to its slots
-
-// Links a weak reference to the object it watches; the anchor clears it when the object goes.
-class TWatchLink {
-public:
-    TWatchLink() = default;
-    TWatchLink(const TWatchLink&) = delete;
-    TWatchLink& operator=(const TWatchLink&) = delete;
-    ~TWatchLink() { Detach(); }
-
-protected:
-    void Attach(TWatchAnchor* anAnchor);
-    void Detach();
-    bool Attached() const { return fAnchor != nullptr; }
-
-private:
-    friend class TWatchAnchor;
-    TWatchAnchor* fAnchor = nullptr;
-    TWatchLink* fPrev = nullptr;
-    TWatchLink* fNext = nullptr;
-};
-
-// A member of a watchable object: when it is destroyed, every watch on the object reads none.
-class TWatchAnchor {
-public:
-    TWatchAnchor() = default;
-    TWatchAnchor(const TWatchAnchor&) = delete;
-    TWatchAnchor& operator=(const TWatchAnchor&) = delete;
-    ~TWatchAnchor();
-
-private:
-    friend class TWatchLink;
-    TWatchLink* fFirst = nullptr;
-};
-
-// A weak reference to an entity, a data list or a list of lists: Get() answers none once the
-// object has been freed. Lets a caller hold on to a model object across callbacks that may free it.
-template <class T> class TWatch : public TWatchLink {
-public:
-    TWatch() = default;
-    explicit TWatch(T* anObject) { Watch(anObject); }
-    void Watch(T* anObject) {
-        Detach();
-        fObject = anObject;
-        if (anObject) Attach(&anObject->fWatchAnchor);
-    }
-    T* Get() const { return Attached() ? fObject : nullptr; }
-    explicit operator bool() const { return Attached(); }
-    T* operator->() const { return Get(); }
-
-private:
-    T* fObject = nullptr;
-};
-
-// Watches usually live on the stack of an operation; they unlink themselves when they go, which
-// the compiler's dangling-pointer analysis cannot see.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-#endif
-inline void TWatchLink::Attach(TWatchAnchor* anAnchor) {
-    fAnchor = anAnchor;
-    fPrev = nullptr;
-    fNext = anAnchor->fFirst;
-    if (fNext) fNext->fPrev = this;
-    anAnchor->fFirst = this;
-}
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic pop
-#endif
-
-inline void TWatchLink::Detach() {
-    if (!fAnchor) return;
-    if (fPrev)
-        fPrev->fNext = fNext;
-    else
-        fAnchor->fFirst = fNext;
-    if (fNext) fNext->fPrev = fPrev;
-    fAnchor = nullptr;
-    fPrev = fNext = nullptr;
-}
-
-inline TWatchAnchor::~TWatchAnchor() {
-    for (TWatchLink* l = fFirst; l;) {
-        TWatchLink* next = l->fNext;
-        l->fAnchor = nullptr;
-        l->fPrev = l->fNext = nullptr;
-        l = next;
-    }
-}
-
 } // namespace xo
 
 // ---- TxoDataEntity --------------------------------------------------------------------------
@@ -191,7 +102,8 @@ public:
     // Moves the entity to position theIndex of theNewOwner's loaded window, keeping the object,
     // its payload and references. Does nothing for none, the same list, an entity without list
     // or an entity that is not of theNewOwner's entity class. A position outside the window
-    // raises EListError.
+    // raises EListError; a move that theNewOwner's OnCanChangeOwner refuses raises EListError
+    // before anything changes.
     void ChangeOwner(TxoDataList* theNewOwner, int theIndex);
 
 protected:
@@ -234,6 +146,8 @@ public:
     void SetOnLeaveOwnerBeforeChange(TOnDataEntityNotify Value) {
         fOnLeaveOwnerBeforeChange = std::move(Value);
     }
+    const TOnCanChangeOwner& OnCanChangeOwner() const { return fOnCanChangeOwner; }
+    void SetOnCanChangeOwner(TOnCanChangeOwner Value) { fOnCanChangeOwner = std::move(Value); }
     const TOnEntityCompare& OnSortCompare() const { return fOnSortCompare; }
     void SetOnSortCompare(TOnEntityCompare Value) { fOnSortCompare = std::move(Value); }
     const TOnHandlePerformedMove& OnHandlePerformedMove() const { return fOnHandlePerformedMove; }
@@ -263,6 +177,7 @@ private:
     TOnDataEntityNotify fOnEnterOwnerAfterChange;
     TOnDataEntityNotify fOnLeaveOwnerBeforeChange;
     TOnEntityCompare fOnSortCompare;
+    TOnCanChangeOwner fOnCanChangeOwner;
     TOnHandlePerformedMove fOnHandlePerformedMove;
     TOnDataListDataEntityNotify fOnSelectionChanged;
     TOnDataListNotify fOnContentChanged;
@@ -325,7 +240,8 @@ public:
     // A new entity at a list index (0..Count, else EListError).
     TxoDataEntity* Insert(int theIndex);
     TxoDataEntity* Add() { return Insert(Count()); }
-    // Removes the entity at a list index; nothing outside 0..Count-1.
+    // Removes the entity at a list index; nothing outside 0..Count-1. An unloaded entity is
+    // uncounted and reported through OnUnLoadedContentChanged.
     void Delete(int theIndex);
     // Removes an entity of this list; nothing for none or an entity that is not in the list.
     void Remove(TxoDataEntity* theDataEntity);

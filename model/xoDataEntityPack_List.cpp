@@ -249,13 +249,16 @@ void TxoDataList::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) return;
     if (IsLoaded(theIndex)) {
         FreeTakenOut(TakeOut(theIndex - fUnloadedPreCount, TTakeOut::Remove), true);
-    } else if (theIndex < fUnloadedPreCount) {
-        --fUnloadedPreCount;
-        IndexesShifted(-1);
-        ++fWindowStamp;
     } else {
-        --fUnloadedPostCount;
+        if (theIndex < fUnloadedPreCount) {
+            --fUnloadedPreCount;
+            IndexesShifted(-1);
+        } else {
+            --fUnloadedPostCount;
+        }
         ++fWindowStamp;
+        // Owners that count the unloaded entities (a grid's virtual rows) must hear of it.
+        if (fListController) xo::Fire(fListController->OnUnLoadedContentChanged(), this);
     }
 }
 

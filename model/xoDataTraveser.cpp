@@ -28,44 +28,46 @@ TDataListTrav::TDataListTrav(TxoDataList3lev* theDataListListList)
 void TDataListTrav::InitTravList() {
     itsTravList.clear();
     auto take = [this](TxoDataList* l) {
-        if (l && l->Count() > 0) itsTravList.push_back(l);
+        if (l && l->Count() > 0) itsTravList.emplace_back(l);
     };
     switch (itsMode) {
     case trmMultiList:
-        if (!itsDataListListList) break;
-        for (int i = 0; i < itsDataListListList->Count(); ++i)
-            if (TxoDataList2lev* l2 = itsDataListListList->GetDataListList(i))
-                for (int j = 0; j < l2->Count(); ++j)
-                    take(l2->GetDataList(j));
+        // GetDataList may run OnMissingIndex, which may free what is being walked.
+        for (int i = 0; itsDataListListList && i < itsDataListListList->Count(); ++i) {
+            xo::TWatch<TxoDataList2lev> l2(itsDataListListList->GetDataListList(i));
+            for (int j = 0; l2 && j < l2->Count(); ++j)
+                take(l2->GetDataList(j));
+        }
         break;
     case trmMulti:
         if (!itsDataListList) break;
         if (itsUseDrawingOrderList) {
-            for (int k = 0; k < itsDrawingOrderArrayCount; ++k)
+            for (int k = 0; itsDataListList && k < itsDrawingOrderArrayCount; ++k)
                 if (itsDrawingOrderArray[size_t(k)] >= 0)
                     take(itsDataListList->GetDataList(itsDrawingOrderArray[size_t(k)]));
         } else {
             const int n = itsDataListList->Count();
             // The 2lev may have shrunk since construction: wrap the start into range.
             const int start = n > 0 ? ((itsMidStart % n) + n) % n : 0;
-            for (int s = 0; s < n; ++s)
-                take(itsDataListList->GetDataList((start + s) % n));
+            for (int s = 0; itsDataListList && s < n && s < itsDataListList->Count(); ++s)
+                take(itsDataListList->GetDataList((start + s) % itsDataListList->Count()));
         }
         break;
     case trmSingle:
-        take(itsDataList);
+        take(itsDataList.Get());
         break;
     }
 }
 
 int TDataListTrav::GetObsCountInList(int i) const {
     if (i < 0 || i >= TravListCount()) xo::ListIndexError(i);
-    return itsTravList[size_t(i)]->Count();
+    TxoDataList* l = itsTravList[size_t(i)].Get();
+    return l ? l->Count() : 0;
 }
 
 TxoDataList* TDataListTrav::CurrentList() const {
     if (itsCurrentListIndex < 0 || itsCurrentListIndex >= TravListCount()) return nullptr;
-    return itsTravList[size_t(itsCurrentListIndex)];
+    return itsTravList[size_t(itsCurrentListIndex)].Get();
 }
 
 void TDataListTrav::First() {

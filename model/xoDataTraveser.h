@@ -73,13 +73,14 @@ public:
     TxoDataList* CurrentList() const;
 
 private:
-    TxoDataList* itsDataList = nullptr;
-    TxoDataList2lev* itsDataListList = nullptr;
-    TxoDataList3lev* itsDataListListList = nullptr;
+    xo::TWatch<TxoDataList> itsDataList;
+    xo::TWatch<TxoDataList2lev> itsDataListList;
+    xo::TWatch<TxoDataList3lev> itsDataListListList;
     int itsCurrentIndex = 0;
     int itsCurrentListIndex = 0;
     TTravMode itsMode = trmSingle;
-    std::vector<TxoDataList*> itsTravList;
+    // Watched, so that a list freed during the walk (by a load callback) counts as emptied.
+    std::vector<xo::TWatch<TxoDataList>> itsTravList;
     int itsMidStart = 0;
     std::vector<int> itsDrawingOrderArray; // grows past the classic 11 entries when needed
     int itsDrawingOrderArrayCount = 0;

@@ -145,10 +145,12 @@ struct TRefModel {
             l.win.erase(l.win.begin() + (index - l.pre));
             WindowEmptied(l);
             Freed(l, id);
-        } else if (index < l.pre) {
-            --l.pre;
         } else {
-            --l.post;
+            if (index < l.pre)
+                --l.pre;
+            else
+                --l.post;
+            Put(l, "Unloaded(" + l.tag + ")"); // the owner hears of it
         }
     }
     void AddUnloaded(TRefList& l, int n) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mt;
@@ -307,4 +308,32 @@ TEST(ClassReferences, CreateAndTestClasses) {
     TOwned empty(xo::NewDataList(ClassOf<TxoDataList>(), &r.C, TxoDataEntityClass()));
     EXPECT_THROW(empty->Add(), Exception);
     EXPECT_EQ(empty->Count(), 0);
+}
+
+// A load callback that frees a list still to be walked (or the list being walked): the walk
+// passes over it as emptied instead of reading a freed list.
+TEST(Traversal, ListFreedByALoadCallbackCountsAsEmptied) {
+    for (const bool freeCurrent : {false, true}) {
+        SCOPED_TRACE(freeCurrent ? "the current list" : "a later list");
+        TLayers s({0, 2, 3});
+        TxoDataList* first = s.lists[0];
+        first->AddUnloaded(3);
+        TxoDataList* victim = freeCurrent ? first : s.lists[2];
+        bool freed = false;
+        s.r.C.SetOnLoadItem([&](TxoDataEntity* e) {
+            e->SetUserIntegerReference(e->ListIndex());
+            if (!freed) {
+                freed = true;
+                victim->FreeWheneverPossible();
+            }
+        });
+        s.lists.erase(std::find(s.lists.begin(), s.lists.end(), victim));
+        auto t = TDataListTrav::CreateMulti(s.two.get());
+        std::vector<int> seen;
+        for (t.First(); !t.Eof(); t.Next())
+            if (TxoDataEntity* e = t.DataEntity()) seen.push_back(e->UserIntegerReference());
+        const std::vector<int> expected = freeCurrent ? std::vector<int>{100, 101, 200, 201, 202}
+                                                      : std::vector<int>{0, 1, 2, 100, 101};
+        EXPECT_EQ(expected, seen);
+    }
 }

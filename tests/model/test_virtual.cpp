@@ -117,11 +117,12 @@ TEST(VirtualList, DeletingUnloadedEntities) {
     for (int i = 40; i < 45; ++i)
         list->GetItems(i);
     r.Take();
-    list->Delete(3); // in front: everything loaded moves up by one, silently
+    list->Delete(3); // in front: everything loaded moves up by one
     ExpectWindow(list.get(), 39, 5, 55);
     list->Delete(90); // behind
     ExpectWindow(list.get(), 39, 5, 54);
-    EXPECT_TRUE(r.Take().empty());
+    // Each reported to the owner, which may count the unloaded entities too (a grid's rows).
+    EXPECT_EQ(r.Take(), (Log{"Unloaded(L)", "Unloaded(L)"}));
     EXPECT_EQ(list->Count(), 98);
     // Deleting the whole window moves every unloaded entity behind it.
     for (int i = 0; i < 5; ++i)
