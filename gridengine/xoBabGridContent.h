@@ -7,12 +7,14 @@
 #pragma once
 
 #include "foundation/xoEventHandling.h"
+#include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCanvas; // the view's; the engine only passes it through to frame-line handlers
@@ -132,10 +134,14 @@ public:
     bool Hide() const { return fHide; }
     // Hidden items take no space; a change is reported through the viewer's AxisChangeEvent.
     void SetHide(bool Value);
+    // Held by a TBabCellGuard: the item is not unloaded until every guard over it has gone.
+    bool Pinned() const { return fPinCount > 0; }
 
 private:
     friend class TAxisContentList;
     friend class TBabGridCell;
+    friend class TBabCellGuard;
+    template <class> friend class xo::TWatch;
     TObject* fValue = nullptr;
     TObject* fValue2 = nullptr;
     TAxisContentList* fAxisContentList;
@@ -145,8 +151,11 @@ private:
     bool fUserSizeActive = false;
     TUserSizeItem* fUserSizeItem = nullptr;
     bool fHide = false;
-    int fListIndex = 0;
+    // Relative to the list's index bias while loaded (see TAxisContentList).
+    int64_t fListIndex = 0;
     bool fIsOnScreen = false;
+    int fPinCount = 0;
+    xo::TWatchAnchor fWatchAnchor;
 };
 
 // The items of one axis. Only a window of consecutive items is loaded; the items between the
@@ -183,7 +192,7 @@ public:
     TAxisContentItem* getVisibleAxisContentItem(int k) const;
     TAxisContentItem* Visibles(int k) const { return getVisibleAxisContentItem(k); }
     // Loaded hidden items only.
-    int GetHiddenRowCount() const { return int(fHiddenItemsList.size()); }
+    int GetHiddenRowCount() const { return fHiddenCount; }
     int HiddenRowCount() const { return GetHiddenRowCount(); }
     TBabGridCell* getGridCell() const { return fBabGridCell; }
 
@@ -205,16 +214,20 @@ public:
         return i >= 0 && (i < fFixedItems ||
                           (i >= fFixedItems + fUnloadedPreCount && i < fUnloadedPreCount + LoadedCount()));
     }
-    // Deselects the owner's cells and unloads everything that may go.
+    // Unloads everything that may go (the selection stays, with the rows and columns it needs);
+    // nothing while the window is held.
     void UnloadAll();
-    // Unloads from both ends of the window what may be unloaded (never what is on screen or was
-    // loaded by the latest load).
+    // Unloads from both ends of the window what may be unloaded (never what is on screen, was
+    // loaded by the latest load, is guarded or holds a selected cell); nothing while held.
     void Purge();
 
     bool LoadOperationInFront() const { return fLoadOperationInFront; }
     TObject* NextItemReferenceMailbox() const { return fNextItemReferenceMailbox; }
     void SetNextItemReferenceMailbox(TObject* Value) { fNextItemReferenceMailbox = Value; }
     int FixedItems() const { return fFixedItems; }
+    // Changes how many leading items are fixed without moving any item: the items that change
+    // between fixed and scrolled keep their axis indexes (the unloaded items in front of the
+    // window are loaded first when needed).
     void SetFixedItems(int Value);
     int UnloadProtectedStart() const { return fUnloadProtectedStart; }
     int UnloadProtectedStop() const { return fUnloadProtectedStop; }
@@ -228,15 +241,24 @@ public:
     void ListIndexesOutOfDate(int i);
     // True when this list is its owner's Y axis.
     bool IsRowAxis() const;
+    // True while a TAxisWindowHold of the tree of cells is alive: the window grows but never
+    // jumps, and nothing is unloaded.
+    bool WindowHeld() const;
 
 private:
     friend class TAxisContentItem;
     friend class TBabGridCell;
     TAxisContentItem* LoadAxisContentItem(int i);
     TAxisContentItem* EnsureLoaded(int i, bool allowJump);
+    int TrueIndex(const TAxisContentItem* theItem);
+    void IndexesShifted(int delta);
+    void SetIndexOf(TAxisContentItem* theItem, int theIndex);
+    // Tells the owner that real indexes from i on moved by delta (an item came or left for good).
+    void ItemsShifted(int i, int delta);
     bool RangeToLoad(int i, int& start, int& stop, bool& inFront) const;
     void LoadItems(int start, int stop, bool inFront);
     bool CanUnload(TAxisContentItem* theItem);
+    bool KeepsAfterUnload(TAxisContentItem* theItem);
     void UnloadIntervall(TAxisContentItem* theItem, int& Start, int& Stop);
     void Unload(int i, bool inFront);
     void CommonClear(int theFromLoadedIndex);
@@ -247,13 +269,25 @@ private:
 
     bool fLoadOperationInFront = false;
     int fInLoadItems = 0;
+    bool fUnloading = false;  // in Unload, around the owner's DroppingAxisItem
+    bool fUnloadKeeps = false; // and whether the item stays in the axis
+    bool fUnloadingAll = false; // in UnloadAll (a window jump)
     TObject* fNextItemReferenceMailbox = nullptr;
     std::deque<TAxisContentItem*> fList;
     std::vector<TAxisContentItem*> fVisibleList;
-    std::vector<TAxisContentItem*> fHiddenItemsList;
+    int fHiddenCount = 0; // loaded items with Hide
     TBabGridCell* fBabGridCell;
-    bool fListIndexesOutOfDate = true;
-    int fOutOfDateFromIndex = 0;
+    // Index bookkeeping, as in the data lists. A loaded item's axis index is its fListIndex +
+    // fIndexBias; the stored value is trusted when the indexes are up to date or when that sum
+    // lies below fOutOfDateFromIndex (every item at or after the first change has a stale sum at
+    // or above it, since changes only ever shift later items). Changes at the front of the
+    // window only move the bias (the fixed items, which never move, are set back by hand), so
+    // that removing or loading at the front costs nothing per loaded item. fFresh is the item
+    // inserted last, whose stored value is right even while the items after it are stale.
+    int64_t fIndexBias = 0;
+    bool fListIndexesOutOfDate = false;
+    int64_t fOutOfDateFromIndex = 0;
+    TAxisContentItem* fFresh = nullptr;
     int fUnloadedPreCount = 0;
     int fUnloadedPostCount = 0;
     int fFixedItems = 0;
@@ -428,6 +462,8 @@ private:
     bool fReEvalSize = false;
     int fCachedMinHeight = 0;
     bool fDataReleased = false;
+    xo::TWatchAnchor fWatchAnchor;
+    template <class> friend class xo::TWatch;
 };
 
 // A leaf cell that shows one value.
@@ -558,6 +594,8 @@ public:
     // Layout pass: measures what fits in theDrawRect from the scroll position, places it and
     // unloads what is no longer on screen.
     void CalcVisibleArea(const TRect& theDrawRect);
+    // The measuring and placing of CalcVisibleArea, under its hold.
+    void PlaceVisibleArea(const TRect& theDrawRect);
     // Calls theOnDrawBabCell for every on-screen cell, column by column, nested grids right
     // after their own cell; merged cells are drawn growing, the master last.
     void Draw(const TRect& theDrawRect, const TOnDrawBabCell& theOnDrawBabCell);
@@ -577,6 +615,8 @@ private:
     friend class TAxisContentList;
     TAxisContentList* AxisOf(TAxisContentList* theList, bool& isRow) const;
     void TriggerAxisChange();
+    // Keeps the scroll position on the same item when items before it come or go.
+    void AxisItemsShifted(TAxisContentList* theList, int i, int delta);
     void CheckScrollPosition(TAxisContentList* theList);
     int StepIndex(TBabDirection theDirection, bool theColumn, int theIndex);
     TBabCell* StepCell(TBabCell* theFrom, TBabDirection theDirection);
@@ -599,6 +639,55 @@ private:
     TBabCell* fFocusedCell = nullptr;
     TBabCell* fAnchor = nullptr;
     bool fRowSelect = false;
+    // Axis indexes (column, row) of the selected cells whose row or column has been unloaded:
+    // they come back selected when loaded again, so that the selection survives scrolling and
+    // window jumps. Kept in step with the indexes of both axes (AxisItemsShifted).
+    std::vector<std::pair<int, int>> fUnloadedSelection;
+    void RememberSelection(TAxisContentList* theList, int i);
+    bool TakeRememberedSelection(int x, int y);
+    friend class TCellMatris;
+    friend class TAxisWindowHold;
+    int fWindowHolds = 0; // on the root: the live TAxisWindowHolds of the tree of cells
+};
+
+// While it lives, no axis of the tree of cells jumps its window or unloads anything: every item
+// and cell reached stays where it is (windows only grow). Layout passes, navigation steps and
+// area selections hold the window; the jump, if one is due, happens at the next load after.
+class TAxisWindowHold {
+public:
+    explicit TAxisWindowHold(TBabCell* theCell);
+    ~TAxisWindowHold();
+    TAxisWindowHold(const TAxisWindowHold&) = delete;
+    TAxisWindowHold& operator=(const TAxisWindowHold&) = delete;
+
+private:
+    xo::TWatch<TBabCell> fRoot;
+};
+
+// Keeps cells (their rows and columns, up through the nested grids) and axis items loaded while
+// it lives, through any window jump: the grid view, its editors and the selection hold cells
+// across calls with it. A guarded item that is removed for good (Drop, Clear) still goes; Cell
+// and Item then answer none.
+class TBabCellGuard {
+public:
+    TBabCellGuard() = default;
+    explicit TBabCellGuard(TBabCell* theCell) { Add(theCell); }
+    explicit TBabCellGuard(TAxisContentItem* theItem) { Add(theItem); }
+    ~TBabCellGuard() { Release(); }
+    TBabCellGuard(const TBabCellGuard&) = delete;
+    TBabCellGuard& operator=(const TBabCellGuard&) = delete;
+
+    void Add(TBabCell* theCell);
+    void Add(TAxisContentItem* theItem);
+    // Lets go of everything held.
+    void Release();
+    // The k-th cell added, or none once it has been freed.
+    TBabCell* Cell(int k = 0) const;
+    int CellCount() const { return int(fCells.size()); }
+
+private:
+    std::vector<xo::TWatch<TAxisContentItem>> fItems;
+    std::vector<xo::TWatch<TBabCell>> fCells;
 };
 
 inline TBabGridCell* TBabCell::AsGridCell() const {

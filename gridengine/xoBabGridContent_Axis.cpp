@@ -22,8 +22,7 @@ TAxisContentItem::TAxisContentItem(TAxisContentList* theAxisContentList, TObject
     : fValue(theValue), fAxisContentList(theAxisContentList) {}
 
 int TAxisContentItem::ListIndex() {
-    if (fAxisContentList) fAxisContentList->EnsureListIndexes();
-    return fListIndex;
+    return fAxisContentList ? fAxisContentList->TrueIndex(this) : int(fListIndex);
 }
 
 int TAxisContentItem::LoadedListIndex() {
@@ -58,10 +57,7 @@ void TAxisContentItem::SetHide(bool Value) {
     if (Value == fHide) return;
     fHide = Value;
     if (!fAxisContentList) return;
-    if (Value)
-        fAxisContentList->fHiddenItemsList.push_back(this);
-    else
-        EraseValue(fAxisContentList->fHiddenItemsList, this);
+    fAxisContentList->fHiddenCount += Value ? 1 : -1;
     if (TBabGridCell* owner = fAxisContentList->getGridCell()) owner->TriggerAxisChange();
 }
 
@@ -79,7 +75,7 @@ TAxisContentList::~TAxisContentList() {
         delete item;
     fList.clear();
     fVisibleList.clear();
-    fHiddenItemsList.clear();
+    fHiddenCount = 0;
     fUnloadedPreCount = 0;
     fUnloadedPostCount = 0;
 }
@@ -92,9 +88,33 @@ bool TAxisContentList::IsRowAxis() const {
     return fBabGridCell && fBabGridCell->AxisContentListY() == this;
 }
 
+bool TAxisContentList::WindowHeld() const {
+    const TBabGridCellForViewer* root = Viewer();
+    return root && root->fWindowHolds > 0;
+}
+
 void TAxisContentList::SetFixedItems(int Value) {
-    fFixedItems = std::max(0, Value);
+    Value = std::max(0, Value);
+    if (Value == fFixedItems) return;
+    // Axis index j of a loaded item is j below the fixed count and j + P after it: with P
+    // unloaded items in front of the window, changing the count would move every loaded item.
+    // So the window first reaches back to the fixed items (an empty window counts its unloaded
+    // items behind it), and forward to the new fixed ones, and then no index changes.
+    if (LoadedCount() <= fFixedItems) {
+        fUnloadedPostCount += fUnloadedPreCount;
+        fUnloadedPreCount = 0;
+    }
+    if (fUnloadedPreCount > 0) EnsureLoaded(fFixedItems, false);
+    if (Value > LoadedCount() && Count() > LoadedCount()) EnsureLoaded(std::min(Value, Count()) - 1, false);
+    if (fUnloadedPreCount > 0 && Value > fFixedItems) return; // a load callback refused the change
+    fFixedItems = Value;
     ListIndexesOutOfDate(0);
+    if (fBabGridCell) {
+        if (fBabGridCell->fAxisContentListY.get() == this && fBabGridCell->fTop < Value)
+            fBabGridCell->fTop = Value;
+        if (fBabGridCell->fAxisContentListX.get() == this && fBabGridCell->fLeft < Value)
+            fBabGridCell->fLeft = Value;
+    }
 }
 
 TAxisContentItem* TAxisContentList::LoadAxisContentItem(int i) {
@@ -115,9 +135,15 @@ TAxisContentItem* TAxisContentList::getVisibleAxisContentItem(int k) const {
 }
 
 int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
-    // Unloading works at the two ends of the window, so look there first.
     const int n = LoadedCount();
     if (n == 0) return -1;
+    // Where its index puts it, when the indexes can be trusted.
+    if (!fListIndexesOutOfDate || theItem == fFresh) {
+        const int64_t t = theItem->fListIndex + fIndexBias;
+        const int64_t j = t < fFixedItems ? t : t - fUnloadedPreCount;
+        if (j >= 0 && j < n && fList[size_t(j)] == theItem) return int(j);
+    }
+    // Unloading works at the two ends of the window, so look there next.
     if (fList.back() == theItem) return n - 1;
     const int f = std::min(fFixedItems, n - 1);
     if (fList[f] == theItem) return f;
@@ -127,25 +153,58 @@ int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
 }
 
 void TAxisContentList::ForgetItem(TAxisContentItem* theItem) {
-    if (theItem->fHide) EraseValue(fHiddenItemsList, theItem);
+    if (theItem->fHide) --fHiddenCount;
+    theItem->fHide = false;
     if (theItem->fIsOnScreen) EraseValue(fVisibleList, theItem);
     theItem->fIsOnScreen = false;
+    if (fFresh == theItem) fFresh = nullptr;
 }
 
 // ---- List indices ---------------------------------------------------------------------------
 
 void TAxisContentList::ListIndexesOutOfDate(int i) {
-    fOutOfDateFromIndex = fListIndexesOutOfDate ? std::min(fOutOfDateFromIndex, i) : i;
+    fOutOfDateFromIndex = fListIndexesOutOfDate ? std::min<int64_t>(fOutOfDateFromIndex, i) : i;
     fListIndexesOutOfDate = true;
+    fFresh = nullptr;
 }
 
 void TAxisContentList::EnsureListIndexes() {
     if (!fListIndexesOutOfDate) return;
     const int n = LoadedCount();
-    for (int j = std::max(0, IndexConvert_RealToLoaded(fOutOfDateFromIndex)); j < n; ++j)
-        fList[j]->fListIndex = IndexConvert_LoadedToReal(j);
+    const int64_t d = fOutOfDateFromIndex;
+    const int from = d < fFixedItems ? int(std::max<int64_t>(d, 0))
+                                     : int(std::max<int64_t>(fFixedItems, d - fUnloadedPreCount));
+    for (int j = std::min(from, n); j < n; ++j)
+        fList[j]->fListIndex = IndexConvert_LoadedToReal(j) - fIndexBias;
     fListIndexesOutOfDate = false;
     fOutOfDateFromIndex = Count();
+}
+
+int TAxisContentList::TrueIndex(const TAxisContentItem* theItem) {
+    int64_t t = theItem->fListIndex + fIndexBias;
+    if (fListIndexesOutOfDate && t >= fOutOfDateFromIndex && theItem != fFresh) {
+        EnsureListIndexes();
+        t = theItem->fListIndex + fIndexBias;
+    }
+    return int(t);
+}
+
+// Every scrolled loaded item moved by delta: only the bias changes. The fixed items never move,
+// so their stored values take the opposite change.
+void TAxisContentList::IndexesShifted(int delta) {
+    fIndexBias += delta;
+    if (fListIndexesOutOfDate) fOutOfDateFromIndex += delta;
+    const int f = std::min(fFixedItems, LoadedCount());
+    for (int j = 0; j < f; ++j)
+        fList[j]->fListIndex -= delta;
+}
+
+void TAxisContentList::SetIndexOf(TAxisContentItem* theItem, int theIndex) {
+    theItem->fListIndex = int64_t(theIndex) - fIndexBias;
+}
+
+void TAxisContentList::ItemsShifted(int i, int delta) {
+    if (fBabGridCell) fBabGridCell->AxisItemsShifted(this, i, delta);
 }
 
 // ---- Insertion and removal ------------------------------------------------------------------
@@ -163,20 +222,33 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
         fNextItemReferenceMailbox = nullptr;
     }
     auto* item = new TAxisContentItem(this, theValue);
-    const int j = std::clamp(IndexConvert_RealToLoaded(i), 0, LoadedCount());
+    const int n = LoadedCount();
+    const int j = std::clamp(IndexConvert_RealToLoaded(i), 0, n);
     fList.insert(fList.begin() + j, item);
-    item->fListIndex = IndexConvert_LoadedToReal(j);
-    ListIndexesOutOfDate(i);
+    if (j == n) {
+        // At the end: nothing after it moves.
+    } else if (j == fFixedItems) {
+        IndexesShifted(+1); // in front of the scrolled items: they all move up by one
+    } else {
+        ListIndexesOutOfDate(IndexConvert_LoadedToReal(j));
+    }
+    SetIndexOf(item, IndexConvert_LoadedToReal(j));
+    if (fListIndexesOutOfDate) fFresh = item;
+    ItemsShifted(IndexConvert_LoadedToReal(j), +1);
     if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, item->ListIndex());
     return item;
 }
 
 TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     if (Count() > 0) EnsureLoadedItem(Count() - 1);
+    if (fUnloadedPostCount > 0) return InsertNew(Count(), theValue); // a load callback grew the axis
     auto* item = new TAxisContentItem(this, theValue);
     fList.push_back(item);
-    item->fListIndex = IndexConvert_LoadedToReal(LoadedCount() - 1);
-    if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, item->fListIndex);
+    const int i = IndexConvert_LoadedToReal(LoadedCount() - 1);
+    SetIndexOf(item, i);
+    if (fListIndexesOutOfDate) fFresh = item;
+    ItemsShifted(i, +1);
+    if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i);
     return item;
 }
 
@@ -198,16 +270,25 @@ void TAxisContentList::Drop(int i) {
         // The owner's listeners may have changed the list; usually the item is still at j.
         const int k = (j < LoadedCount() && fList[j] == item) ? j : FindLoaded(item);
         if (k < 0) return;
+        const int at = IndexConvert_LoadedToReal(k);
         fList.erase(fList.begin() + k);
-        ListIndexesOutOfDate(i);
+        if (k == LoadedCount()) {
+            // The last one: nothing after it moves.
+        } else if (k == fFixedItems) {
+            IndexesShifted(-1);
+        } else {
+            ListIndexesOutOfDate(at);
+        }
         delete item;
+        ItemsShifted(at, -1);
     } else {
-        if (i < fFixedItems + fUnloadedPreCount)
+        if (i < fFixedItems + fUnloadedPreCount) {
             --fUnloadedPreCount;
-        else
+            IndexesShifted(-1); // the whole window moves down by one
+        } else {
             --fUnloadedPostCount;
-        // Loaded items after an unloaded one move down by one.
-        ListIndexesOutOfDate(i);
+        }
+        ItemsShifted(i, -1);
         if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
     }
     if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);

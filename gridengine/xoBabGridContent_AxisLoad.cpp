@@ -44,7 +44,9 @@ TAxisContentItem* TAxisContentList::EnsureLoaded(int i, bool allowJump) {
     int start = 0, stop = 0;
     bool inFront = false;
     if (RangeToLoad(i, start, stop, inFront)) {
-        if (allowJump && (stop - start) + LoadedCount() > MaxLoadWindow) {
+        // While the window is held (a layout pass, a navigation step, a caller's hold) it only
+        // grows: a jump would free items and cells the holder still uses.
+        if (allowJump && !WindowHeld() && (stop - start) + LoadedCount() > MaxLoadWindow) {
             UnloadAll();
             if (i >= Count()) i = Count() - 1; // items that refused to stay may have left the axis
             if (i < fFixedItems) return nullptr;
@@ -52,7 +54,7 @@ TAxisContentItem* TAxisContentList::EnsureLoaded(int i, bool allowJump) {
                 // The window is empty: re-base it on i. The pre-count never exceeds what is
                 // unloaded, so that the post-count cannot turn negative near the end.
                 const int unloaded = fUnloadedPreCount + fUnloadedPostCount;
-                fUnloadedPreCount = std::min(i, unloaded);
+                fUnloadedPreCount = std::min(i - fFixedItems, unloaded);
                 fUnloadedPostCount = unloaded - fUnloadedPreCount;
                 ListIndexesOutOfDate(0);
                 return EnsureLoaded(i, false);
@@ -75,16 +77,17 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
     fUnloadProtectedStop = stop;
     for (int k = start; k <= stop; ++k) {
         auto* item = new TAxisContentItem(this, nullptr);
+        // Loading changes no index: the item was counted as unloaded at its place.
+        const int index = inFront ? stop + start - k : k;
         if (inFront) {
             fList.insert(fList.begin() + std::min(fFixedItems, LoadedCount()), item);
-            item->fListIndex = stop + start - k;
             if (fUnloadedPreCount > 0) --fUnloadedPreCount;
         } else {
             fList.push_back(item);
-            item->fListIndex = k;
             if (fUnloadedPostCount > 0) --fUnloadedPostCount;
         }
-        if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, item->fListIndex);
+        SetIndexOf(item, index);
+        if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, index);
     }
     TBabGridCellForViewer* viewer = Viewer();
     if (viewer && viewer->OnVirtualLoad()) {
@@ -105,16 +108,22 @@ bool TAxisContentList::IsProtected(int i) const {
     return fUnloadProtectedStart >= 0 && i >= fUnloadProtectedStart && i <= fUnloadProtectedStop;
 }
 
-// Whether the item may be unloaded now: never while on screen or holding a selected cell, and
-// only when the application's OnVirtualUnLoad agrees.
+// Whether the item may be unloaded now: never while on screen, held by a guard or holding a
+// selected cell (the selection survives scrolling and jumps), and only when the application's
+// OnVirtualUnLoad agrees.
 bool TAxisContentList::CanUnload(TAxisContentItem* theItem) {
-    const int j = IndexConvert_RealToLoaded(theItem->ListIndex());
+    const int i = theItem->ListIndex();
+    const int j = IndexConvert_RealToLoaded(i);
     if (j < 0 || j >= LoadedCount() || fList[j] != theItem) throw Exception("Index fu");
-    if (theItem->fIsOnScreen) return false;
+    if (theItem->fIsOnScreen || theItem->fPinCount > 0) return false;
     const bool isRow = IsRowAxis();
+    // Scrolling keeps rows with selected cells. A window jump lets them go when they stay in the
+    // axis (their selection is remembered and comes back with them); one that would leave the
+    // axis for good keeps its row.
     if (fBabGridCell && fBabGridCell->CellMatris()) {
         TCellMatris* m = fBabGridCell->CellMatris();
-        if (isRow ? m->HasRowSelections(theItem->fListIndex) : m->HasColumnSelections(theItem->fListIndex))
+        if ((isRow ? m->HasRowSelections(i) : m->HasColumnSelections(i)) &&
+            !(fUnloadingAll && KeepsAfterUnload(theItem)))
             return false;
     }
     bool canUnload = false;
@@ -124,6 +133,16 @@ bool TAxisContentList::CanUnload(TAxisContentItem* theItem) {
         handler(fBabGridCell, theItem, isRow, false, canUnload);
     }
     return canUnload;
+}
+
+bool TAxisContentList::KeepsAfterUnload(TAxisContentItem* theItem) {
+    bool keep = true;
+    TBabGridCellForViewer* viewer = Viewer();
+    if (viewer && viewer->OnKeepAfterUnloadCheck()) {
+        const TOnKeepAfterUnloadCheck& handler = viewer->OnKeepAfterUnloadCheck();
+        handler(fBabGridCell, theItem, IsRowAxis(), keep);
+    }
+    return keep;
 }
 
 void TAxisContentList::UnloadIntervall(TAxisContentItem* theItem, int& Start, int& Stop) {
@@ -137,6 +156,7 @@ void TAxisContentList::UnloadIntervall(TAxisContentItem* theItem, int& Start, in
 }
 
 void TAxisContentList::Purge() {
+    if (WindowHeld()) return;
     // From the front: whole groups while every member may go.
     while (LoadedCount() > fFixedItems) {
         const int first = IndexConvert_LoadedToReal(fFixedItems);
@@ -195,26 +215,50 @@ void TAxisContentList::Unload(int i, bool inFront) {
     int j = FindLoaded(item);
     if (j < 0) return;
     ForgetItem(item);
-    if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, IndexConvert_LoadedToReal(j));
+    {
+        fUnloading = true;
+        fUnloadKeeps = keepAfterUnload;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{fUnloading};
+        if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, IndexConvert_LoadedToReal(j));
+    }
     j = FindLoaded(item);
     if (j < 0) return;
+    const int at = IndexConvert_LoadedToReal(j);
+    const bool atFront = j == fFixedItems, atBack = j == LoadedCount() - 1;
     fList.erase(fList.begin() + j);
     delete item;
-    if (keepAfterUnload) {
-        if (inFront)
+    if (keepAfterUnload && (atFront || atBack)) {
+        // The item stays in the axis as an unloaded one: no index changes.
+        if (atFront && (inFront || !atBack))
             ++fUnloadedPreCount;
         else
             ++fUnloadedPostCount;
     } else {
-        if (inFront) ListIndexesOutOfDate(fUnloadedPreCount);
+        // The item leaves the axis: the items after it move down by one.
+        if (atBack) {
+        } else if (atFront) {
+            IndexesShifted(-1);
+        } else {
+            ListIndexesOutOfDate(at);
+        }
+        ItemsShifted(at, -1);
         if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
     }
 }
 
+// The selection stays: rows and columns with selected cells are not unloaded.
 void TAxisContentList::UnloadAll() {
-    if (fBabGridCell) fBabGridCell->SetSelected(false);
+    if (WindowHeld()) return;
     ClearVisibles();
     fUnloadProtectedStart = -1;
     fUnloadProtectedStop = -1;
+    fUnloadingAll = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fUnloadingAll};
     Purge();
 }

@@ -124,6 +124,7 @@ void TBabGridCell::DroppingAxisItem(TAxisContentList* theList, int i) {
     if (fDestroying) return;
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
+    if (theList->fUnloading && theList->fUnloadKeeps) RememberSelection(theList, i);
     TriggerAxisChange();
     if (fCellMatris) {
         if (isRow)
@@ -152,6 +153,31 @@ void TBabGridCell::ChangeInUnloaded(TAxisContentList* theList) {
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
     TriggerAxisChange();
+}
+
+// The scroll position stays on its item: an item that comes before it, or an item that comes at
+// it while the view is scrolled, moves it up; an item that leaves before it moves it down.
+void TBabGridCell::AxisItemsShifted(TAxisContentList* theList, int i, int delta) {
+    if (fDestroying || !theList) return;
+    if (!fUnloadedSelection.empty()) {
+        // Remembered selections move with their items; those of an item that left go.
+        const bool isRow = theList == fAxisContentListY.get();
+        std::vector<std::pair<int, int>> kept;
+        for (auto p : fUnloadedSelection) {
+            int& k = isRow ? p.second : p.first;
+            if (delta < 0 && k == i) continue;
+            if (k >= i) k += delta;
+            kept.push_back(p);
+        }
+        fUnloadedSelection.swap(kept);
+    }
+    int& pos = theList == fAxisContentListY.get() ? fTop : fLeft;
+    if (theList != fAxisContentListY.get() && theList != fAxisContentListX.get()) return;
+    const int fixed = theList->FixedItems();
+    // A position at or past the end (an axis still being filled) stands for no item yet.
+    const int countBefore = theList->Count() - delta;
+    if (pos >= countBefore) return;
+    if (delta > 0 ? (i < pos || (i == pos && pos > fixed)) : i < pos) pos = std::max(fixed, pos + delta);
 }
 
 // A scroll position past the end of its axis returns to the first scrolled item.
@@ -217,10 +243,16 @@ bool TBabGridCell::IsFixedCell(int x, int y) {
 // ---- Index conversions ----------------------------------------------------------------------
 
 int TBabGridCell::Convert_TrueIndexToVisible(TAxisContentList* theList, int i) {
-    if (!theList) return i;
-    int hiddenBelow = 0;
-    for (int k = 0; k < theList->HiddenRowCount(); ++k)
-        if (theList->fHiddenItemsList[k]->ListIndex() < i) ++hiddenBelow;
+    if (!theList || theList->HiddenRowCount() == 0) return i;
+    // Hidden items are loaded ones: count those before i.
+    int hiddenBelow = 0, seen = 0;
+    const int n = theList->LoadedCount();
+    for (int j = 0; j < n && seen < theList->HiddenRowCount(); ++j) {
+        TAxisContentItem* item = theList->fList[j];
+        if (!item->Hide()) continue;
+        ++seen;
+        if (theList->IndexConvert_LoadedToReal(j) < i) ++hiddenBelow;
+    }
     return i - hiddenBelow;
 }
 
@@ -247,4 +279,71 @@ int TBabGridCell::Convert_VisibleIndexToTrue(TAxisContentList* theList, int v) {
     }
     if (Q > 0) return std::min(P + L + (v - counted - 1), theList->Count() - 1);
     return theList->Count() - 1;
+}
+
+// ---- Holding the window and guarding cells --------------------------------------------------
+
+TAxisWindowHold::TAxisWindowHold(TBabCell* theCell) {
+    TBabGridCellForViewer* root = theCell ? theCell->GetViewerGridCell() : nullptr;
+    if (!root) return;
+    fRoot.Watch(root);
+    ++root->fWindowHolds;
+}
+
+TAxisWindowHold::~TAxisWindowHold() {
+    if (TBabCell* root = fRoot.Get()) --static_cast<TBabGridCell*>(root)->fWindowHolds;
+}
+
+void TBabCellGuard::Add(TAxisContentItem* theItem) {
+    if (!theItem) return;
+    ++theItem->fPinCount;
+    fItems.emplace_back(theItem);
+}
+
+// A cell lives as long as its row and column are loaded, and a cell of a nested grid as long as
+// the grid cell that holds it: every row and column on the way up is held.
+void TBabCellGuard::Add(TBabCell* theCell) {
+    if (!theCell) return;
+    fCells.emplace_back(theCell);
+    for (TBabCell* c = theCell; c; c = c->getGridCell()) {
+        Add(c->AxisContentItemX());
+        Add(c->AxisContentItemY());
+    }
+}
+
+void TBabCellGuard::Release() {
+    for (auto& w : fItems)
+        if (TAxisContentItem* item = w.Get()) --item->fPinCount;
+    fItems.clear();
+    fCells.clear();
+}
+
+TBabCell* TBabCellGuard::Cell(int k) const {
+    return k >= 0 && k < int(fCells.size()) ? fCells[size_t(k)].Get() : nullptr;
+}
+
+// ---- Selection of unloaded cells ------------------------------------------------------------
+
+void TBabGridCell::RememberSelection(TAxisContentList* theList, int i) {
+    if (!fCellMatris || !fAxisContentListX || !fAxisContentListY) return;
+    TAxisContentList* X = fAxisContentListX.get();
+    TAxisContentList* Y = fAxisContentListY.get();
+    if (theList == Y) {
+        const int ly = Y->IndexConvert_RealToLoaded(i);
+        for (int lx = 0; lx < X->LoadedCount(); ++lx)
+            if (TBabCell* c = fCellMatris->LoadedCell(lx, ly); c && c->fSelected)
+                fUnloadedSelection.emplace_back(X->IndexConvert_LoadedToReal(lx), i);
+    } else {
+        const int lx = X->IndexConvert_RealToLoaded(i);
+        for (int ly = 0; ly < Y->LoadedCount(); ++ly)
+            if (TBabCell* c = fCellMatris->LoadedCell(lx, ly); c && c->fSelected)
+                fUnloadedSelection.emplace_back(i, Y->IndexConvert_LoadedToReal(ly));
+    }
+}
+
+bool TBabGridCell::TakeRememberedSelection(int x, int y) {
+    auto it = std::find(fUnloadedSelection.begin(), fUnloadedSelection.end(), std::make_pair(x, y));
+    if (it == fUnloadedSelection.end()) return false;
+    fUnloadedSelection.erase(it);
+    return true;
 }

@@ -18,10 +18,29 @@ int Demand(TAxisContentItem* theItem, TBabCell* theCell, bool theHeight) {
 //
 // Every measured or placed item takes at least one pixel of the budget, so that items of size
 // zero cannot make a pass walk a whole virtual axis.
+//
+// The window is held for the pass (it grows as far as the pass walks, however many hidden items
+// that takes, and never restarts in the middle); what is off screen is unloaded after it.
 void TBabGridCell::CalcVisibleArea(const TRect& theDrawRect) {
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
     if (!X || !Y) return;
+    // The one place where the pass lets the window jump: to the scroll position, before it starts.
+    Y->getAxisContentItem(fTop);
+    X->getAxisContentItem(fLeft);
+    if (AxisContentListX() != X || AxisContentListY() != Y) return;
+    {
+        TAxisWindowHold hold(this);
+        PlaceVisibleArea(theDrawRect);
+    }
+    if (AxisContentListX() != X || AxisContentListY() != Y) return;
+    X->Purge();
+    Y->Purge();
+}
+
+void TBabGridCell::PlaceVisibleArea(const TRect& theDrawRect) {
+    TAxisContentList* X = AxisContentListX();
+    TAxisContentList* Y = AxisContentListY();
     X->ClearVisibles();
     Y->ClearVisibles();
     const int W = theDrawRect.Width(), H = theDrawRect.Height();
@@ -111,9 +130,6 @@ void TBabGridCell::CalcVisibleArea(const TRect& theDrawRect) {
         }
         if (budget > H) break;
     }
-
-    X->Purge();
-    Y->Purge();
 }
 
 void TBabGridCell::Draw(const TRect& theDrawRect, const TOnDrawBabCell& theOnDrawBabCell) {
@@ -121,6 +137,7 @@ void TBabGridCell::Draw(const TRect& theDrawRect, const TOnDrawBabCell& theOnDra
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
     if (!X || !Y) return;
+    TAxisWindowHold hold(this);
     fDrawRect = theDrawRect;
     TBabGridCellForViewer* viewer = fViewerGridCell;
     // Walked by index: a drawing callback that drops items shortens the lists meanwhile.
@@ -203,6 +220,7 @@ TBabCell* TBabGridCell::CellFromPix(int X, int Y, bool recurse) {
     const TPoint p = GridCoordsFromPix(X, Y);
     if (p.X < 0 || p.Y < 0 || !fCellMatris || p.X >= fCellMatris->CountX() || p.Y >= fCellMatris->CountY())
         return nullptr;
+    TAxisWindowHold hold(this);
     TBabCell* cell = fCellMatris->getCell(p.X, p.Y);
     if (!cell) return nullptr;
     cell = cell->GetGroupMaster();

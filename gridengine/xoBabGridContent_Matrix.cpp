@@ -101,6 +101,11 @@ TBabCell* TCellMatris::CreateAndStore(int x, int y) {
         return entry;
     }
     entry = cell;
+    // A selected cell that was unloaded with its row or column comes back selected (quietly:
+    // its selection never changed).
+    if (!fBabGridCell->fUnloadedSelection.empty() &&
+        fBabGridCell->TakeRememberedSelection(itemX->ListIndex(), itemY->ListIndex()))
+        cell->fSelected = true;
     return cell;
 }
 

@@ -51,6 +51,7 @@ TBabCell* TBabGridCell::GetFocusedCellDownTrack() const {
 // ---- Selection ------------------------------------------------------------------------------
 
 void TBabGridCell::SetSelected(bool Value) {
+    if (!Value) fUnloadedSelection.clear();
     TBabCell::SetSelected(Value);
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
@@ -65,6 +66,7 @@ void TBabGridCell::AreaSelect(bool Value, const TRect& theRect) {
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
     if (!X || !Y || !fCellMatris) return;
+    TAxisWindowHold hold(this); // the cells selected first stay while the rest are reached
     // Indices outside the axes hold no cells.
     const int x0 = std::max(0, std::min(theRect.Left, theRect.Right));
     const int x1 = std::min(X->Count() - 1, std::max(theRect.Left, theRect.Right));
@@ -79,6 +81,7 @@ void TBabGridCell::AreaSelect(bool Value, const TRect& theRect) {
 
 void TBabGridCell::UpdateMultiSelect(TBabCell* theBabCell, TShiftState Shift) {
     if (!theBabCell || !IsBelow(theBabCell, this) || theBabCell->IsFixed()) return;
+    TAxisWindowHold hold(this);
     const bool shift = fMultiSelect && Shift.Contains(ssShift);
     const bool control = fMultiSelect && Shift.Contains(ssCtrl);
     if (!shift && !control) {
@@ -154,6 +157,11 @@ bool TBabGridCell::CellIsHidden(TBabCell* theCell) const {
 // Steps over hidden cells and over the non-master members of merged groups. When a step finds
 // no way on (the edge of the grid), navigation leaves a nested grid through its own cell in
 // the parent.
+//
+// Only the first step may move the window (a far step: End, Page Down); from then on the window
+// is held, so that every cell reached stays loaded until the step is over (walking over many
+// hidden rows grows the window; the next layout pass trims it). The start cell is read before
+// that first step and afterwards only compared, or returned while it is still there.
 TBabCell* TBabGridCell::FindNeighbourCell(TBabCell* theBabCell, TBabDirection theDirection, bool recurse) {
     if (!theBabCell || theBabCell->getGridCell() != this || !fCellMatris) return nullptr;
     if (TBabGridCell* grid = theBabCell->AsGridCell();
@@ -166,8 +174,12 @@ TBabCell* TBabGridCell::FindNeighbourCell(TBabCell* theBabCell, TBabDirection th
         return inner ? grid->FindNeighbourCell(inner, theDirection, true) : nullptr;
     }
 
+    xo::TWatch<TBabCell> startAlive(theBabCell);
+    const int startRow = RowOf(theBabCell);
     TBabCell* current = theBabCell;
     TBabCell* result = StepCell(current, theDirection);
+    TAxisWindowHold hold(this);
+    if (!fCellMatris) return nullptr;
     // Each pass moves one step; an axis is never longer than its count.
     const int limit = AxisContentListX()->Count() + AxisContentListY()->Count() + 2;
     for (int pass = 0; result && pass < limit; ++pass) {
@@ -190,8 +202,9 @@ TBabCell* TBabGridCell::FindNeighbourCell(TBabCell* theBabCell, TBabDirection th
         TBabGridCell* parent = getGridCell();
         if (parent && parent->FocusedCell() && theDirection != babdirInwards)
             return parent->FindNeighbourCell(parent->FocusedCell(), theDirection, false);
-        result = ClosestVisibleNeighbour(RowOf(theBabCell), AxisContentListY(), result);
-        if (CellIsHidden(result)) result = theBabCell;
+        result = ClosestVisibleNeighbour(startRow, AxisContentListY(), result);
+        if (CellIsHidden(result)) result = startAlive.Get();
+        if (!result) return nullptr;
     }
 
     if (result == theBabCell && theDirection != babdirInwards) {

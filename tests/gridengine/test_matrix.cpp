@@ -166,10 +166,12 @@ TEST(Matrix, ASelectedRowIsNotUnloaded) {
     Y->Purge();
     EXPECT_EQ(Y->LoadedCount(), 1);
     EXPECT_EQ(Y->Loaded(0)->ListIndex(), 5);
-    // UnloadAll deselects first, so then it goes.
+    // UnloadAll (a window jump) lets it go too; its selection comes back with it.
     Y->UnloadAll();
     EXPECT_EQ(Y->LoadedCount(), 0);
     EXPECT_EQ(Y->Count(), 20);
+    EXPECT_TRUE(g->CellMatris()->getCell(1, 5)->Selected());
+    EXPECT_FALSE(g->CellMatris()->getCell(0, 5)->Selected());
 }
 
 // Removing what holds the focus, the anchor or a selection leaves no pointer behind (the
