@@ -215,7 +215,19 @@ void TxoDataList_GridTree::AddUnloaded(int count) {
     // Both counts must grow, or neither.
     if (axis && count > 0 && count > INT_MAX - axis->Count()) throw EListError("Axis count overflow");
     xo::TWatch<TxoDataList> self(this);
-    TxoDataList::AddUnloaded(count);
+    {
+        // The rows follow below, all at once, rather than from the base's report.
+        TxoGridTree* tree = fGridTree;
+        if (tree) ++tree->fAddingUnloaded;
+        struct Done {
+            xo::TWatch<TxoDataList>& self;
+            TxoGridTree* tree;
+            ~Done() {
+                if (self && tree) --tree->fAddingUnloaded;
+            }
+        } done{self, tree};
+        TxoDataList::AddUnloaded(count);
+    }
     if (!self || count <= 0 || !axis) return;
     // The callbacks of the base may have detached the grid meanwhile.
     if (fGridTree && fGridTree->RowAxis() == axis) axis->AddUnloaded(count);

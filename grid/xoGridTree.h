@@ -282,9 +282,13 @@ private:
     bool fDestroying = false;
     bool fSyncing = false;
     int fDeleteOfUnloaded = 0;
+    int fAddingUnloaded = 0; // in the root list's AddUnloaded, which adds the rows itself
     // The node whose row is being placed: it is never unloaded meanwhile.
     TNode* fPendingNode = nullptr;
     // The list being sorted through the data list (its comparison was asked), until the sort's
     // closing OnContentChanged; the rows then follow the list's new order.
     xo::TWatch<TxoDataList> fSortedList;
+    // The list a node of this tree is leaving through ChangeOwner, until that move's closing
+    // OnContentChanged of the list.
+    xo::TWatch<TxoDataList> fLeaving;
 };

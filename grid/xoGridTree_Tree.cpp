@@ -13,21 +13,10 @@ TNode* AsNode(TxoDataEntity* e) {
     return dynamic_cast<TNode*>(e);
 }
 
-// The latest node that is leaving its list through ChangeOwner, with where it came from, so that
-// a move into the node's own subtree can be taken back. One slot for the process: everything
-// runs on the main thread and the record is read by the very next callback of that move.
-struct TLeaveRecord {
-    xo::TWatch<TxoDataEntity> node;
-    xo::TWatch<TxoDataList> list;
-    int position = 0;
-};
-TLeaveRecord& LastLeave() {
-    static TLeaveRecord record;
-    return record;
-}
-
-bool IsOwnAncestor(TNode* theNode) {
-    for (TNode* p = theNode->ParentNode(); p; p = p->ParentNode())
+// Whether theList is the children of theNode or of one of its descendants.
+bool IsInSubtreeOf(TxoDataList* theList, TNode* theNode) {
+    auto* list = dynamic_cast<TxoDataList_GridTree*>(theList);
+    for (TNode* p = list ? list->OwningDataEntity() : nullptr; p; p = p->ParentNode())
         if (p == theNode) return true;
     return false;
 }
@@ -66,6 +55,12 @@ void TxoGridTree::EnsureLists() {
             fSortedList.Watch(nullptr);
             FollowListOrder(l);
         }
+        if (l && l == fLeaving.Get()) {
+            // The closing report of a node's change of owner: if it went to another tree, the
+            // unloaded rows of this one are brought back in step with the roots.
+            fLeaving.Watch(nullptr);
+            SyncUnloadedRootRows();
+        }
         _ContentChanged(l);
     });
     c->SetOnSelectionChanged([this](TxoDataList* l, TxoDataEntity* e) { _SelectionChanged(l, e); });
@@ -81,8 +76,12 @@ void TxoGridTree::EnsureLists() {
     c->SetOnUnLoadedContentChanged([this](TxoDataList* l) { _OnUnLoadedContentChanged(l); });
     c->SetOnLoadItem([this](TxoDataEntity* e) { _OnLoadItem(e); });
     c->SetOnUnLoadItem([this](TxoDataEntity* e, bool& can) { _OnUnloadItem(e, can); });
-    // Only remembers where a moving node came from (see _OnEnterOwnerAfterChange).
+    // Only remembers where a moving node came from.
     c->SetOnLeaveOwnerBeforeChange([this](TxoDataEntity* e) { OnLeaveOwner(e); });
+    // A node cannot become a descendant of itself: that would cut its subtree off the tree.
+    c->SetOnCanChangeOwner([](TxoDataEntity* e, TxoDataList* newOwner, bool& allow) {
+        if (TNode* node = AsNode(e); node && IsInSubtreeOf(newOwner, node)) allow = false;
+    });
 }
 
 TxoGridTree::~TxoGridTree() {
@@ -273,7 +272,11 @@ void TxoGridTree::_ContentChanged(TxoDataList*) {}
 
 void TxoGridTree::_OnUnLoadedContentChanged(TxoDataList* thexoDataList) {
     if (fDestroying || !thexoDataList || thexoDataList != fRootDataEntities) return;
-    if (thexoDataList->Count() != 0) return;
+    if (thexoDataList->Count() != 0) {
+        // An unloaded root went (deleted on the root list itself): its unloaded row goes too.
+        if (fAddingUnloaded == 0) SyncUnloadedRootRows();
+        return;
+    }
     if (TAxisContentList* axis = RowAxis()) axis->ClearKeepFixedItems();
 }
 
@@ -301,36 +304,17 @@ void TxoGridTree::_OnHandlePerformedMove(TxoDataEntity* thexoDataEntity, int, in
 }
 
 void TxoGridTree::OnLeaveOwner(TxoDataEntity* theDataEntity) {
-    TLeaveRecord& r = LastLeave();
-    r.node.Watch(theDataEntity);
-    TxoDataList* list = theDataEntity ? theDataEntity->OwningDataList() : nullptr;
-    r.list.Watch(list);
-    r.position = list ? theDataEntity->ListIndex() - list->UnloadedPreCount() : 0;
+    fLeaving.Watch(theDataEntity ? theDataEntity->OwningDataList() : nullptr);
 }
 
 void TxoGridTree::_OnEnterOwnerAfterChange(TxoDataEntity* theDataEntity) {
     TNode* node = AsNode(theDataEntity);
     if (!node) return;
-    TLeaveRecord& r = LastLeave();
-    TxoDataList* from = r.node.Get() == node ? r.list.Get() : nullptr;
-    const int fromPosition = r.position;
-    r.node.Watch(nullptr);
-    r.list.Watch(nullptr);
-    if (IsOwnAncestor(node)) {
-        // The node went into its own subtree, which would leave that subtree without a root: it
-        // goes back where it came from (or, not knowing that, to the end of the roots).
-        TxoDataList* back = from ? from : fRootDataEntities;
-        const int position = from ? std::clamp(fromPosition, 0, from->LoadedCount()) : back->LoadedCount();
-        node->ChangeOwner(back, position);
-        throw Exception("A grid tree node cannot become a descendant of itself");
-    }
-    xo::TWatch<TxoDataEntity> alive(node);
     // A subtree from another tree: its children's lists report to this tree from now on.
     if (node->fSubDataList && node->fSubDataList->fGridTree != this) AdoptSubLists(node);
+    // The old list may be freed while the rows follow (its parent unloaded): nothing of it is
+    // kept here; the old tree catches up on the closing report of its list.
     HandleMoveOfTreeNode(node);
-    // A node that came from another tree leaves that tree's rows in step as well.
-    if (auto* old = dynamic_cast<TxoDataList_GridTree*>(from))
-        if (alive && old->fGridTree && old->fGridTree != this) old->fGridTree->SyncUnloadedRootRows();
 }
 
 void TxoGridTree::AdoptSubLists(TNode* theNode) {

@@ -203,9 +203,13 @@ TEST(GridTreeVirtual, ClearingTheRootsClearsTheRowsButTheFixedOnes) {
 TEST(GridTreeVirtual, ARowThatFindsNoNodeOrABoundNodeRaises) {
     TOwner o;
     o.Roots()->AddUnloaded(5);
-    // Deleting an unloaded entity straight from the list is not reported: the rows count one root
-    // too many, and loading the last row finds no root for it.
+    // Deleting an unloaded entity straight from the list is reported: its row goes with it.
     o.Roots()->Delete(4);
+    EXPECT_NO_THROW(o.Layout(1, 10));
+    EXPECT_EQ(Verify(o), "");
+    // A row that the application adds to the axis behind the tree's back stands for no root:
+    // loading it finds none.
+    o.Rows()->AddUnloaded(1);
     EXPECT_THROW(
         {
             try {
