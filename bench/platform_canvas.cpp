@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,27 @@ static void BM_GridLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GridLines)->Unit(benchmark::kMicrosecond);
+
+// Sloped one-pixel lines (links, drag outlines) of 40 to 400 pixels, copied or inverted; the
+// argument is the pen mode (0 copy, 1 not).
+static void BM_SlopedLines(benchmark::State& state) {
+    TBitmap bmp(1920, 1080);
+    TCanvas* c = bmp.Canvas();
+    c->Pen()->SetColor(clNavy);
+    if (state.range(0) == 1) c->Pen()->SetMode(pmNot);
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            int x = (i * 97) % 1500, y = (i * 53) % 700;
+            int dx = 40 + (i * 31) % 360, dy = (i * 17) % 300 - 150;
+            c->MoveTo(x, y);
+            c->LineTo(x + dx, y + dy);
+            pixels += std::max(dx, std::abs(dy));
+        }
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SlopedLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Cell texts through DrawText with the grid's flags.
 static void BM_DrawTextCells(benchmark::State& state) {

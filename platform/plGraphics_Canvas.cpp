@@ -8,6 +8,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <vector>
 
 using namespace xo::paint;
 
@@ -67,26 +68,135 @@ TRect Normalized(int x1, int y1, int x2, int y2) {
     return TRect(x1, y1, x2, y2);
 }
 
-// A line from a to b leaving b undrawn, in the pen's mode.
-void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b) {
+// On/off lengths in pixels of a one-pixel pen's style; empty for a solid pen.
+std::vector<int> ThinPattern(TPenStyle aStyle) {
+    switch (aStyle) {
+    case psDash:
+        return {18, 6};
+    case psDot:
+        return {3, 3};
+    case psDashDot:
+        return {9, 6, 3, 6};
+    case psDashDotDot:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
+
+// The logical rectangle that can show anything, with a pixel to spare: a line is walked only
+// there, so a line across the whole coordinate range costs no more than one across the device.
+QRect VisibleLogical(HDC dc, QPainter* p) {
+    QRect device(0, 0, std::max(dc->width, 1), std::max(dc->height, 1));
+    if (dc->clip) device &= *dc->clip;
+    bool invertible = false;
+    QTransform back = p->transform().inverted(&invertible);
+    if (!invertible) return QRect();
+    return back.mapRect(device).adjusted(-1, -1, 1, 1);
+}
+
+// A one-pixel line from a to b, Bresenham from a with b left undrawn. Each pixel lies on the
+// exact line rounded to the nearest pixel, a tie going to the smaller coordinate, so a line and
+// its reverse cover the same pixels apart from their ends, and consecutive segments of a
+// polyline meet without a gap or an overlap. aPhase is how far into the pen's pattern a starts;
+// it is advanced by the line's length so that a polyline's pattern runs on round its corners.
+void DrawThinLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t& aPhase) {
+    const int64_t dx = std::abs(int64_t(b.X) - a.X), dy = std::abs(int64_t(b.Y) - a.Y);
+    const bool xMajor = dx >= dy;
+    const int64_t n = xMajor ? dx : dy; // pixels drawn: the end is excluded
+    const int64_t dm = xMajor ? dy : dx;
+    const int64_t major0 = xMajor ? a.X : a.Y, minor0 = xMajor ? a.Y : a.X;
+    const int sMajor = (xMajor ? b.X >= a.X : b.Y >= a.Y) ? 1 : -1;
+    const int sMinor = (xMajor ? b.Y >= a.Y : b.X >= a.X) ? 1 : -1;
+    const int64_t phase = aPhase;
+    aPhase += n;
+    // Offset along the minor axis after i steps: i * dm / n rounded, ties toward the smaller
+    // coordinate whichever way the line runs.
+    const int64_t bias = sMinor > 0 ? n - 1 : n;
+    auto minorAt = [&](int64_t i) { return (2 * i * dm + bias) / (2 * n); };
+
+    QRect vis = VisibleLogical(dc, p);
+    if (vis.isEmpty()) return;
+    const int64_t majLo = xMajor ? vis.left() : vis.top(), majHi = xMajor ? vis.right() : vis.bottom();
+    const int64_t minLo = xMajor ? vis.top() : vis.left(), minHi = xMajor ? vis.bottom() : vis.right();
+    int64_t iFirst = 0, iLast = n - 1;
+    if (sMajor > 0) {
+        iFirst = std::max(iFirst, majLo - major0);
+        iLast = std::min(iLast, majHi - major0);
+    } else {
+        iFirst = std::max(iFirst, major0 - majHi);
+        iLast = std::min(iLast, major0 - majLo);
+    }
+    const int64_t kMin = sMinor > 0 ? minLo - minor0 : minor0 - minHi;
+    const int64_t kMax = sMinor > 0 ? minHi - minor0 : minor0 - minLo;
+    if (iFirst > iLast || kMax < 0 || kMin > minorAt(n - 1)) return;
+    // minorAt never decreases: find the steps whose minor offset is within [kMin, kMax].
+    auto firstWith = [&](auto pred, int64_t lo, int64_t hi) { // first i in [lo, hi] with pred, or hi + 1
+        int64_t end = hi + 1;
+        while (lo < end) {
+            int64_t mid = lo + (end - lo) / 2;
+            if (pred(mid))
+                end = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    iFirst = firstWith([&](int64_t i) { return minorAt(i) >= kMin; }, iFirst, iLast);
+    iLast = firstWith([&](int64_t i) { return minorAt(i) > kMax; }, iFirst, iLast) - 1;
+    if (iFirst > iLast) return;
+
+    const std::vector<int> pattern = ThinPattern(aPen.Style());
+    int period = 0;
+    for (int len : pattern)
+        period += len;
+    auto isOn = [&](int64_t i) {
+        if (!period) return true;
+        int64_t at = (phase + i) % period;
+        for (size_t k = 0; k < pattern.size(); ++k) {
+            if (at < pattern[k]) return k % 2 == 0;
+            at -= pattern[k];
+        }
+        return false;
+    };
+
+    SetMode(p, ModeFor(dc, aPen.Mode()));
+    const QBrush ink(ToQColor(aPen.Color()));
+    // Pixels sharing a minor offset form a run along the major axis: one fill each, and no pixel
+    // is touched twice (an inverting pen inverts each exactly once).
+    auto fillRun = [&](int64_t iFrom, int64_t iTo, int64_t k) { // steps iFrom..iTo inclusive
+        int64_t m1 = major0 + sMajor * iFrom, m2 = major0 + sMajor * iTo;
+        int lo = int(std::min(m1, m2)), len = int(std::abs(m2 - m1) + 1);
+        int minor = int(minor0 + sMinor * k);
+        p->fillRect(xMajor ? QRect(lo, minor, len, 1) : QRect(minor, lo, 1, len), ink);
+    };
+    int64_t runStart = -1, runK = 0;
+    for (int64_t i = iFirst; i <= iLast; ++i) {
+        const bool on = isOn(i);
+        const int64_t k = on ? minorAt(i) : 0;
+        if (runStart >= 0 && (!on || k != runK)) {
+            fillRun(runStart, i - 1, runK);
+            runStart = -1;
+        }
+        if (on && runStart < 0) {
+            runStart = i;
+            runK = k;
+        }
+    }
+    if (runStart >= 0) fillRun(runStart, iLast, runK);
+}
+
+// A line from a to b in the pen's mode: one-pixel pens leave b undrawn; wider pens are drawn
+// by Qt with round ends, as the system draws wide lines.
+void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t& aPhase) {
     a = Clamp(a);
     b = Clamp(b);
     if (aPen.Style() == psClear || a == b) return;
-    SetMode(p, ModeFor(dc, aPen.Mode()));
-    if (SolidThin(aPen) && (a.X == b.X || a.Y == b.Y)) {
-        // Straight lines are the hot path: fill the exact pixels.
-        QBrush ink(ToQColor(aPen.Color()));
-        if (a.Y == b.Y) {
-            int x0 = a.X < b.X ? a.X : b.X + 1;
-            int x1 = a.X < b.X ? b.X : a.X + 1;
-            p->fillRect(QRect(x0, a.Y, x1 - x0, 1), ink);
-        } else {
-            int y0 = a.Y < b.Y ? a.Y : b.Y + 1;
-            int y1 = a.Y < b.Y ? b.Y : a.Y + 1;
-            p->fillRect(QRect(a.X, y0, 1, y1 - y0), ink);
-        }
+    if (aPen.Width() <= 1) {
+        DrawThinLine(dc, p, aPen, a, b, aPhase);
         return;
     }
+    SetMode(p, ModeFor(dc, aPen.Mode()));
     p->setPen(MakePen(aPen));
     p->drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
 }
@@ -219,15 +329,30 @@ void TCanvas::LineTo(int X, int Y) {
     TPoint from = fPenPos;
     fPenPos = TPoint(X, Y);
     if (!p) return;
-    DrawLine(fHandle, p, *fPen, from, fPenPos);
+    int64_t phase = 0;
+    DrawLine(fHandle, p, *fPen, from, fPenPos, phase);
     Drawn(fHandle);
 }
 
 void TCanvas::Polyline(const TPoint* Points, int Count) {
     QPainter* p = ActivePainter(RequireHandle());
-    if (!p || !Points || Count < 2) return;
-    for (int i = 1; i < Count; ++i)
-        DrawLine(fHandle, p, *fPen, Points[i - 1], Points[i]);
+    if (!p || !Points || Count < 2 || fPen->Style() == psClear) return;
+    if (fPen->Width() <= 1) {
+        int64_t phase = 0;
+        for (int i = 1; i < Count; ++i)
+            DrawLine(fHandle, p, *fPen, Points[i - 1], Points[i], phase);
+    } else {
+        // One path, so that an inverting wide pen covers each joint once.
+        QPolygon poly(Count);
+        for (int i = 0; i < Count; ++i) {
+            TPoint pt = Clamp(Points[i]);
+            poly.setPoint(i, pt.X, pt.Y);
+        }
+        SetMode(p, ModeFor(fHandle, fPen->Mode()));
+        p->setPen(MakePen(*fPen));
+        p->setBrush(Qt::NoBrush);
+        p->drawPolyline(poly);
+    }
     Drawn(fHandle);
 }
 
