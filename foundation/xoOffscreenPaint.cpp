@@ -3,6 +3,8 @@
 #include "platform/plScopeGuard.h"
 #include "platform/plThreads.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 TxoOffscreenPaint::TxoOffscreenPaint(TComponent* AOwner) : TCustomPanel(AOwner) {
@@ -77,10 +79,13 @@ void TxoOffscreenPaint::SmashPaint() {
 
 void TxoOffscreenPaint::PossibleScroll(TScrollDirection) {}
 
-void TxoOffscreenPaint::BeginUpdate() { ++fUpdate; }
+void TxoOffscreenPaint::BeginUpdate() {
+    if (fUpdate < INT32_MAX) ++fUpdate;
+}
 
+// An EndUpdate without its BeginUpdate is ignored: a negative count would block Repaint for good.
 void TxoOffscreenPaint::EndUpdate() {
-    --fUpdate;
+    if (fUpdate > 0) --fUpdate;
     Invalidate();
 }
 
@@ -155,8 +160,14 @@ void TxoOffscreenPaint::DragOver(TObject* Source, int X, int Y, TDragState State
 void TxoOffscreenPaint::BeginPrint() { ++fIsPrinting; }
 
 void TxoOffscreenPaint::EndPrint() {
+    if (fIsPrinting <= 0) return;
     --fIsPrinting;
-    if (fIsPrinting == 0) Invalidate();
+    if (fIsPrinting == 0) {
+        // Paints that came while printing drew nothing, and invalidations made then may have
+        // been used up by them: this one must reach the screen whatever the count says.
+        fInvalidateCount = 0;
+        Invalidate();
+    }
 }
 
 double TxoOffscreenPaint::GetFontScale(TCanvas* aCanvas) {
@@ -189,14 +200,28 @@ void TxoOffscreenPaint::SetActiveXOwner(void* aAggregateOwnerInterface, TWinCont
     fOnAggregateTab = std::move(aOnAggregateTab);
 }
 
+// A scale is refused unless it is a finite number from 0 to kMaxPrintScale (0 means 1) and the
+// printed size stays within the coordinates a device context takes.
+static void CheckPrintScale(double aScale, int aSize) {
+    constexpr double kMaxPrintedSize = double(1 << 28);
+    if (!(aScale >= 0 && aScale <= TxoOffscreenPaint::kMaxPrintScale))
+        throw Exception("Invalid print scale");
+    if (double(aSize) * (aScale == 0 ? 1 : aScale) > kMaxPrintedSize) throw Exception("Invalid print scale");
+}
+
 void TxoOffscreenPaint::Print(HDC aHDC, int x, int y, double aScaleX, double aScaleY, bool aUpdateBounds) {
+    if (!aHDC) throw Exception("Print needs a device context");
+    const int l = Left(), t = Top(), w = Width(), h = Height();
+    CheckPrintScale(aScaleX, w);
+    CheckPrintScale(aScaleY, h);
     FPrintx = x;
     FPrinty = y;
     FPrintScalex = aScaleX;
     FPrintScaley = aScaleY;
-    const int l = Left(), t = Top(), w = Width(), h = Height();
     const int pw = aUpdateBounds ? int(Round(w * PrintScalex())) : w;
     const int ph = aUpdateBounds ? int(Round(h * PrintScaley())) : h;
+    // The printed area on the device, kept within the integer range.
+    auto deviceEdge = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
 
     // Everything below is undone on every exit, also when the paint hook raises.
     TPoint oldOrigin;
@@ -204,6 +229,9 @@ void TxoOffscreenPaint::Print(HDC aHDC, int x, int y, double aScaleX, double aSc
     HRGN savedClip = nullptr;
     HRGN printClip = nullptr;
     int hadClip = 0;
+    // The canvas selects the view's font, colours and brush into the context while painting:
+    // the caller gets its context back as it gave it.
+    const int savedDC = SaveDC(aHDC);
     xo::ScopeExit restore([&] {
         if (printClip) {
             SelectClipRgn(aHDC, hadClip == 1 ? savedClip : nullptr);
@@ -213,6 +241,7 @@ void TxoOffscreenPaint::Print(HDC aHDC, int x, int y, double aScaleX, double aSc
         delete fTemporaryPrintingCanvas;
         fTemporaryPrintingCanvas = nullptr;
         if (originSaved) SetViewportOrgEx(aHDC, oldOrigin.X, oldOrigin.Y);
+        if (savedDC) RestoreDC(aHDC, savedDC);
         SetSizeDontTell(TRect(l, t, l + w, t + h));
         EndPrint();
     });
@@ -225,7 +254,7 @@ void TxoOffscreenPaint::Print(HDC aHDC, int x, int y, double aScaleX, double aSc
     savedClip = CreateRectRgn(0, 0, 0, 0);
     hadClip = GetClipRgn(aHDC, savedClip);
     fTemporaryPrintingCanvas->SetHandle(aHDC);
-    printClip = CreateRectRgn(x, y, x + pw, y + ph);
+    printClip = CreateRectRgn(x, y, deviceEdge(int64_t(x) + pw), deviceEdge(int64_t(y) + ph));
     SelectClipRgn(aHDC, printClip);
     CalculateFontScale();
     OffscreenPaint();

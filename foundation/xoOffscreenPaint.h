@@ -30,12 +30,18 @@ public:
     // Views that scroll take one step in that direction; the base does nothing.
     virtual void PossibleScroll(TScrollDirection direction);
     virtual void BeginUpdate();
-    // Always invalidates, even while the counter is still above 0.
+    // Always invalidates, even while the counter is still above 0; the counter never goes
+    // below 0.
     virtual void EndUpdate();
     // Paints the control onto aHDC with its top-left at (x, y), scaled by aScaleX/aScaleY
     // (0 counts as 1). With aUpdateBounds the control is laid out at the printed size while
-    // it paints. Everything it changes is restored on every exit.
+    // it paints. Everything it changes is restored on every exit, the context's colours,
+    // background mode, font and brush included. Raises Exception for a missing context and for
+    // a scale that is not a number from 0 to kMaxPrintScale or that makes the printed size
+    // larger than 2^28 pixels.
     virtual void Print(HDC aHDC, int x, int y, double aScaleX, double aScaleY, bool aUpdateBounds);
+
+    static constexpr double kMaxPrintScale = 1000;
 
     void Invalidate() override;
     void Repaint() override;

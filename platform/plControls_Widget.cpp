@@ -318,9 +318,11 @@ bool KeyEvent(TWinControl* c, QKeyEvent* e) {
 uint16_t VirtualKeyOf(const QKeyEvent* aEvent) { return VirtualKey(aEvent); }
 
 TControl* CaptureControl() {
+    xo::AssertMainThread("the mouse capture");
     return gCapture;
 }
 void SetCaptureControl(TControl* aControl) {
+    xo::AssertMainThread("the mouse capture");
     gCapture = aControl;
 }
 TPoint LastMouseScreenPos() {

@@ -34,6 +34,7 @@ using FontKey = std::tuple<QString, int, bool, bool, bool, bool, int>;
 
 // Resolved fonts are shared by every TFont with the same description; main thread only.
 std::map<FontKey, std::shared_ptr<const xo::TFontData>>& FontCache() {
+    xo::AssertMainThread("the font cache");
     static std::map<FontKey, std::shared_ptr<const xo::TFontData>> cache;
     return cache;
 }
@@ -67,6 +68,7 @@ QFont ToQFont(const TFont& aFont, int aDotsPerInch) {
 namespace xo {
 
 TTextLayout& TFontData::Layout(const QString& aText) const {
+    AssertMainThread("a font's text layouts");
     auto it = fLayouts.find(aText);
     if (it != fLayouts.end()) return *it;
     if (fLayouts.size() > 8192) fLayouts.clear(); // bounded: labels change as views scroll

@@ -395,6 +395,12 @@ bool DeleteObject(HBRUSH Object);
 // Selects the brush PatBlt paints with; answers the previously selected one.
 HBRUSH SelectObject(HDC DC, HBRUSH Brush);
 
+// Saves the context's viewport origin, clip region, colours, background mode, font and brush
+// on a stack; answers the new depth (0 on failure). RestoreDC(DC, n) goes back to the state
+// that SaveDC answered n for (a negative n counts back from the latest), dropping later ones.
+int SaveDC(HDC DC);
+bool RestoreDC(HDC DC, int SavedDC);
+
 TColor SetTextColor(HDC DC, TColor Color); // answers the previous colour
 TColor GetTextColor(HDC DC);
 TColor SetBkColor(HDC DC, TColor Color);

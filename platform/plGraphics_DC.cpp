@@ -59,6 +59,8 @@ void DestroyDC(HDC aDC) {
     if (!aDC) return;
     if (aDC->borrowed && aDC->painter) aDC->painter->restore();
     if (aDC->brush) --aDC->brush->selectedCount;
+    for (const TSavedDCState& state : aDC->saved)
+        if (state.brush) --state.brush->selectedCount;
     delete aDC;
 }
 
@@ -224,6 +226,7 @@ const TFontData& DCFont(HDC aDC) {
 }
 
 static std::unordered_set<const TBitmap*>& LiveBitmaps() {
+    AssertMainThread("the registry of live bitmaps");
     static std::unordered_set<const TBitmap*> live;
     return live;
 }
@@ -265,6 +268,7 @@ bool OffsetViewportOrgEx(HDC DC, int DX, int DY, TPoint* OldOrigin) {
 // Live regions and brushes, so that a handle freed twice or never created is refused instead of
 // corrupting memory.
 static std::unordered_set<const void*>& LiveObjects() {
+    xo::AssertMainThread("the registry of live regions and brushes");
     static std::unordered_set<const void*> live;
     return live;
 }
@@ -369,6 +373,38 @@ HBRUSH SelectObject(HDC DC, HBRUSH Brush) {
     DC->brush = Brush;
     if (Brush) ++Brush->selectedCount;
     return old;
+}
+
+int SaveDC(HDC DC) {
+    if (!DC || DC->saved.size() >= size_t(INT32_MAX)) return 0;
+    DC->saved.push_back(TSavedDCState{DC->viewportOrg, DC->clip, DC->textColor, DC->bkColor, DC->bkMode, DC->font,
+                                      DC->brush, DC->canvasBrush});
+    if (DC->brush) ++DC->brush->selectedCount;
+    return int(DC->saved.size());
+}
+
+bool RestoreDC(HDC DC, int SavedDC) {
+    if (!DC || DC->saved.empty() || SavedDC == 0) return false;
+    const int64_t depth = int64_t(DC->saved.size());
+    const int64_t level = SavedDC < 0 ? depth + SavedDC + 1 : SavedDC;
+    if (level < 1 || level > depth) return false;
+    // Each saved state holds a selection count on its brush: the restored one's passes to the
+    // context's selection, which gives up its own; the dropped states release theirs.
+    TSavedDCState state = DC->saved[size_t(level - 1)];
+    for (size_t i = size_t(level); i < DC->saved.size(); ++i)
+        if (DC->saved[i].brush) --DC->saved[i].brush->selectedCount;
+    DC->saved.resize(size_t(level - 1));
+    if (DC->brush) --DC->brush->selectedCount;
+    DC->viewportOrg = state.viewportOrg;
+    DC->clip = state.clip;
+    DC->textColor = state.textColor;
+    DC->bkColor = state.bkColor;
+    DC->bkMode = state.bkMode;
+    DC->font = state.font;
+    DC->brush = state.brush;
+    DC->canvasBrush = state.canvasBrush;
+    DC->stateApplied = false;
+    return true;
 }
 
 TColor SetTextColor(HDC DC, TColor Color) {

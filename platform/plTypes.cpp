@@ -1,8 +1,13 @@
 #include "platform/plTypes.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -113,3 +118,14 @@ int64_t Round(double x) {
 int64_t Trunc(double x) { return Saturate(std::trunc(x)); }
 
 double Frac(double x) { return x - std::trunc(x); }
+
+bool xo::OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void xo::MainThreadViolation(const char* aWhat) {
+    std::fprintf(stderr, "xoStint: %s used outside the main thread\n", aWhat ? aWhat : "main-thread-only state");
+    std::fflush(stderr);
+    std::abort();
+}

@@ -192,6 +192,22 @@ public:
     using Exception::Exception;
 };
 
+// ---- Threads --------------------------------------------------------------------------------
+namespace xo {
+// Whether the caller runs on the application's main thread (the one that made the Qt
+// application); true while there is no application yet.
+bool OnMainThread();
+// Stops the process with a message naming aWhat.
+[[noreturn]] void MainThreadViolation(const char* aWhat);
+// Guards state that only the main thread may touch: debug builds stop at once when another
+// thread uses it, release builds check nothing.
+inline void AssertMainThread([[maybe_unused]] const char* aWhat = "main-thread-only state") {
+#ifndef NDEBUG
+    if (!OnMainThread()) MainThreadViolation(aWhat);
+#endif
+}
+} // namespace xo
+
 // ---- Rounding -------------------------------------------------------------------------------
 // Nearest integer, halves to the even neighbour. NaN gives 0; values beyond the range of
 // int64_t saturate.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -69,6 +70,18 @@ struct HBRUSH__ {
     int selectedCount = 0; // selected into this many device contexts
 };
 
+// What SaveDC keeps of a device context for RestoreDC.
+struct TSavedDCState {
+    TPoint viewportOrg;
+    std::optional<QRect> clip;
+    TColor textColor;
+    TColor bkColor;
+    int bkMode;
+    std::shared_ptr<const xo::TFontData> font;
+    HBRUSH brush; // counted as selected while saved, so it cannot be deleted under the state
+    QBrush canvasBrush;
+};
+
 // A device context: a paint device, the painter drawing on it while it is in use, and the
 // drawing state of the operating system's device contexts.
 struct HDC__ {
@@ -92,6 +105,8 @@ struct HDC__ {
     std::shared_ptr<const xo::TFontData> font;
     HBRUSH brush = nullptr;        // selected with SelectObject, or nullptr
     QBrush canvasBrush{Qt::white}; // the attached canvas's brush (used when no brush selected)
+
+    std::vector<TSavedDCState> saved; // SaveDC's stack
 
     // Called after every drawing operation (for instance to show a control's image at once).
     std::function<void()> onDraw;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -240,4 +241,95 @@ TEST(OffscreenPaintFontScale, EightPointsAreThirteenPixelsOnScreen) {
     TBitmap b(10, 10);
     EXPECT_NEAR(TxoOffscreenPaint::GetFontScale(b.Canvas()), 1.0, 0.1);
     EXPECT_EQ(TxoOffscreenPaint::GetFontScale(nullptr), 1.0);
+}
+
+TEST_F(OffscreenPaint, PaintsThatComeWhilePrintingDoNotStopLaterRepaints) {
+    TImagePrinter page(400, 300, 96);
+    // The hook invalidates while printing and the loop runs: the screen paint it brings is
+    // skipped, yet the screen must be painted again once printing ends, and after that too.
+    view->SetOnPaint([&](TObject*) {
+        if (!view->IsPrinting()) return;
+        view->Invalidate();
+        Pump();
+    });
+    view->Print(page.Handle(), 0, 0, 1, 1, false);
+    view->SetOnPaint(nullptr);
+    int paints = view->paints;
+    Pump();
+    EXPECT_EQ(view->paints, paints + 1);
+    view->Invalidate();
+    Pump();
+    EXPECT_EQ(view->paints, paints + 2);
+}
+
+TEST_F(OffscreenPaint, PrintGivesTheContextBackWithItsColoursFontAndBrush) {
+    TImagePrinter page(400, 300, 96);
+    HDC dc = page.Handle();
+    HBRUSH green = CreateSolidBrush(clLime);
+    SelectObject(dc, green);
+    SetTextColor(dc, clNavy);
+    SetBkColor(dc, clYellow);
+    SetBkMode(dc, OPAQUE);
+    TSize before;
+    GetTextExtentPoint32(dc, "XXXX", &before);
+    view->SetOnPaint([&](TObject*) {
+        TCanvas* c = view->OffscreenCanvas();
+        c->Font()->SetColor(clRed);
+        c->Font()->SetSize(30);
+        c->Brush()->SetColor(clFuchsia);
+        c->Brush()->SetStyle(bsClear);
+        TRect r(0, 0, 100, 40);
+        DrawText(c->Handle(), "view", -1, r, DT_SINGLELINE); // selects the view's objects
+    });
+    view->Print(dc, 0, 0, 1, 1, false);
+    EXPECT_EQ(GetTextColor(dc), clNavy);
+    EXPECT_EQ(GetBkColor(dc), clYellow);
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    TSize after;
+    GetTextExtentPoint32(dc, "XXXX", &after);
+    EXPECT_EQ(after, before);
+    PatBlt(dc, 300, 200, 10, 10, PATCOPY); // paints with the caller's brush
+    EXPECT_EQ(page.Pixels(305, 205), ColorToRGB(clLime));
+    EXPECT_EQ(SelectObject(dc, nullptr), green);
+    EXPECT_TRUE(DeleteObject(green));
+}
+
+TEST_F(OffscreenPaint, PrintRefusesScalesThatAreNotNumbersOrTooLarge) {
+    TImagePrinter page(400, 300, 96);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double sx, sy;
+    } bad[] = {{nan, 1}, {1, nan}, {-1, 1}, {1, -0.5}, {inf, 1}, {1, -inf}, {1e300, 1e300},
+               {TxoOffscreenPaint::kMaxPrintScale * 2, 1}};
+    int paints = view->paints;
+    for (const auto& k : bad) {
+        EXPECT_THROW(view->Print(page.Handle(), 0, 0, k.sx, k.sy, true), Exception) << k.sx << " " << k.sy;
+        EXPECT_FALSE(view->IsPrinting());
+        EXPECT_EQ(view->BoundsRect(), TRect(10, 10, 210, 110));
+    }
+    EXPECT_EQ(view->paints, paints); // nothing painted
+    EXPECT_THROW(view->Print(nullptr, 0, 0, 1, 1, false), Exception);
+    // An origin at the end of the range prints nothing visible and overflows nothing.
+    view->Print(page.Handle(), INT32_MAX, INT32_MAX, 1, 1, true);
+    view->Print(page.Handle(), INT32_MIN, INT32_MIN, TxoOffscreenPaint::kMaxPrintScale, 1, false);
+    EXPECT_EQ(page.Pixels(0, 0), clWhite);
+    // The largest scale is accepted.
+    view->Print(page.Handle(), 0, 0, TxoOffscreenPaint::kMaxPrintScale, 1, true);
+    EXPECT_EQ(page.Pixels(399, 5), ColorToRGB(clBlue));
+}
+
+TEST_F(OffscreenPaint, EndUpdateWithoutBeginUpdateKeepsRepaintWorking) {
+    view->EndUpdate();
+    view->EndUpdate();
+    EXPECT_EQ(view->UpdateCount(), 0);
+    int paints = view->paints;
+    view->Repaint();
+    EXPECT_EQ(view->paints, paints + 1);
+    view->BeginUpdate();
+    view->Repaint();
+    EXPECT_EQ(view->paints, paints + 1);
+    view->EndUpdate();
+    view->Repaint();
+    EXPECT_EQ(view->paints, paints + 2);
 }
