@@ -32,10 +32,17 @@ TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
 
-TComponent::~TComponent() {
+void TComponent::operator delete(TComponent* p, std::destroying_delete_t) {
+    p->BeforeDestruction();
+    p->~TComponent(); // virtual: the whole chain of destructors
+    ::operator delete(p);
+}
+
+void TComponent::BeforeDestruction() {
     Destroying();
     // Tell everyone who asked, then forget them (they remove themselves from our list
-    // through RemoveFreeNotification, so walk a copy).
+    // through RemoveFreeNotification, so walk a copy). Whoever asks again later, while the
+    // destructors run, is told by ~TComponent.
     std::vector<TComponent*> notifies;
     notifies.swap(fFreeNotifies);
     for (TComponent* c : notifies) {
@@ -43,6 +50,10 @@ TComponent::~TComponent() {
         theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
         c->Notification(this, opRemove);
     }
+}
+
+TComponent::~TComponent() {
+    TComponent::BeforeDestruction();
     DestroyComponents();
     if (fOwner) fOwner->RemoveComponent(this);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -32,6 +33,9 @@ class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
+    // A component freed with delete runs BeforeDestruction before any destructor, so that
+    // whoever hears of its end still sees the whole object (its own class, its own fields).
+    void operator delete(TComponent* p, std::destroying_delete_t);
 
     TComponent* Owner() const { return fOwner; }
     int ComponentCount() const { return int(fComponents.size()); }
@@ -68,6 +72,11 @@ protected:
     // Called first thing by the destructor chain of descendants that need their
     // csDestroying state visible while their own fields still exist.
     void Destroying();
+    // Runs before the destructors of a component freed with delete: sets csDestroying and
+    // tells the components that asked for free notification. Descendants that override it
+    // call the base. (A component that ends otherwise, a local variable for instance, is
+    // told about from its destructor.)
+    virtual void BeforeDestruction();
 
 private:
     void Insert(TComponent* AComponent);

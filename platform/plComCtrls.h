@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,10 @@ class TTreeNode : public TPersistent {
 public:
     explicit TTreeNode(TTreeNodes* AOwner);
     ~TTreeNode() override;
+    // A node freed with delete (Delete does that) leaves the tree, and its children and then the
+    // node itself are reported to the tree view (OnDeletion) before any of their destructors
+    // run: handlers see the nodes whole, and the tree without them.
+    void operator delete(TTreeNode* p, std::destroying_delete_t);
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
     String ClassName() const override { return "TTreeNode"; }
@@ -318,6 +323,9 @@ private:
     void Unlink();
     void LinkBefore(TTreeNode* aParent, TTreeNode* aNext);
     void MarkSubtreeDeleting();
+    // Takes the node and its subtree out of the tree and frees the children, each reported
+    // first; then reports the node. Runs once.
+    void BeforeDestruction();
     void Changed(bool aResize);
     // Sorts a sibling list stably; aSorted gets the new order. Answers whether it changed.
     static bool
@@ -338,6 +346,7 @@ private:
     bool fHasChildren = false;
     bool fDeleting = false;
     bool fLinked = false;
+    bool fTornDown = false; // BeforeDestruction has run
     // Caches.
     mutable int fIndex = 0;
     mutable unsigned fIndexStamp = 0;

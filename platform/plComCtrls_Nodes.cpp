@@ -10,6 +10,7 @@
 namespace {
 unsigned gStampCounter = 1;
 unsigned NextStamp() {
+    xo::AssertMainThread("the tree nodes' order stamps");
     if (++gStampCounter == 0) ++gStampCounter; // 0 means "never numbered"
     return gStampCounter;
 }
@@ -18,22 +19,51 @@ unsigned NextStamp() {
 // ---- TTreeNode ------------------------------------------------------------------------------
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : fOwner(AOwner) {}
 
+void TTreeNode::operator delete(TTreeNode* p, std::destroying_delete_t) {
+    p->BeforeDestruction();
+    p->~TTreeNode(); // virtual: the whole chain of destructors
+    ::operator delete(p);
+}
+
 TTreeNode::~TTreeNode() {
+    BeforeDestruction(); // nothing left to do unless the node ended without delete
+}
+
+void TTreeNode::BeforeDestruction() {
+    if (fTornDown) return;
+    fTornDown = true;
     if (!fDeleting) MarkSubtreeDeleting();
     TCustomTreeView* tv = TreeView();
     const bool wasInTree = fLinked;
     if (fLinked) {
+        // The whole subtree leaves the tree at once, so that the count and the indexes agree
+        // with what a walk from the roots finds while the children are reported one by one.
+        int inSubtree = 1;
+        for (TTreeNode* n = fChildren.first; n && n != this;) {
+            ++inSubtree;
+            if (n->fChildren.first) {
+                n = n->fChildren.first;
+                continue;
+            }
+            while (n != this && !n->fNext)
+                n = n->fParent;
+            if (n != this) n = n->fNext;
+        }
         Unlink();
-        --fOwner->fCount;
+        fOwner->fCount -= inSubtree;
         fOwner->StructureChanged();
     }
-    // The children, deepest first, without recursion (trees may be deep).
+    // The children, deepest first, without recursion (trees may be deep); each is reported
+    // while it is still whole, then freed.
     for (TTreeNode* n = fChildren.last; n;) {
         if (n->fChildren.last) {
             n = n->fChildren.last;
             continue;
         }
         TTreeNode* p = n->fParent;
+        n->fTornDown = true;
+        n->Unlink();
+        if (tv) tv->NodeDestroying(n);
         delete n;
         n = p == this ? fChildren.last : p;
     }
@@ -447,7 +477,7 @@ TTreeNodes::~TTreeNodes() {
 TTreeNode* TTreeNodes::Item(int Index) const {
     if (Index < 0 || Index >= fCount) return nullptr;
     EnsureAbsolute();
-    return fAbsolute[size_t(Index)];
+    return size_t(Index) < fAbsolute.size() ? fAbsolute[size_t(Index)] : nullptr;
 }
 
 void TTreeNodes::EnsureAbsolute() const {

@@ -623,3 +623,109 @@ TEST_F(TreeDrawing, ImagesStandLeftOfTheTextAndTheSelectedOneShowsForTheSelectio
     Pump();
     EXPECT_EQ(a->DisplayRect(true).Left, r.Left - 14);
 }
+
+TEST_F(TreeNodes, HandlersWalkingTheTreeDuringASubtreeDeletionSeeOnlyWhatRemains) {
+    // A(B, C), Z with C selected: deleting A reports B and C and moves the selection away
+    // from C while A's subtree is being freed; every handler walks the tree by index.
+    TTreeNode* a = Items()->Add(nullptr, "A");
+    Items()->AddChild(a, "B");
+    TTreeNode* c = Items()->AddChild(a, "C");
+    Items()->Add(nullptr, "Z");
+    tree->SetSelected(c);
+    std::vector<std::string> walks;
+    auto walk = [&](const char* who) {
+        std::string s = who;
+        for (int i = 0; i < Items()->Count(); ++i)
+            s += " " + NodeName(Items()->Item(i));
+        walks.push_back(s);
+    };
+    tree->SetOnChange([&](TObject*, TTreeNode*) { walk("change:"); });
+    tree->SetOnDeletion([&](TObject*, TTreeNode* n) { walk(("delete " + n->Text() + ":").c_str()); });
+    a->Delete();
+    EXPECT_EQ(walks, (std::vector<std::string>{"delete C: Z", "change: Z", "delete B: Z", "delete A: Z"}));
+    EXPECT_EQ(Items()->Count(), 1);
+    EXPECT_EQ(Items()->Item(1), nullptr);
+    EXPECT_EQ(Outline(), "Z");
+}
+
+namespace {
+// Nodes of an application's own class, with a field a deletion handler reads.
+class TTaggedNode : public TTreeNode {
+public:
+    explicit TTaggedNode(TTreeNodes* AOwner) : TTreeNode(AOwner) {}
+    ~TTaggedNode() override { tag = "freed"; }
+    std::string tag = "whole";
+};
+
+class TTaggedTree : public TLogTree {
+public:
+    using TLogTree::TLogTree;
+
+protected:
+    TTreeNode* CreateNode() override { return new TTaggedNode(Items()); }
+};
+
+// A component of an application's own class, and one that hears when it is freed.
+class TNamedThing : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TNamedThing() override { label = "freed"; }
+    std::string label = "whole";
+};
+
+class TListener : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::vector<std::string> heard;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation != opRemove) return;
+        auto* thing = dynamic_cast<TNamedThing*>(AComponent);
+        heard.push_back(!thing ? std::string("not a TNamedThing")
+                               : thing->label + (thing->ComponentState().Contains(csDestroying) ? ", destroying" : ""));
+    }
+};
+} // namespace
+
+TEST_F(TreeNodes, DeletionHandlersSeeNodesOfTheirOwnClassStillWhole) {
+    auto* tagged = new TTaggedTree(form.get(), log);
+    tagged->SetParent(form.get());
+    std::vector<std::string> seen;
+    tagged->SetOnDeletion([&](TObject*, TTreeNode* n) {
+        auto* t = dynamic_cast<TTaggedNode*>(n);
+        seen.push_back(n->Text() + ":" + (t ? t->tag : std::string("plain node")));
+    });
+    TTreeNodes* items = tagged->Items();
+    TTreeNode* a = items->Add(nullptr, "A");
+    items->AddChild(a, "A1");
+    TTreeNode* b = items->Add(nullptr, "B");
+    TTreeNode* c = items->Add(nullptr, "C");
+    a->Delete();
+    delete b; // freeing a node directly goes the same way
+    items->Delete(c);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1:whole", "A:whole", "B:whole", "C:whole"}));
+    EXPECT_EQ(items->Count(), 0);
+}
+
+TEST(ComponentFreeNotification, ArrivesWhileTheFreedComponentIsWhole) {
+    TListener listener(nullptr);
+    auto* thing = new TNamedThing(nullptr);
+    thing->FreeNotification(&listener);
+    delete thing;
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"whole, destroying"}));
+
+    // Owned components freed by their owner, and one that ends as a local variable (told from
+    // its destructor, the only place left).
+    auto* owner = new TComponent(nullptr);
+    auto* owned = new TNamedThing(owner);
+    owned->FreeNotification(&listener);
+    delete owner;
+    {
+        TNamedThing local(nullptr);
+        local.FreeNotification(&listener);
+    }
+    ASSERT_EQ(listener.heard.size(), 3u);
+    EXPECT_EQ(listener.heard[1], "whole, destroying");
+}
