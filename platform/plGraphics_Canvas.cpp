@@ -5,6 +5,7 @@
 #include "platform/internal/plPaintGlue.h"
 #include "platform/internal/plQtGlue.h"
 
+#include <QPaintEngine>
 #include <QPolygon>
 
 #include <algorithm>
@@ -186,13 +187,21 @@ void DrawThinLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int
     if (runStart >= 0) fillRun(runStart, iLast, runK);
 }
 
+// Whether the painter fills pixels (images, windows) rather than recording vector figures
+// (PDF): pixel runs would turn a printed line into a staircase of tiny rectangles.
+bool PaintsPixels(QPainter* p) {
+    return p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+}
+
 // A line from a to b in the pen's mode: one-pixel pens leave b undrawn; wider pens are drawn
-// by Qt with round ends, as the system draws wide lines.
+// by Qt with round ends, as the system draws wide lines, and so are lines on vector devices.
 void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t& aPhase) {
     a = Clamp(a);
     b = Clamp(b);
     if (aPen.Style() == psClear || a == b) return;
-    if (aPen.Width() <= 1) {
+    // (A straight solid line is one run of pixels: the same rectangle on any device.)
+    const bool straightSolid = SolidThin(aPen) && (a.X == b.X || a.Y == b.Y);
+    if (aPen.Width() <= 1 && (PaintsPixels(p) || straightSolid)) {
         DrawThinLine(dc, p, aPen, a, b, aPhase);
         return;
     }
@@ -338,6 +347,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
     QPainter* p = ActivePainter(RequireHandle());
     if (!p || !Points || Count < 2 || fPen->Style() == psClear) return;
     if (fPen->Width() <= 1) {
+        // Segment by segment (on vector devices only the sloped ones go to Qt).
         int64_t phase = 0;
         for (int i = 1; i < Count; ++i)
             DrawLine(fHandle, p, *fPen, Points[i - 1], Points[i], phase);
