@@ -271,7 +271,7 @@ public:
     explicit TGantRowList(TxoGant_ComBasic* theGant);
     void CleanForFree() override;
 
-    int Count() const { return int(fList.size()); }
+    int Count() const { return int(fList.size()) - fHoles; }
     // None outside 0..Count-1.
     TGantRow* GetGantRow(int index) const;
     TGantRow* Items(int index) const { return GetGantRow(index); }
@@ -296,9 +296,13 @@ private:
     friend class TGantRow;
     friend class TxoGant_ComBasic;
     void Detach(TGantRow* row);
+    // Closes the holes that removed rows left.
+    void Compact() const;
 
     TxoGant_ComBasic* fGant = nullptr;
-    std::vector<TGantRow*> fList;
+    // In insertion order; a removed row leaves a hole (none) until the next look-up by index.
+    mutable std::vector<TGantRow*> fList;
+    mutable int fHoles = 0;
     // Lookups by node, kept with the list: a plan of 100,000 rows must not be scanned per row.
     std::unordered_multimap<const void*, TGantRow*> fByTreeNode;
     std::unordered_multimap<const void*, TGantRow*> fByGridNode;

@@ -153,7 +153,10 @@ TxoGant_ComBasic::~TxoGant_ComBasic() {
     fDestroying = true;
     Destroying();
     StopListeningForLayoutThreads();
-    // Rows first (their layers report their items' removal), then the list of all layers.
+    // The list of all layers holds none of them: emptied first, the rows need not each look
+    // themselves up in it as they go. Then the rows (their layers report their items'
+    // removal), then the list itself.
+    if (fAllDataEntities) fAllDataEntities->Clear();
     if (fRowList) {
         TGantRowList* rows = fRowList;
         fRowList = nullptr;

@@ -248,7 +248,20 @@ TGantRowList::~TGantRowList() {
 
 TGantRow* TGantRowList::GetGantRow(int index) const {
     if (index < 0 || index >= Count()) return nullptr;
+    Compact();
     return fList[size_t(index)];
+}
+
+void TGantRowList::Compact() const {
+    if (fHoles == 0) return;
+    size_t k = 0;
+    for (TGantRow* row : fList)
+        if (row) {
+            row->fListIndex = int(k);
+            fList[k++] = row;
+        }
+    fList.resize(k);
+    fHoles = 0;
 }
 
 TGantRow* TGantRowList::AddRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode) {
@@ -259,7 +272,7 @@ TGantRow* TGantRowList::AddRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTr
     else
         row = fGant->CreateRow(theNode, theDataEntity_GridTreeNode);
     if (!row) throw Exception("OnUserCreateGantRow did not create a row");
-    row->fListIndex = Count();
+    row->fListIndex = int(fList.size());
     fList.push_back(row);
     if (row->TreeNode()) fByTreeNode.emplace(row->TreeNode(), row);
     if (row->GridTreeNode()) fByGridNode.emplace(row->GridTreeNode(), row);
@@ -278,14 +291,12 @@ void TGantRowList::Detach(TGantRow* row) {
     };
     if (row->TreeNode()) drop(fByTreeNode, row->TreeNode());
     if (row->GridTreeNode()) drop(fByGridNode, row->GridTreeNode());
-    int i = row->fListIndex;
-    if (i < 0 || i >= Count() || fList[size_t(i)] != row) {
-        auto it = std::find(fList.begin(), fList.end(), row);
-        if (it == fList.end()) return;
-        i = int(it - fList.begin());
-    }
-    fList.erase(fList.begin() + i);
-    for (size_t k = size_t(i); k < fList.size(); ++k) fList[k]->fListIndex = int(k);
+    // The slot becomes a hole, closed at the next look-up by index: removing many rows in a
+    // row costs one pass, not one pass each.
+    const int i = row->fListIndex;
+    if (i < 0 || i >= int(fList.size()) || fList[size_t(i)] != row) return;
+    fList[size_t(i)] = nullptr;
+    ++fHoles;
     row->fListIndex = -1;
 }
 
@@ -295,7 +306,7 @@ void TGantRowList::RemoveRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTree
     if (!row) return;
     if (fGant && fGant->OnBeforeFreeGantRow()) fGant->OnBeforeFreeGantRow()(this, row);
     // The handler may have removed the row itself.
-    if (row->fListIndex < 0 || row->fListIndex >= Count() || fList[size_t(row->fListIndex)] != row) return;
+    if (row->fListIndex < 0 || row->fListIndex >= int(fList.size()) || fList[size_t(row->fListIndex)] != row) return;
     Detach(row);
     row->FreeWheneverPossible();
 }
@@ -312,7 +323,7 @@ TGantRow* TGantRowList::FindRowFromY(int theYCoord) {
         if (fGant->fRectGeneration > 1) return nullptr;
     }
     for (TGantRow* row : fList) {
-        if (!fGant->RowTypeCheckOK(row)) continue;
+        if (!row || !fGant->RowTypeCheckOK(row)) continue;
         TRect r = row->GetRect();
         if (r.Top < theYCoord && theYCoord < r.Bottom) return row;
     }
@@ -351,6 +362,7 @@ TGantRow* TGantRowList::FindRowFromUntypedNode(TObject* node) const {
 TGantRow* TGantRowList::FindRowFromTreeNodeDataEntityUserReference(void* theUserReference) const {
     TGantRow* result = nullptr;
     for (TGantRow* row : fList) {
+        if (!row) continue;
         TxoDataEntity* node = row->TreeNode();
         if (!node) node = row->GridTreeNode();
         if (node && node->UserReference() == theUserReference) result = row;
@@ -364,7 +376,9 @@ void TGantRowList::CleanForFree() {
     while (!fList.empty()) {
         TGantRow* row = fList.back();
         fList.pop_back();
+        if (!row) continue;
         row->fListIndex = -1;
         row->FreeWheneverPossible();
     }
+    fHoles = 0;
 }
