@@ -6,6 +6,7 @@
 #include "platform/plComCtrls.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kLeftMargin = 2; // left of the first indent column
@@ -145,12 +146,30 @@ void TCustomTreeView::EnsureLayout() {
     fLayoutReady = true;
     if (!fRowsValid) RebuildRows();
     if (!fExtentValid) {
-        int saved = fHorzPos;
-        fHorzPos = 0;
+        // The widest row whose text has been measured: the rows of the page from the top row
+        // are measured now, others when they are painted. (Measuring every row's text shapes
+        // every string of a large tree for a scroll range; a row out of view counts once it
+        // has been seen.) Levels follow from the depth-first order of the rows.
+        const int rowCount = int(fRows.size());
+        const int firstRow = std::clamp(fTopNode && fTopNode->fRow < rowCount && fRows[size_t(fTopNode->fRow)] == fTopNode
+                                            ? fTopNode->fRow
+                                            : fTopRow,
+                                        0, std::max(0, rowCount - 1));
+        const int pageEnd = std::min(rowCount, firstRow + Height() / std::max(1, ItemHeight()) + 2);
+        for (int i = firstRow; i < pageEnd; ++i)
+            TextWidthOf(fRows[size_t(i)]);
+        int fixed = kLeftMargin + ((Style() & TVS_LINESATROOT) ? fIndent : 0) + 2 * kTextPad;
+        if (fStateImages) fixed += fStateImages->Width() + kImageGap;
+        if (fImages) fixed += fImages->Width() + kImageGap;
         int extent = 0;
-        for (TTreeNode* n : fRows)
-            extent = std::max(extent, GeometryOf(n).textRight);
-        fHorzPos = saved;
+        std::vector<TTreeNode*> path; // the ancestors of the current row
+        for (TTreeNode* n : fRows) {
+            while (!path.empty() && path.back() != n->fParent)
+                path.pop_back();
+            if (n->fTextWidth >= 0)
+                extent = std::max(extent, fixed + int(path.size()) * fIndent + n->fTextWidth);
+            path.push_back(n);
+        }
         fExtent = extent + kLeftMargin;
         fExtentValid = true;
     }
