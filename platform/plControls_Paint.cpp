@@ -9,6 +9,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -28,6 +31,10 @@ QImage& NoPicture() {
     return none;
 }
 
+// Counts changes of any window's picture, so that a composition of pictures knows when it is
+// out of date without comparing pixels.
+uint64_t gPictureChanges = 0;
+
 void EnsureImageSize(TWinControl* c) {
     TWinControlImpl& im = TControlAccess::Impl(c);
     QSize size = im.widget ? im.widget->size() : QSize();
@@ -40,6 +47,7 @@ void EnsureImageSize(TWinControl* c) {
         next.fill(paint::ToQColor(c->Color()));
     }
     im.shown = std::move(next);
+    ++gPictureChanges;
     for (HDC dc : im.dcs)
         paint::RetargetImage(dc, &im.shown);
     im.invalid = QRegion(QRect(QPoint(0, 0), size));
@@ -55,6 +63,7 @@ HDC NewWindowDC(TWinControl* c) {
     // What is drawn outside a paint shows at once.
     QPointer<QWidget> w(im.widget);
     paint::SetDrawHook(dc, [w] {
+        ++gPictureChanges;
         if (w) w->update();
     });
     im.dcs.push_back(dc);
@@ -107,9 +116,13 @@ struct TOverlay {
     QImage diff;       // Format_RGB32: kNeutral where nothing is drawn
     QImage base;       // the windows' own pictures composed, when `view` was last refreshed
     OverlayImage view; // base ^ diff: what the contexts draw on
+    QImage seen;       // `view` as it was after the last drawing operation
+    int64_t marked = 0; // pixels of diff that are not neutral
     std::vector<HDC> dcs;
     QPointer<OverlayWidget> widget;
-    bool drawn = false; // diff holds something
+    bool drawn = false;          // diff holds something
+    int64_t changes = 0;         // drawing operations so far
+    std::vector<int64_t> baseOf; // what `base` was composed from (see AddPicturesKey)
 };
 
 std::unordered_map<TWinControl*, std::unique_ptr<TOverlay>>& Overlays() {
@@ -161,8 +174,27 @@ QImage Compose(TWinControl* aControl, bool aPaintFirst) {
     return img;
 }
 
+// What a composition of a window's pictures depends on: the pictures' changes and where the
+// windows are.
+void AddPicturesKey(TWinControl* c, std::vector<int64_t>& key) {
+    QWidget* w = TControlAccess::Impl(c).widget;
+    if (!w) return;
+    key.insert(key.end(), {w->x(), w->y(), w->width(), w->height(), int64_t(c->ClientWidth()),
+                           int64_t(c->ClientHeight())});
+    for (TWinControl* child : TControlAccess::WinControls(c)) {
+        if (!child->Visible() || !child->HandleAllocated()) continue;
+        TOverlay* o = OverlayOf(child);
+        key.push_back(o ? o->changes : -1);
+        AddPicturesKey(child, key);
+    }
+}
+
 // Makes `view` show the panes as they are now, with the overlay on top.
 void RefreshView(TOverlay& o) {
+    std::vector<int64_t> key{int64_t(gPictureChanges)};
+    AddPicturesKey(o.control, key);
+    if (key == o.baseOf && !o.view.isNull()) return; // nothing beneath changed
+    o.baseOf = std::move(key);
     QImage now = Compose(o.control, false);
     if (now.isNull()) now = QImage(o.view.size().isEmpty() ? QSize(1, 1) : o.view.size(), QImage::Format_RGB32);
     if (o.diff.size() != now.size()) {
@@ -174,6 +206,11 @@ void RefreshView(TOverlay& o) {
             p.drawImage(0, 0, o.diff);
         }
         o.diff = std::move(d);
+        o.marked = 0;
+        for (int y = 0; y < o.diff.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(o.diff.constScanLine(y));
+            o.marked += std::count_if(row, row + o.diff.width(), [](QRgb c) { return c != kNeutral; });
+        }
     }
     QImage v = now;
     XorInto(v, o.diff);
@@ -189,6 +226,7 @@ void RefreshView(TOverlay& o) {
         }
     }
     o.base = std::move(now);
+    o.seen = o.view.copy();
 }
 
 QPaintEngine* OverlayImage::paintEngine() const {
@@ -196,31 +234,59 @@ QPaintEngine* OverlayImage::paintEngine() const {
     return QImage::paintEngine();
 }
 
-// After a drawing operation: what changed against the panes goes into the overlay.
+// After a drawing operation: what changed against the panes goes into the overlay, and the
+// screen repaints where the overlay changed.
 void OverlayDrawn(TOverlay& o, HDC dc) {
     paint::ReleasePainter(dc);
     if (o.view.size() != o.base.size() || o.diff.size() != o.base.size()) return;
-    bool drawn = false;
+    if (o.seen.size() != o.view.size()) o.seen = QImage(o.view.size(), QImage::Format_RGB32);
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    const int w = o.base.width();
+    const size_t rowBytes = size_t(w) * sizeof(QRgb);
     for (int y = 0; y < o.base.height(); ++y) {
         const auto* v = reinterpret_cast<const QRgb*>(o.view.constScanLine(y));
+        auto* was = reinterpret_cast<QRgb*>(o.seen.scanLine(y));
+        // Most rows are untouched by a figure: compare them whole.
+        if (std::memcmp(v, was, rowBytes) == 0) continue;
         const auto* b = reinterpret_cast<const QRgb*>(o.base.constScanLine(y));
         auto* d = reinterpret_cast<QRgb*>(o.diff.scanLine(y));
-        for (int x = 0; x < o.base.width(); ++x) {
-            d[x] = kNeutral | ((v[x] ^ b[x]) & 0x00FFFFFFu);
-            drawn = drawn || d[x] != kNeutral;
+        // The changed span, found a block of pixels at a time.
+        constexpr int kBlock = 16;
+        int first = 0, last = w - 1;
+        while (first + kBlock <= w && std::memcmp(v + first, was + first, kBlock * sizeof(QRgb)) == 0) first += kBlock;
+        while (first < w && v[first] == was[first]) ++first;
+        while (last - kBlock >= first && std::memcmp(v + last - kBlock + 1, was + last - kBlock + 1, kBlock * sizeof(QRgb)) == 0)
+            last -= kBlock;
+        while (last > first && v[last] == was[last]) --last;
+        for (int x = first; x <= last; ++x) {
+            QRgb n = kNeutral | ((v[x] ^ b[x]) & 0x00FFFFFFu);
+            o.marked += (n != kNeutral) - (d[x] != kNeutral);
+            d[x] = n;
+            was[x] = v[x];
         }
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
+    bool drawn = o.marked > 0;
     o.drawn = drawn;
+    ++o.changes;
     QWidget* parent = TControlAccess::Impl(o.control).widget;
     if (!parent) return;
     if (!o.widget) o.widget = new OverlayWidget(parent, &o);
-    if (drawn) {
+    if (!drawn) {
+        o.widget->hide();
+        return;
+    }
+    if (o.widget->geometry() != QRect(QPoint(0, 0), parent->size()) || o.widget->isHidden()) {
         o.widget->setGeometry(QRect(QPoint(0, 0), parent->size()));
         o.widget->raise(); // children added since stack above it
         o.widget->show();
         o.widget->update();
-    } else {
-        o.widget->hide();
+    } else if (bottom >= 0) {
+        o.widget->raise();
+        o.widget->update(QRect(left, top, right - left + 1, bottom - top + 1));
     }
 }
 
@@ -312,6 +378,7 @@ void PaintPending(TWinControl* aControl) {
     im.erase = false;
     if (region.isEmpty() || im.shown.isNull()) return;
     ReleaseSurface(aControl);
+    ++gPictureChanges;
     struct PaintingFlag {
         bool& f;
         explicit PaintingFlag(bool& aF) : f(aF) { f = true; }
