@@ -168,7 +168,12 @@ void TxoSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TxoSplitter::MouseMove(TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseMove(Shift, X, Y);
-    if (!Shift.Contains(ssLeft) || !FControl) return;
+    if (!FControl) return;
+    if (!Shift.Contains(ssLeft)) {
+        // The release went elsewhere (the capture was taken away): the drag is over, unapplied.
+        FinishDrag();
+        return;
+    }
     int newSize = 0, split = 0;
     CalcSplitSize(X, Y, newSize, split);
     if (!DoCanResize(newSize)) return;
@@ -257,6 +262,11 @@ void TxoSplitter::StopSizing() {
 
 void TxoSplitter::Moved() {
     if (FOnMoved) FOnMoved(this);
+}
+
+void TxoSplitter::VisibleChanged() {
+    TGraphicControl::VisibleChanged();
+    if (!Visible() && FControl) FinishDrag(); // no line may stay behind a hidden bar
 }
 
 void TxoSplitter::Notification(TComponent* AComponent, TOperation Operation) {

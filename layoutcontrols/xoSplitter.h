@@ -56,6 +56,7 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void VisibleChanged() override;
     // Ends a drag: removes the line, forgets the control, gives the device context back.
     virtual void StopSizing();
 

@@ -360,6 +360,29 @@ TEST(Splitter, FreeingThePaneOrTheSplitterDuringADragLeavesNoLineBehind) {
     }
 }
 
+TEST(Splitter, ADragThatLosesItsReleaseEndsWithoutATrace) {
+    {
+        SplitForm f(alLeft);
+        f.Down();
+        f.Move(40);
+        f.splitter->SetVisible(false); // hidden mid-drag
+        EXPECT_EQ(f.splitter->ResizeControl(), nullptr);
+        EXPECT_EQ(f.Seen(191, 100), ColorToRGB(kOther));
+        f.Up(40);
+        EXPECT_EQ(f.pane->Width(), 150);
+    }
+    {
+        SplitForm f(alLeft);
+        f.Down();
+        f.Move(40);
+        ReleaseButtons(); // the release never reaches the splitter
+        f.Move(50);
+        EXPECT_EQ(f.splitter->ResizeControl(), nullptr);
+        EXPECT_EQ(f.Seen(191, 100), ColorToRGB(kOther));
+        EXPECT_EQ(f.pane->Width(), 150);
+    }
+}
+
 TEST(Splitter, PaintsItsColourAndTheBevel) {
     SplitForm f(alLeft);
     int painted = 0;
