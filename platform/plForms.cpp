@@ -188,8 +188,10 @@ TModalResult TForm::ShowModal() {
     if (w->isWindow()) w->setWindowModality(Qt::ApplicationModal);
     Show();
     for (;;) {
+        // Sleeps in the event dispatcher until something arrives: the result, a hide or the
+        // application's end come from an event handler, after which the condition is tested.
         while (fModalResult == mrNone && Visible() && !Application()->Terminated())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (Application()->Terminated()) break;
         if (fModalResult == mrNone) fModalResult = mrCancel; // hidden some other way
         if (!CloseQuery()) {

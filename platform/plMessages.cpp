@@ -199,6 +199,15 @@ bool TApplication::HasDisplay() const {
 String TApplication::PlatformName() const { return FromQString(QGuiApplication::platformName()); }
 
 // ---- Timers ---------------------------------------------------------------------------------
+namespace {
+void ReportTimerFailure(const char* aWhat) {
+    try {
+        ShowMessage(aWhat);
+    } catch (...) {
+    }
+}
+} // namespace
+
 struct TTimer::Impl {
     QTimer* timer = new QTimer;
     bool inTick = false;
@@ -210,9 +219,17 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     fImpl = new Impl;
     QObject::connect(fImpl->timer, &QTimer::timeout, [impl = fImpl, this] {
         impl->inTick = true;
-        if (fOnTimer) {
-            TNotifyEvent handler = fOnTimer; // the handler may replace itself
-            handler(this);
+        // An exception must not unwind through Qt's timer dispatch: it is shown, as for
+        // control events and deferred calls, and the timer goes on ticking.
+        try {
+            if (fOnTimer) {
+                TNotifyEvent handler = fOnTimer; // the handler may replace itself
+                handler(this);
+            }
+        } catch (const std::exception& e) {
+            ReportTimerFailure(e.what());
+        } catch (...) {
+            ReportTimerFailure("Unknown exception in a timer");
         }
         impl->inTick = false;
         if (impl->dead) {

@@ -1,9 +1,13 @@
+#include "platform/plForms.h"
 #include "platform/plMessages.h"
 #include "platform/plThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -115,6 +119,37 @@ TEST(Timers, ATimerFreedInItsOwnTickDoesNotCrash) {
     Application()->ProcessMessages();
 }
 
+TEST(Timers, AnExceptionInATickIsShownAndTheTimerGoesOn) {
+    std::vector<String> shown;
+    auto old = SetShowMessageHandler([&](const String& s) { shown.push_back(s); });
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(2);
+    timer.SetOnTimer([&](TObject*) {
+        ++ticks;
+        if (ticks == 1) throw Exception("first tick failed");
+        if (ticks == 2) throw 42; // not even a std::exception
+        timer.SetEnabled(false);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(shown, (std::vector<String>{"first tick failed", "Unknown exception in a timer"}));
+
+    // A timer that frees itself in a tick that then fails.
+    auto* selfFreeing = new TTimer(nullptr);
+    bool fired = false;
+    selfFreeing->SetInterval(2);
+    selfFreeing->SetOnTimer([&](TObject*) {
+        fired = true;
+        delete selfFreeing;
+        throw Exception("freed and failed");
+    });
+    EXPECT_TRUE(PumpUntil([&] { return fired; }));
+    Application()->ProcessMessages();
+    EXPECT_EQ(shown.back(), "freed and failed");
+    SetShowMessageHandler(old);
+}
+
 TEST(Timers, OwnedTimerGoesWithItsOwner) {
     auto* owner = new TComponent(nullptr);
     auto* timer = new TTimer(owner);
@@ -123,6 +158,27 @@ TEST(Timers, OwnedTimerGoesWithItsOwner) {
     delete owner; // frees the timer; AddressSanitizer checks that nothing leaks or runs later
     Sleep(5);
     Application()->ProcessMessages();
+}
+
+TEST(ModalLoops, AModalFormSleepsUntilAnEventArrives) {
+    // A loop that polls for events without blocking never gives up the processor by itself;
+    // one that sleeps in the event dispatcher does, while it waits for the timer.
+    auto voluntarySwitches = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 60);
+    TTimer timer(nullptr);
+    timer.SetInterval(300);
+    timer.SetOnTimer([&](TObject*) {
+        timer.SetEnabled(false);
+        form->SetModalResult(mrOk);
+    });
+    const long before = voluntarySwitches();
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_GE(voluntarySwitches() - before, 1);
 }
 
 TEST(ShowMessageTest, AHandlerCapturesTheText) {
