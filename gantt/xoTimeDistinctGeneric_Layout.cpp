@@ -17,7 +17,9 @@
 // 3. First fit: each sub-row keeps its members sorted, so "does h fit here" is a logarithmic
 //    look-up; a tree over the sub-rows skips, in one test, any run of sub-rows that all hold
 //    a span overlapping h (one representative span per sub-row, intersected up the tree), so
-//    spans that all overlap each other are placed in logarithmic time, not linear.
+//    spans that all overlap each other are placed in logarithmic time, not linear. The skip is
+//    a shortcut, not a bound: where rows cannot be skipped (say, two far-apart busy periods
+//    whose spans arrive alternately) a placement looks at each row in turn, n * rows at worst.
 //
 // Conflict of spans a and b in general (also for empty, inverted or NaN spans): with
 // I(x) = [x.start, x.stop) and O(x) = (x.start, x.stop), they conflict when
