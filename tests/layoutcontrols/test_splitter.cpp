@@ -403,4 +403,16 @@ TEST(Splitter, PaintsItsColourAndTheBevel) {
     EXPECT_EQ(b.Canvas()->Pixels(3, 100), ColorToRGB(clGreen));
     EXPECT_EQ(b.Canvas()->Pixels(1, 100), ColorToRGB(clGreen));
     EXPECT_GT(painted, 0);
+    // At design time a dotted outline in exclusive-or mode marks the bar.
+    f.splitter->SetBeveled(false);
+    f.splitter->SetDesigning(true);
+    f.splitter->Invalidate();
+    Pump(20);
+    Render(f.splitter, &b);
+    const TColor outlined = ColorToRGB(clGreen) ^ 0x00FFD8CE;
+    int dots = 0;
+    for (int y = 0; y < 8; ++y)
+        dots += b.Canvas()->Pixels(0, y) == outlined;
+    EXPECT_GE(dots, 2);
+    EXPECT_EQ(b.Canvas()->Pixels(3, 100), ColorToRGB(clGreen));
 }
