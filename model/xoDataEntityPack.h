@@ -217,6 +217,8 @@ public:
     }
     // Selected entities among the loaded ones.
     int SelectedCount() const { return fSelectedCount; }
+    // Selected entities that are unloaded at the moment.
+    int UnloadedSelectedCount() const { return int(fUnloadedSelected.size()); }
     int UnloadedPreCount() const { return fUnloadedPreCount; }
     int UnloadedPostCount() const { return fUnloadedPostCount; }
     // The entity at a position of the loaded window, without loading; EListError outside it.
@@ -256,7 +258,8 @@ public:
     void Unload(int index, bool inFront);
     // Asks the controller's OnUnLoadItem; false without that callback.
     bool CanUnload(TxoDataEntity* theDataEntity);
-    // Unloads from the front while the controller agrees, then from the back likewise.
+    // Unloads from the front while the controller agrees, then from the back likewise. A selected
+    // entity that is unloaded comes back selected when it is loaded again.
     void Purge();
     void UnloadAll();
 
@@ -336,6 +339,11 @@ private:
     int fUnloadSuspended = 0;  // while sorting nothing is unloaded
     bool fSorting = false;
     TxoDataEntity* fPinned = nullptr;       // the entity being moved is never unloaded
+    // List indexes of the selected entities that were unloaded, ascending: an entity loaded at
+    // one of them comes back selected, so that the selection survives scrolling and window jumps.
+    // Kept in step with every change of index (RememberedShift).
+    std::vector<int> fUnloadedSelected;
+    void RememberedShift(int theIndex, int delta);
     std::vector<TxoDataList2lev*> fHolders; // lists of lists that hold this list (one per slot)
     xo::TWatchAnchor fWatchAnchor;
 };

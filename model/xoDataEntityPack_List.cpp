@@ -38,6 +38,7 @@ void TxoDataList::CleanForFree() {
         if (!self) return;
     }
     fUnloadedPreCount = fUnloadedPostCount = 0;
+    fUnloadedSelected.clear();
     ResetIndexState();
     ++fWindowStamp;
 }
@@ -121,12 +122,28 @@ void TxoDataList::PutAt(int position, TxoDataEntity* e) {
     e->fInWindow = true;
     if (e->fSelected) ++fSelectedCount;
     ++fWindowStamp;
+    RememberedShift(index, +1);
+}
+
+// Entities from theIndex on moved by delta; one that left at theIndex (delta -1) is forgotten.
+void TxoDataList::RememberedShift(int theIndex, int delta) {
+    if (fUnloadedSelected.empty()) return;
+    auto it = std::lower_bound(fUnloadedSelected.begin(), fUnloadedSelected.end(), theIndex);
+    if (delta < 0 && it != fUnloadedSelected.end() && *it == theIndex) it = fUnloadedSelected.erase(it);
+    for (; it != fUnloadedSelected.end(); ++it)
+        *it += delta;
 }
 
 TxoDataEntity* TxoDataList::TakeOut(int position, TTakeOut how) {
     const int n = LoadedCount();
     TxoDataEntity* e = fItems[size_t(position)];
-    e->fListIndex = fUnloadedPreCount + position; // remembered as a plain index
+    const int index = fUnloadedPreCount + position;
+    e->fListIndex = index; // remembered as a plain index
+    if (how == TTakeOut::Remove)
+        RememberedShift(index, -1);
+    else if (e->fSelected)
+        fUnloadedSelected.insert(std::lower_bound(fUnloadedSelected.begin(), fUnloadedSelected.end(), index),
+                                 index);
     switch (how) {
     case TTakeOut::Remove:
         if (position == 0) {
@@ -257,6 +274,7 @@ void TxoDataList::Delete(int theIndex) {
             --fUnloadedPostCount;
         }
         ++fWindowStamp;
+        RememberedShift(theIndex, -1);
         // Owners that count the unloaded entities (a grid's virtual rows) must hear of it.
         if (fListController) xo::Fire(fListController->OnUnLoadedContentChanged(), this);
     }
@@ -274,6 +292,7 @@ void TxoDataList::Clear() {
         if (!self) return;
     }
     fUnloadedPreCount = fUnloadedPostCount = 0;
+    fUnloadedSelected.clear();
     ResetIndexState();
     ++fWindowStamp;
     if (fListController) xo::Fire(fListController->OnUnLoadedContentChanged(), this);
@@ -322,6 +341,7 @@ void TxoDataList::WalkLoaded(bool selectedOnly, const std::function<bool(TxoData
 }
 
 void TxoDataList::ClearSelections() {
+    fUnloadedSelected.clear();
     if (fSelectedCount == 0) return;
     WalkLoaded(true, [](TxoDataEntity* e) {
         e->SetSelected(false);

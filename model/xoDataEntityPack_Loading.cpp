@@ -91,6 +91,14 @@ void TxoDataList::LoadItems(int start, int stop, bool inFront) {
     }
     for (int k = 0; k < n; ++k) {
         TxoDataEntity* e = made[size_t(k)];
+        if (!fUnloadedSelected.empty()) {
+            // Selected when it was unloaded: it comes back selected (its selection never changed).
+            auto it = std::lower_bound(fUnloadedSelected.begin(), fUnloadedSelected.end(), start + k);
+            if (it != fUnloadedSelected.end() && *it == start + k) {
+                fUnloadedSelected.erase(it);
+                e->fSelected = true;
+            }
+        }
         e->fListIndex = int64_t(start) + k - fIndexBias;
         e->fDataList = this;
         e->fInWindow = true;
@@ -146,10 +154,9 @@ void TxoDataList::Purge() {
     }
 }
 
+// The selection stays: selected entities that go are remembered (see fUnloadedSelected).
 void TxoDataList::UnloadAll() {
-    xo::TWatch<TxoDataList> self(this);
-    ClearSelections();
-    if (self) Purge();
+    Purge();
 }
 
 void TxoDataList::Sort(bool theDescending) {

@@ -20,6 +20,15 @@ struct TRefList {
     std::string tag;
     int pre = 0, post = 0;
     std::vector<int> win; // entity ids of the loaded window
+    std::vector<int> memo; // indexes of selected entities that were unloaded, ascending
+    // Indexes from index on move by delta; a remembered one at index leaves with its entity.
+    void Shift(int index, int delta) {
+        auto it = std::lower_bound(memo.begin(), memo.end(), index);
+        if (delta < 0 && it != memo.end() && *it == index) it = memo.erase(it);
+        for (; it != memo.end(); ++it)
+            *it += delta;
+    }
+    void Remember(int index) { memo.insert(std::lower_bound(memo.begin(), memo.end(), index), index); }
     int Count() const { return pre + int(win.size()) + post; }
     bool IsLoaded(int i) const { return i >= pre && i < pre + int(win.size()); }
 };
@@ -68,6 +77,7 @@ struct TRefModel {
     void Purge(TRefList& l) {
         while (!l.win.empty() && l.win.front() != pinned && CanUnload(l, l.win.front())) {
             const int id = l.win.front();
+            if (selected[size_t(id)]) l.Remember(l.pre);
             l.win.erase(l.win.begin());
             ++l.pre;
             WindowEmptied(l);
@@ -75,22 +85,27 @@ struct TRefModel {
         }
         while (!l.win.empty() && l.win.back() != pinned && CanUnload(l, l.win.back())) {
             const int id = l.win.back();
+            if (selected[size_t(id)]) l.Remember(l.pre + int(l.win.size()) - 1);
             l.win.pop_back();
             ++l.post;
             WindowEmptied(l);
             Freed(l, id);
         }
     }
-    void UnloadAll(TRefList& l) {
-        for (int id : l.win)
-            SetSelected(l, id, false);
-        Purge(l);
-    }
+    // The selection stays: what is unloaded selected comes back selected.
+    void UnloadAll(TRefList& l) { Purge(l); }
     void LoadItems(TRefList& l, int start, int stop, bool inFront) {
         const int n = stop - start + 1;
         std::vector<int> made;
         for (int k = 0; k < n; ++k)
             made.push_back(Create(l));
+        for (int k = 0; k < n; ++k) {
+            auto it = std::lower_bound(l.memo.begin(), l.memo.end(), start + k);
+            if (it != l.memo.end() && *it == start + k) {
+                l.memo.erase(it);
+                selected[size_t(made[size_t(k)])] = true;
+            }
+        }
         if (l.win.empty()) {
             const int count = l.Count();
             l.pre = start;
@@ -127,6 +142,7 @@ struct TRefModel {
     }
     void InsertItem(TRefList& l, int position) {
         const int id = Create(l);
+        l.Shift(l.pre + position, +1);
         l.win.insert(l.win.begin() + position, id);
         Put(l, "Insert(" + E(id) + ")");
         Put(l, "Content(" + l.tag + ")");
@@ -140,6 +156,7 @@ struct TRefModel {
     }
     void Delete(TRefList& l, int index) {
         if (index < 0 || index >= l.Count()) return;
+        l.Shift(index, -1);
         if (l.IsLoaded(index)) {
             const int id = l.win[size_t(index - l.pre)];
             l.win.erase(l.win.begin() + (index - l.pre));
@@ -174,6 +191,8 @@ struct TRefModel {
     void ChangeOwner(TRefList& from, int position, TRefList& to, int toPosition) {
         const int id = from.win[size_t(position)];
         Put(from, "Leave(" + E(id) + ")");
+        from.Shift(from.pre + position, -1);
+        to.Shift(to.pre + toPosition, +1);
         from.win.erase(from.win.begin() + position);
         WindowEmptied(from);
         to.win.insert(to.win.begin() + toPosition, id);
@@ -197,6 +216,7 @@ struct TRefModel {
             Freed(l, id);
         }
         l.pre = l.post = 0;
+        l.memo.clear();
         Put(l, "Unloaded(" + l.tag + ")");
     }
 };
@@ -260,6 +280,7 @@ protected:
             selected += e->Selected();
         }
         ASSERT_EQ(l->SelectedCount(), selected) << ref.tag << " step " << step;
+        ASSERT_EQ(l->UnloadedSelectedCount(), int(ref.memo.size())) << ref.tag << " step " << step;
         // Reading every index forces renumbering; most steps read one, so stale indexes pile up.
         if (allIndexes) {
             for (int p = 0; p < l->LoadedCount(); ++p)
@@ -362,6 +383,7 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             la->ClearSelections();
             for (int id : m.a.win)
                 m.SetSelected(m.a, id, false);
+            m.a.memo.clear();
         } else if (roll < 88) {
             op = "Purge";
             la->Purge();
@@ -391,6 +413,7 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             lb->ClearSelections();
             for (int id : m.b.win)
                 m.SetSelected(m.b, id, false);
+            m.b.memo.clear();
         }
         trail.push_back(op);
         if (trail.size() > 12) trail.erase(trail.begin());

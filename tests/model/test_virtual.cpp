@@ -102,7 +102,8 @@ TEST(VirtualList, NoUnloadHandlerMeansNothingIsUnloaded) {
     list->GetItems(12)->SetSelected(true);
     r.Take();
     list->UnloadAll();
-    EXPECT_EQ(r.Take(), (Log{"Select(L,12)"}));
+    EXPECT_TRUE(r.Take().empty()); // the selection stays
+    EXPECT_TRUE(list->GetItems(12)->Selected());
     ExpectWindow(list.get(), 10, 10, 30);
     // Past 501 the window simply grows.
     list->AddUnloaded(1000);
@@ -236,4 +237,32 @@ TEST(VirtualList, HugeCountsAreRefused) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->ListIndex(), 2147482999);
     ExpectWindow(list.get(), 2147482999, 1, 0);
+}
+
+// Selected entities unloaded by a window jump (a far GetItems, an Insert) or a purge come back
+// selected, at their index even after changes in front of them; ClearSelections forgets them.
+TEST(VirtualList, SelectionSurvivesWindowJumps) {
+    TIndexRecorder r;
+    r.SetUnloadHandler([](TxoDataEntity*) { return true; });
+    TOwned list(NewList(r));
+    list->AddUnloaded(5000);
+    list->GetItems(7)->SetSelected(true);
+    list->GetItems(9)->SetSelected(true);
+    ASSERT_NE(nullptr, list->GetItems(4000)); // jumps
+    EXPECT_FALSE(list->IsLoaded(7));
+    EXPECT_EQ(0, list->SelectedCount());
+    EXPECT_EQ(2, list->UnloadedSelectedCount());
+    list->Insert(4500);                        // another jump, and one more entity behind them
+    list->Delete(8);                           // unloaded, between the two
+    list->Delete(0);                           // unloaded, in front of both
+    EXPECT_TRUE(list->GetItems(6)->Selected());
+    EXPECT_TRUE(list->GetItems(7)->Selected());
+    EXPECT_FALSE(list->GetItems(5)->Selected());
+    EXPECT_FALSE(list->GetItems(8)->Selected());
+    EXPECT_EQ(2, list->SelectedCount());
+    EXPECT_EQ(0, list->UnloadedSelectedCount());
+    list->GetItems(4000);
+    list->ClearSelections();
+    EXPECT_FALSE(list->GetItems(6)->Selected());
+    EXPECT_EQ(0, list->UnloadedSelectedCount());
 }
