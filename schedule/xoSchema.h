@@ -522,7 +522,10 @@ public:
     void ReInitBitmap();
     // The date of "today" for the today line; the clock's date unless set (tests, demos).
     TDateTime Today() const;
-    void SetToday(TDateTime Value) { fToday = Value; }
+    void SetToday(TDateTime Value) {
+        fToday = Value;
+        InvalidateTA();
+    }
     int PaintCount() const { return fPaintCount; }
 
     // ---- parts
