@@ -49,7 +49,8 @@ BENCHMARK(BM_SplitterDragMove1920x1080)->Unit(benchmark::kMillisecond)->MinTime(
 static void BM_InvertedLineOverChildren1920x1080(benchmark::State& state) {
     Window w;
     HDC dc = GetDCEx(w.form->Handle(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
-    for (auto _ : state) PatBlt(dc, 900, 0, 3, 1080, DSTINVERT); // drawn, then drawn away
+    for (auto _ : state)
+        PatBlt(dc, 900, 0, 3, 1080, DSTINVERT); // drawn, then drawn away
     ReleaseDC(w.form->Handle(), dc);
 }
 BENCHMARK(BM_InvertedLineOverChildren1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);

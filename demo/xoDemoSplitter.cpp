@@ -65,7 +65,8 @@ protected:
             if (t.Type == dttMilestone) {
                 c->Brush()->SetColor(clBlack);
                 c->Pen()->SetColor(clBlack);
-                TPoint diamond[] = {TPoint(l, y + 3), TPoint(l + 6, y + 9), TPoint(l, y + 15), TPoint(l - 6, y + 9)};
+                TPoint diamond[] = {TPoint(l, y + 3), TPoint(l + 6, y + 9), TPoint(l, y + 15),
+                                    TPoint(l - 6, y + 9)};
                 c->Polygon(diamond, 4);
             } else if (t.Type == dttSummary) {
                 c->Brush()->SetColor(0x00404040);
@@ -100,9 +101,10 @@ protected:
         const String lines[] = {
             "Sample plan: " + std::to_string(fPlan.Tasks.size()) + " rows, " +
                 std::to_string(fPlan.Count(dttSummary)) + " phases and work packages, " +
-                std::to_string(fPlan.Count(dttMilestone)) + " milestones, " + std::to_string(fPlan.Links.size()) +
-                " links",
-            "From " + FormatDateTime("yyyy-mm-dd", fPlan.First) + " to " + FormatDateTime("yyyy-mm-dd", fPlan.Last),
+                std::to_string(fPlan.Count(dttMilestone)) + " milestones, " +
+                std::to_string(fPlan.Links.size()) + " links",
+            "From " + FormatDateTime("yyyy-mm-dd", fPlan.First) + " to " +
+                FormatDateTime("yyyy-mm-dd", fPlan.Last),
             "Drag the bars between the panes to share the room; no pane gets smaller than 30 pixels,",
             "and a pane dragged down to that size folds away.",
             sizes,

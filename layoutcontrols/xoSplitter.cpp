@@ -44,8 +44,8 @@ void TxoSplitter::RequestAlign() {
 void TxoSplitter::SetAlign(TAlign Value) {
     TAlign was = Align();
     // Turned across: the bar keeps its thickness (a new one has none along the other axis).
-    bool across = Horizontal(was) != Horizontal(Value) && Value != alNone && Value != alClient &&
-                  Value != alCustom;
+    bool across =
+        Horizontal(was) != Horizontal(Value) && Value != alNone && Value != alClient && Value != alCustom;
     if (across && Horizontal(Value) && Width() == 0) SetWidth(Height());
     if (across && !Horizontal(Value) && Height() == 0) SetHeight(Width());
     TGraphicControl::SetAlign(Value);
@@ -225,9 +225,11 @@ void TxoSplitter::UpdateControlSize() {
         // collapsed control shares its edge with the bar and would otherwise lose the tie to it
         // and reappear on the far side of the bar.
         if (Align() == alRight)
-            c->SetBounds(ClampInt(int64_t(c->Left()) + c->Width() - FNewSize), c->Top(), FNewSize, c->Height());
+            c->SetBounds(ClampInt(int64_t(c->Left()) + c->Width() - FNewSize), c->Top(), FNewSize,
+                         c->Height());
         else
-            c->SetBounds(c->Left(), ClampInt(int64_t(c->Top()) + c->Height() - FNewSize), c->Width(), FNewSize);
+            c->SetBounds(c->Left(), ClampInt(int64_t(c->Top()) + c->Height() - FNewSize), c->Width(),
+                         FNewSize);
         break;
     default:
         break;

@@ -113,10 +113,10 @@ protected:
 
 struct TOverlay {
     TWinControl* control = nullptr;
-    QImage diff;       // Format_RGB32: kNeutral where nothing is drawn
-    QImage base;       // the windows' own pictures composed, when `view` was last refreshed
-    OverlayImage view; // base ^ diff: what the contexts draw on
-    QImage seen;       // `view` as it was after the last drawing operation
+    QImage diff;        // Format_RGB32: kNeutral where nothing is drawn
+    QImage base;        // the windows' own pictures composed, when `view` was last refreshed
+    OverlayImage view;  // base ^ diff: what the contexts draw on
+    QImage seen;        // `view` as it was after the last drawing operation
     int64_t marked = 0; // pixels of diff that are not neutral
     std::vector<HDC> dcs;
     QPointer<OverlayWidget> widget;
@@ -196,7 +196,11 @@ void RefreshView(TOverlay& o) {
     if (key == o.baseOf && !o.view.isNull()) return; // nothing beneath changed
     o.baseOf = std::move(key);
     QImage now = Compose(o.control, false);
-    if (now.isNull()) now = QImage(o.view.size().isEmpty() ? QSize(1, 1) : o.view.size(), QImage::Format_RGB32);
+    if (now.isNull()) {
+        // No picture (the window has no size): an empty one to draw on, all of it neutral.
+        now = QImage(o.view.size().isEmpty() ? QSize(1, 1) : o.view.size(), QImage::Format_RGB32);
+        now.fill(kNeutral);
+    }
     if (o.diff.size() != now.size()) {
         QImage d(now.size(), QImage::Format_RGB32);
         d.fill(kNeutral);
@@ -253,11 +257,15 @@ void OverlayDrawn(TOverlay& o, HDC dc) {
         // The changed span, found a block of pixels at a time.
         constexpr int kBlock = 16;
         int first = 0, last = w - 1;
-        while (first + kBlock <= w && std::memcmp(v + first, was + first, kBlock * sizeof(QRgb)) == 0) first += kBlock;
-        while (first < w && v[first] == was[first]) ++first;
-        while (last - kBlock >= first && std::memcmp(v + last - kBlock + 1, was + last - kBlock + 1, kBlock * sizeof(QRgb)) == 0)
+        while (first + kBlock <= w && std::memcmp(v + first, was + first, kBlock * sizeof(QRgb)) == 0)
+            first += kBlock;
+        while (first < w && v[first] == was[first])
+            ++first;
+        while (last - kBlock >= first &&
+               std::memcmp(v + last - kBlock + 1, was + last - kBlock + 1, kBlock * sizeof(QRgb)) == 0)
             last -= kBlock;
-        while (last > first && v[last] == was[last]) --last;
+        while (last > first && v[last] == was[last])
+            --last;
         for (int x = first; x <= last; ++x) {
             QRgb n = kNeutral | ((v[x] ^ b[x]) & 0x00FFFFFFu);
             o.marked += (n != kNeutral) - (d[x] != kNeutral);

@@ -137,10 +137,12 @@ TEST(Splitter, ADragResizesTheAttachedPaneByTheDistanceWithinItsLimits) {
         int drag;
         int expected;
     } cases[] = {
-        {alLeft, 40, 190},    {alLeft, -40, 110},   {alLeft, -119, 31},   {alLeft, -120, 0}, // at MinSize: collapses
-        {alLeft, -500, 0},    {alLeft, 500, maxW},  {alRight, -40, 190},  {alRight, 40, 110},
-        {alRight, -500, maxW}, {alTop, 25, 175},    {alTop, -500, 0},     {alTop, 500, maxH},
-        {alBottom, -25, 175}, {alBottom, 60, 90},   {alBottom, -500, maxH}, {alLeft, 0, 150},
+        {alLeft, 40, 190},  {alLeft, -40, 110},     {alLeft, -119, 31},
+        {alLeft, -120, 0}, // at MinSize: collapses
+        {alLeft, -500, 0},  {alLeft, 500, maxW},    {alRight, -40, 190},
+        {alRight, 40, 110}, {alRight, -500, maxW},  {alTop, 25, 175},
+        {alTop, -500, 0},   {alTop, 500, maxH},     {alBottom, -25, 175},
+        {alBottom, 60, 90}, {alBottom, -500, maxH}, {alLeft, 0, 150},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "align " << c.align << " drag " << c.drag);
@@ -209,10 +211,12 @@ TEST(Splitter, TheLineShowsOverBothPanesWhileDraggingAndIsGoneAfterwards) {
 TEST(Splitter, TheStyleDecidesWhatShowsDuringTheDrag) {
     const struct {
         TResizeStyle style;
-        bool line;       // a line shows at the new position
-        bool solid;      // every pixel of it inverted
-        int sizeDuring;  // the pane's size while the mouse is still down
-    } cases[] = {{rsPattern, true, false, 150}, {rsLine, true, true, 150}, {rsUpdate, false, false, 190},
+        bool line;      // a line shows at the new position
+        bool solid;     // every pixel of it inverted
+        int sizeDuring; // the pane's size while the mouse is still down
+    } cases[] = {{rsPattern, true, false, 150},
+                 {rsLine, true, true, 150},
+                 {rsUpdate, false, false, 190},
                  {rsNone, false, false, 150}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style);
@@ -298,8 +302,14 @@ TEST(Splitter, ACollapsedPaneNextToTheSplitterIsStillFound) {
             EXPECT_EQ(f.PaneSize(), 50);
             // Still on its side of the bar.
             TRect bar = f.splitter->BoundsRect(), r = f.pane->BoundsRect();
-            EXPECT_EQ(align == alLeft ? r.Right : align == alRight ? r.Left : align == alTop ? r.Bottom : r.Top,
-                      align == alLeft ? bar.Left : align == alRight ? bar.Right : align == alTop ? bar.Top : bar.Bottom);
+            EXPECT_EQ(align == alLeft    ? r.Right
+                      : align == alRight ? r.Left
+                      : align == alTop   ? r.Bottom
+                                         : r.Top,
+                      align == alLeft    ? bar.Left
+                      : align == alRight ? bar.Right
+                      : align == alTop   ? bar.Top
+                                         : bar.Bottom);
         }
 }
 

@@ -84,7 +84,8 @@ TEST(SplitterRandom, SizesFollowTheModelAndTheScreenKeepsNoTrace) {
         return ColorToRGB(splitter->Color());
     };
     auto along = [&](int d) {
-        return Horizontal(align) ? TPoint(1 + d, splitter->Height() / 2) : TPoint(splitter->Width() / 2, 1 + d);
+        return Horizontal(align) ? TPoint(1 + d, splitter->Height() / 2)
+                                 : TPoint(splitter->Width() / 2, 1 + d);
     };
     std::ostringstream recent;
     recent << " align" << align;
@@ -192,7 +193,8 @@ TEST(SplitterRandom, SizesFollowTheModelAndTheScreenKeepsNoTrace) {
             MouseDown(sizer, mbLeft, 2, 2);
             MouseMove(sizer, 2 + dx, 2 + dy);
             TPoint moved(sizer->Left() - before.X, sizer->Top() - before.Y);
-            TPoint back = sizer->ScreenToClient(form->ClientToScreen(TPoint(before.X + 2 + moved.X, before.Y + 2 + moved.Y)));
+            TPoint back = sizer->ScreenToClient(
+                form->ClientToScreen(TPoint(before.X + 2 + moved.X, before.Y + 2 + moved.Y)));
             MouseUp(sizer, mbLeft, back.X, back.Y);
             ASSERT_EQ(sizerReport, moved) << fail();
             ASSERT_FALSE(sizer->PanelX()->Visible()) << fail();

@@ -94,12 +94,12 @@ TEST(XYSizer, ADragMovesTheSizerShowsCrossingBarsAndReportsBothAxes) {
 TEST(XYSizer, ReleasesReportTheDisplacementWhateverTheButton) {
     const struct {
         TMouseButton button;
-        int dx, dy;       // where the pointer goes, from the grab point
-        TPoint expected;  // what the release reports
+        int dx, dy;      // where the pointer goes, from the grab point
+        TPoint expected; // what the release reports
     } cases[] = {
-        {mbLeft, 0, 0, TPoint(0, 0)},      // a click
+        {mbLeft, 0, 0, TPoint(0, 0)}, // a click
         {mbLeft, -40, 25, TPoint(-40, 25)},
-        {mbRight, 30, 30, TPoint(0, 0)},   // only the left button drags; the right one reports too
+        {mbRight, 30, 30, TPoint(0, 0)}, // only the left button drags; the right one reports too
         {mbMiddle, 0, 0, TPoint(0, 0)},
     };
     for (const auto& c : cases) {
@@ -116,16 +116,16 @@ TEST(XYSizer, ReleasesReportTheDisplacementWhateverTheButton) {
 TEST(XYSizer, OutsideTheMarginsTheSizerStopsFollowing) {
     SizerForm f;
     f.sizer->SetRightMargin(20);
-    MouseDown(f.sizer, mbLeft, 2, 2);          // parent point (102, 82)
-    MouseMove(f.sizer, 2 + 270, 2);            // (372, 82): inside
+    MouseDown(f.sizer, mbLeft, 2, 2); // parent point (102, 82)
+    MouseMove(f.sizer, 2 + 270, 2);   // (372, 82): inside
     EXPECT_EQ(f.sizer->Left(), 370);
-    MouseMove(f.sizer, 2 + 10, 2);             // (382, 82): beyond 400 - 20, ignored
+    MouseMove(f.sizer, 2 + 10, 2); // (382, 82): beyond 400 - 20, ignored
     EXPECT_EQ(f.sizer->Left(), 370);
-    MouseMove(f.sizer, 2 + 8, 2);              // (380, 82): the right edge is excluded
+    MouseMove(f.sizer, 2 + 8, 2); // (380, 82): the right edge is excluded
     EXPECT_EQ(f.sizer->Left(), 370);
-    MouseMove(f.sizer, 2 + 7, 2);              // (379, 82)
+    MouseMove(f.sizer, 2 + 7, 2); // (379, 82)
     EXPECT_EQ(f.sizer->Left(), 377);
-    MouseMove(f.sizer, 2, -80);                // (379, 0): above the top margin
+    MouseMove(f.sizer, 2, -80); // (379, 0): above the top margin
     EXPECT_EQ(f.sizer->Top(), 80);
     MouseUp(f.sizer, mbLeft, 2, -80);
     EXPECT_EQ(f.reports, (std::vector<TPoint>{TPoint(277, 0)}));
