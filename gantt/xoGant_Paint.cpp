@@ -16,24 +16,24 @@ void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
 } // namespace
 
 // ---- Marks ----------------------------------------------------------------------------------
-// Read from the scaler's mark lists, which the scaler keeps for its current window and size,
-// not from the positions its last paint left: the area may paint before the scaler does.
-static std::vector<int> MarkPixels(TxoDateScaler* s, const TScaleMarkList& list, double scale) {
+// The scaler answers its line positions for its current window and size even before it has
+// painted. They are screen pixels; while the area prints they are scaled with it.
+static std::vector<int> Scaled(const std::vector<int>& pos, double scale) {
+    if (scale == 1.0) return pos;
     std::vector<int> r;
-    r.reserve(list.size());
-    for (const auto& m : list) r.push_back(int(Round(std::clamp(m->Pixel * scale, -1e9, 1e9))));
-    (void)s;
+    r.reserve(pos.size());
+    for (int x : pos) r.push_back(int(Round(std::clamp(x * scale, -1e9, 1e9))));
     return r;
 }
 
 std::vector<int> TxoGant_ComBasic::ShortLinePositions() {
     if (!fDateScaler) return {};
-    return MarkPixels(fDateScaler, fDateScaler->ShortScaleMarkDrawList(), fGA ? fGA->Scalex() : 1.0);
+    return Scaled(fDateScaler->ShortLinePos(), fGA ? fGA->Scalex() : 1.0);
 }
 
 std::vector<int> TxoGant_ComBasic::LongLinePositions() {
     if (!fDateScaler) return {};
-    return MarkPixels(fDateScaler, fDateScaler->LongScaleMarkDrawList(), fGA ? fGA->Scalex() : 1.0);
+    return Scaled(fDateScaler->LongLinePos(), fGA ? fGA->Scalex() : 1.0);
 }
 
 // ---- Stripe pattern and colours -------------------------------------------------------------

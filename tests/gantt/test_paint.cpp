@@ -283,3 +283,23 @@ TEST_F(Painting, PrintAtScaleTwoMatchesTheScreenScaled) {
     EXPECT_EQ(printer.Pixels(2 * (ra.Right + 20), 1), kStripe);
     EXPECT_EQ(printer.Pixels(2 * (ra.Right + 20) + 1, 1), kStripe);
 }
+
+TEST_F(Painting, LinesFollowTheScaleAlsoWhenTheAreaPaintsFirst) {
+    g->SetDrawLongLines(true);
+    Paint();
+    const int y = g->RowHeight() + 3;
+    // Move the window and let only the area paint (the scaler has not painted since): its
+    // lines are at the new marks.
+    g->DateScaler()->SetStart(kMon + 40);
+    g->DateScaler()->SetStop(kMon + 40 + 200);
+    g->InvalidateGA();
+    Render();
+    const std::vector<int> now = g->DateScaler()->LongLinePos();
+    int seen = 0;
+    for (int x : now)
+        if (x > 0 && x < g->GA()->Width()) {
+            EXPECT_EQ(At(x, y), kGantLongLineColor) << x;
+            ++seen;
+        }
+    EXPECT_GT(seen, 0);
+}
