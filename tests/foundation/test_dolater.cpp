@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -423,6 +425,108 @@ TEST_F(DoLaterTest, AWorkerMayQueueWhileACallWaitsForIt) {
     EXPECT_TRUE(finishedInTime);
     TDoLater::DoAllNow();
     EXPECT_EQ(Joined(log), "x.A(d1) y.B(d2)");
+}
+
+// Random requests, withdrawals, destroyed objects, failing calls, explicit passes and passes
+// from the message loop, checked against a model of the queue: what runs, in which order,
+// and what stays pending.
+TEST_F(DoLaterTest, RandomOperationsMatchAModelOfTheQueue) {
+    const unsigned seed = std::random_device{}();
+    std::printf("DoLaterRandom seed %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+
+    Log shown;
+    TShowMessageHandler old = SetShowMessageHandler([&](const String& s) { shown.push_back(s); });
+    TNamed bad{"bad"}; // calls with this data always fail
+    TObject* datas[] = {&d1, &d2, &bad, nullptr};
+    struct Req {
+        TWorker* w;
+        bool a;
+        TObject* data;
+        String Text() const { return w->name + (a ? ".A(" : ".B(") + NameOf(data) + ")"; }
+    };
+    std::vector<Req> model;
+    Log want;
+    std::unique_ptr<TWorker> workers[3];
+    int generation = 0;
+    auto makeWorker = [&](int i) {
+        workers[i] = std::make_unique<TWorker>("w" + std::to_string(generation++), log);
+        auto fail = [&bad](TObject* d) {
+            if (d == &bad) throw Exception("bad data");
+        };
+        workers[i]->fOnA = fail;
+        workers[i]->fOnB = fail;
+    };
+    for (int i = 0; i < 3; ++i) makeWorker(i);
+    auto withdraw = [&](TWorker* w, int method) { // method: 0 A, 1 B, 2 both
+        std::erase_if(model, [&](const Req& r) { return r.w == w && (method == 2 || r.a == (method == 0)); });
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        TWorker* w = workers[pick(3)].get();
+        bool a = pick(2) == 0;
+        switch (pick(10)) {
+        case 0: case 1: case 2: case 3: { // queue
+            TObject* data = datas[pick(4)];
+            TDoLater::DoLater(a ? w->A() : w->B(), data, nullptr);
+            bool pending = std::any_of(model.begin(), model.end(),
+                                       [&](const Req& r) { return r.w == w && r.a == a && r.data == data; });
+            if (!pending) model.push_back({w, a, data});
+            break;
+        }
+        case 4: // withdraw one method
+            TDoLater::NeverMind(a ? w->A() : w->B());
+            withdraw(w, a ? 0 : 1);
+            break;
+        case 5: { // the object goes; its destructor withdraws both methods
+            int i = pick(3);
+            withdraw(workers[i].get(), 2);
+            makeWorker(i);
+            break;
+        }
+        case 6: { // an explicit pass stops at the first failure, which stays first
+            bool failed = false;
+            try {
+                TDoLater::DoAllNow();
+            } catch (const Exception&) {
+                failed = true;
+            }
+            size_t ran = 0;
+            while (ran < model.size() && model[ran].data != &bad) want.push_back(model[ran++].Text());
+            if (ran < model.size()) want.push_back(model[ran].Text());
+            EXPECT_EQ(failed, ran < model.size());
+            model.erase(model.begin(), model.begin() + std::ptrdiff_t(ran));
+            break;
+        }
+        case 7: { // the message loop runs everything; each failure is shown and dropped
+            size_t shownBefore = shown.size();
+            int failures = 0;
+            for (const Req& r : model) {
+                want.push_back(r.Text());
+                failures += r.data == &bad;
+            }
+            model.clear();
+            EXPECT_TRUE(PumpUntil([&] { return TDoLater::PendingCount() == 0; }));
+            EXPECT_EQ(int(shown.size() - shownBefore), failures);
+            break;
+        }
+        default: // queries only
+            EXPECT_EQ(TDoLater::AlreadyInList(a ? w->A() : w->B(), &d1),
+                      std::any_of(model.begin(), model.end(),
+                                  [&](const Req& r) { return r.w == w && r.a == a && r.data == &d1; }));
+            break;
+        }
+        ASSERT_EQ(TDoLater::PendingCount(), int(model.size()));
+        ASSERT_EQ(Joined(log), Joined(want));
+        ASSERT_EQ(TDoLater::Current(), nullptr);
+    }
+    // Leave nothing failing behind for the fixture's drain.
+    for (auto& w : workers) w.reset();
+    Application()->ProcessMessages();
+    SetShowMessageHandler(old);
 }
 
 TEST_F(DoLaterTest, TheThreadSyncInfoTellsThreadsApart) {
