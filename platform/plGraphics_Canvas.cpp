@@ -147,20 +147,6 @@ void DrawThinLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int
     iLast = firstWith([&](int64_t i) { return minorAt(i) > kMax; }, iFirst, iLast) - 1;
     if (iFirst > iLast) return;
 
-    const std::vector<int> pattern = ThinPattern(aPen.Style());
-    int period = 0;
-    for (int len : pattern)
-        period += len;
-    auto isOn = [&](int64_t i) {
-        if (!period) return true;
-        int64_t at = (phase + i) % period;
-        for (size_t k = 0; k < pattern.size(); ++k) {
-            if (at < pattern[k]) return k % 2 == 0;
-            at -= pattern[k];
-        }
-        return false;
-    };
-
     SetMode(p, ModeFor(dc, aPen.Mode()));
     const QBrush ink(ToQColor(aPen.Color()));
     // Pixels sharing a minor offset form a run along the major axis: one fill each, and no pixel
@@ -171,10 +157,33 @@ void DrawThinLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int
         int minor = int(minor0 + sMinor * k);
         p->fillRect(xMajor ? QRect(lo, minor, len, 1) : QRect(minor, lo, 1, len), ink);
     };
+
+    const std::vector<int> pattern = ThinPattern(aPen.Style());
+    if (pattern.empty()) {
+        // Solid: run by run, the last step of a run found directly.
+        for (int64_t i = iFirst; i <= iLast;) {
+            const int64_t k = minorAt(i);
+            int64_t last = iLast;
+            if (dm > 0) last = std::min(iLast, (2 * n * (k + 1) - bias + 2 * dm - 1) / (2 * dm) - 1);
+            fillRun(i, last, k);
+            i = last + 1;
+        }
+        return;
+    }
+    // Patterned: step by step, the minor offset and the place in the pattern kept incrementally.
+    int64_t period = 0;
+    for (int len : pattern)
+        period += len;
+    size_t seg = 0;
+    int64_t at = (phase + iFirst) % period;
+    while (at >= pattern[seg])
+        at -= pattern[seg++];
+    int64_t left = pattern[seg] - at; // pixels left in the current dash or gap
+    int64_t k = minorAt(iFirst);
+    int64_t rem = 2 * iFirst * dm + bias - k * 2 * n; // 0 <= rem < 2n
     int64_t runStart = -1, runK = 0;
     for (int64_t i = iFirst; i <= iLast; ++i) {
-        const bool on = isOn(i);
-        const int64_t k = on ? minorAt(i) : 0;
+        const bool on = seg % 2 == 0;
         if (runStart >= 0 && (!on || k != runK)) {
             fillRun(runStart, i - 1, runK);
             runStart = -1;
@@ -182,6 +191,15 @@ void DrawThinLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int
         if (on && runStart < 0) {
             runStart = i;
             runK = k;
+        }
+        rem += 2 * dm;
+        if (rem >= 2 * n) {
+            rem -= 2 * n;
+            ++k;
+        }
+        if (--left == 0) {
+            seg = (seg + 1) % pattern.size();
+            left = pattern[seg];
         }
     }
     if (runStart >= 0) fillRun(runStart, iLast, runK);
