@@ -25,6 +25,7 @@ TPoint gLastMouse;
 int gEventDepth = 0;
 
 std::unordered_map<const QWidget*, TWinControl*>& WidgetControls() {
+    xo::AssertMainThread("the registry of controls' widgets");
     static std::unordered_map<const QWidget*, TWinControl*> m;
     return m;
 }

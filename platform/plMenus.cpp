@@ -26,6 +26,7 @@ struct TItemRegistry {
 };
 
 TItemRegistry& Registry() {
+    xo::AssertMainThread("the menu items' command registry");
     static TItemRegistry r;
     return r;
 }
