@@ -213,6 +213,8 @@ void TDataListColumns::_OnColumnsContentChanged(TxoDataList* theDataList) {
         if (itsFlippedHeader && GetTopLeftCol() > std::max(0, n - 1)) SetTopLeftCol(std::max(0, n - 1));
     }
     itsSchema->UpdateColumnScroller();
+    // Times name their column by index: another set of columns may put them together.
+    itsSchema->UpdateSubColumns();
     if (itsSchema->OnContentChanged_Column) itsSchema->OnContentChanged_Column(itsSchema, theDataList);
 }
 
@@ -235,6 +237,7 @@ void TDataListColumns::_OnHandlePerformedMove(TxoDataEntity*, int theOldIndex, i
     for (int i = 0; i < Count(); ++i)
         if (TxoDataEntity_SchemaColumn* c = GetCol(i)) c->SetText(itsSchema->HeaderFromColumn(i));
     if (itsFlippedHeader) itsFlippedHeader->Invalidate();
+    itsSchema->UpdateSubColumns();
     itsSchema->InvalidateTA();
 }
 

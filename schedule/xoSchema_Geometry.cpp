@@ -27,9 +27,9 @@ void TxoSchema_ComBasic::ColumnToPixels_fw(bool theFlipView, int theCol, int& ne
 }
 
 int TxoSchema_ComBasic::PixelToColumn(int X) {
-    if (X < 0) return 0;
     const int n = ColumnCount();
     if (n == 0) return -1;
+    if (X < 0) return 0;
     // Far sides grow with the column index (the columns before the first shown one are 0):
     // the column holding X is the first whose far side lies beyond it.
     const std::vector<int>& far = itsDataListColumns->FarOffsets(itsFlipView);

@@ -19,7 +19,7 @@
 namespace schematest {
 
 inline const TDateTime kMon = EncodeDate(2027, 1, 4); // a Monday
-inline TDateTime At(int h, int m = 0) { return kMon + EncodeTime(h, m, 0, 0); }
+inline TDateTime At(int h, int m = 0) { return kMon + h / 24.0 + m / 1440.0; }
 
 inline std::ostream& operator<<(std::ostream& os, const TRect& r) {
     return os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";

@@ -1,0 +1,123 @@
+// Randomised use of the schedule: columns and times added, changed and removed, scrolling,
+// flipping, resizing, window changes, clicks, paints, prints and layouts interleaved, with the
+// invariants checked after every step. The seed is printed; XO_SEED=n repeats a run.
+#include "SchemaTestKit.h"
+
+#include "platform/plPrinters.h"
+#include "printing/xoSchemaPrinting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+using namespace schematest;
+
+namespace {
+class Random : public SchemaFixture {
+protected:
+    void CheckInvariants(int step) {
+        const int n = s->ColumnCount();
+        ASSERT_EQ(s->Header()->SectionCount(), n) << step;
+        ASSERT_EQ(s->FlippedHeader()->RowCount(), n) << step;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(s->Header()->SectionText(i), s->Column(i)->Text()) << step;
+        const int t = s->Columns()->TopLeftCol();
+        ASSERT_TRUE(n == 0 ? t == 0 : (t >= 0 && t < n)) << step;
+        for (int x : {-3, 0, 7, 120, 5000}) {
+            const int c = s->PixelToColumn(x);
+            ASSERT_TRUE(n == 0 ? c == -1 : (c >= 0 && c < n)) << step;
+        }
+        int prev = 0;
+        for (int i = 0; i < n; ++i) {
+            const int far = s->Columns()->GetFarSideOffset(i);
+            ASSERT_GE(far, prev) << step;
+            prev = far;
+        }
+    }
+};
+} // namespace
+
+TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
+    unsigned seed = std::random_device{}();
+    if (const char* e = std::getenv("XO_SEED")) seed = unsigned(std::strtoul(e, nullptr, 10));
+    std::printf("schedule random seed: %u\n", seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<TxoDataEntity_SchemaTime*> times;
+    s->OnDeleteItem_SchemaTime = [&](TObject*, TxoDataEntity* e) { std::erase(times, e); };
+    TImagePrinter printer(800, 600, 96);
+    for (int step = 0; step < 400; ++step) {
+        const int n = s->ColumnCount();
+        switch (pick(16)) {
+        case 0:
+        case 1:
+            Col("C" + std::to_string(step));
+            break;
+        case 2:
+            if (n > 0) s->RemoveColumn(s->Column(pick(n)));
+            break;
+        case 3:
+        case 4:
+        case 5: {
+            TxoDataEntity_SchemaTime* t = s->AddSchemaTime(pick(3));
+            const TDateTime a = At(6) + pick(16 * 60) / 1440.0;
+            t->SetCol(pick(n + 2) - 1);
+            s->SetStartStopDateAndCol(t, a, a + (pick(300) - 20) / 1440.0, t->Col());
+            if (pick(4) == 0) t->AddText("T" + std::to_string(step), pick(20), pick(20), pick(5));
+            t->SetStyle(pick(3) == 0 ? tssUser : tssNormal);
+            times.push_back(t);
+            break;
+        }
+        case 6:
+            if (!times.empty()) s->RemoveSchemaTime(times[size_t(pick(int(times.size())))]);
+            break;
+        case 7:
+            if (!times.empty())
+                s->SetStartStopDateAndCol(times[size_t(pick(int(times.size())))], At(pick(20)), At(pick(20)),
+                                          pick(n + 4) - 2);
+            break;
+        case 8:
+            s->Columns()->SetTopLeftCol(pick(n + 3) - 1);
+            break;
+        case 9:
+            s->SetFlipView(!s->FlipView());
+            break;
+        case 10:
+            if (n > 0) s->Column(pick(n))->SetWidth(pick(120) - 10);
+            break;
+        case 11:
+            Window(At(pick(10)), At(pick(10) + 5 + pick(40)));
+            break;
+        case 12:
+            xo::test::Click(s->SchemaArea(), pick(s->SchemaArea()->Width() + 1), pick(s->SchemaArea()->Height() + 1));
+            break;
+        case 13: {
+            int w = 0, h = 0;
+            s->OnPrintToHdcNewPage = pick(2) ? TOnPrintToHdcNewPage()
+                                             : [&](TxoSchema_ComBasic*, int page, int&, int& pw, bool& go, bool&) {
+                                                   pw = 100 + pick(400);
+                                                   go = page < 6;
+                                               };
+            TxoPrintSchema::Print(s, printer.Handle(), pick(20), pick(20), 200 + pick(300), 30 + pick(40),
+                                  0.5 + pick(4) * 0.5, 0.5 + pick(4) * 0.5, pick(n + 2) - 1, pick(n + 2) - 1, At(7),
+                                  At(7 + 1 + pick(12)), pick(2) == 1, w, h, 0, 0, nullptr);
+            break;
+        }
+        case 14:
+            s->SetCollisionDetect(pick(5) != 0);
+            s->SetCollisionDetectBetweenDataList(pick(2) == 1);
+            break;
+        case 15:
+            if (s->ColumnUpDown()->Visible()) xo::test::Click(s->ColumnUpDown(), pick(24), pick(16));
+            break;
+        }
+        if (pick(3) == 0) Paint();
+        CheckInvariants(step);
+        if (HasFatalFailure()) return;
+    }
+    Paint();
+    // After the last layout every shown time that shares its column lies in a slice of it.
+    for (TxoDataEntity_SchemaTime* t : times)
+        if (TxoDataEntity_SchemaColumn* c = s->Column(t->Col()); c && t->UseSubCol() && s->IsVisible(t))
+            EXPECT_LT(t->SubCol(), c->SubColCount());
+}
