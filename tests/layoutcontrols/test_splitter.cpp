@@ -175,6 +175,20 @@ TEST(Splitter, ADragResizesTheAttachedPaneByTheDistanceWithinItsLimits) {
     }
 }
 
+TEST(Splitter, TheRoomLeftCountsOnlyTheControlsThatTakeSome) {
+    SplitForm f(alLeft);
+    auto* hidden = f.Pane(clGreen); // aligned on the same axis, but not shown
+    hidden->SetVisible(false);
+    hidden->SetAlign(alRight);
+    hidden->SetWidth(100);
+    auto* top = f.Pane(clGreen); // on the other axis
+    top->SetAlign(alTop);
+    top->SetHeight(20);
+    Pump();
+    f.Drag(500);
+    EXPECT_EQ(f.pane->Width(), kW - 30 - 3);
+}
+
 TEST(Splitter, TheLineShowsOverBothPanesWhileDraggingAndIsGoneAfterwards) {
     for (TAlign align : {alLeft, alTop}) {
         SCOPED_TRACE(testing::Message() << "align " << align);
