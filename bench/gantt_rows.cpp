@@ -20,7 +20,7 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // Rows come with the tree's nodes; each gets one item with a text beside it.
 static void BM_AddRowsAndItems(benchmark::State& state) {
-    double itemBytes = 0, rowBytes = 0, itemMs = 0;
+    double itemBytes = 0, rowBytes = 0, itemMs = 0, moreBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto chart = std::make_unique<TPlanChart>(1600, 900);
@@ -39,13 +39,23 @@ static void BM_AddRowsAndItems(benchmark::State& state) {
         const size_t afterItems = HeapInUse();
         rowBytes = double(afterRows - before) / kRows;
         itemBytes = double(afterItems - afterRows) / kRows;
+        // A second item in the same layer: what an item costs once its row's layer exists.
+        state.PauseTiming();
+        const size_t beforeMore = HeapInUse();
+        for (int i = 0; i < kRows / 10; ++i) {
+            TxoDataEntity_Stint* it = chart->gantt->AddStint(chart->nodes[size_t(i)], 0);
+            it->TextCollection()->AddTextEx(chart->nodes[size_t(i)]->Text(), 4, 1, 1, trpOutsideFar, trpInside);
+        }
+        moreBytes = double(HeapInUse() - beforeMore) / (kRows / 10);
+        state.ResumeTiming();
         state.PauseTiming();
         chart.reset();
         state.ResumeTiming();
     }
     state.counters["items_only_ms"] = itemMs;
     state.counters["bytes_per_row_with_node"] = rowBytes;
-    state.counters["bytes_per_item_with_text"] = itemBytes;
+    state.counters["bytes_first_item_and_layer"] = itemBytes;
+    state.counters["bytes_per_further_item"] = moreBytes;
 }
 BENCHMARK(BM_AddRowsAndItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -303,3 +303,44 @@ TEST_F(Painting, LinesFollowTheScaleAlsoWhenTheAreaPaintsFirst) {
         }
     EXPECT_GT(seen, 0);
 }
+
+TEST_F(Painting, FocusRectangleWhileTheAreaHasTheFocus) {
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    TBitmap before;
+    before.Assign(shot.get());
+    // Focus by the keyboard: Tab from the tree (the area is next in tab order).
+    g->TreeView()->SetFocus();
+    xo::test::PressKey(g->TreeView(), VK_TAB);
+    Paint();
+    ASSERT_TRUE(g->GA()->Focused());
+    auto changed = [&](int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x) n += shot->Canvas()->Pixels(x, y) != before.Canvas()->Pixels(x, y);
+        return n;
+    };
+    EXPECT_GT(changed(2, 2, w - 2, 3), 0);         // the top edge, 2 pixels in
+    EXPECT_GT(changed(2, 2, 3, H - 2), 0);         // the left edge
+    EXPECT_EQ(changed(4, 4, w - 4, H - 4), 0);     // nothing inside
+    EXPECT_EQ(changed(0, 0, w, 2), 0);             // nothing outside
+}
+
+TEST_F(Painting, ScalerChangesRepaintTheAreaAndReachTheApplication) {
+    std::vector<std::pair<TDateTime, TDateTime>> seen;
+    g->SetOnScalerChange([&](TxoGant_ComBasic* gant, TDateTime s, TDateTime e) {
+        EXPECT_EQ(gant, g);
+        seen.emplace_back(s, e);
+    });
+    TxoDataEntity_Stint* e = Item(rows[0], kMon + 20, kMon + 21, 0, kRed);
+    Paint();
+    EXPECT_EQ(g->RectFromDataEntity(e).Left, X(kMon + 20));
+    const int paints = g->PaintCount();
+    Window(kMon + 14, kMon + 28);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, kMon + 14);
+    EXPECT_GT(g->PaintCount(), paints);
+    EXPECT_EQ(g->StartScaleWhenDrawn(), kMon + 14);
+    TRect r = g->RectFromDataEntity(e);
+    EXPECT_EQ(r.Left, X(kMon + 20));
+    EXPECT_EQ(At(r.Left + 3, (r.Top + r.Bottom) / 2), kRed);
+}

@@ -2,6 +2,7 @@
 // demand, slicing of the band, the first drawn layer, and lookups by position and reference.
 #include "GanttTestKit.h"
 
+#include <set>
 #include <vector>
 
 using namespace gantttest;
@@ -234,4 +235,31 @@ TEST_F(Rows, BadInputGivesNoneOrAClearError) {
     EXPECT_EQ(RowOf(a)->DataLists()->GetDataList(0)->Count(), 0);
     auto* other = new TxoGant(form.get());
     EXPECT_EQ(other->AddStintToGantRow(RowOf(a), 0), nullptr);
+}
+
+TEST_F(Rows, BandsFollowTheTreeWhenItScrolls) {
+    std::vector<TxoDataEntity_Tree*> nodes;
+    std::vector<TxoDataEntity_Stint*> items;
+    for (int i = 0; i < 60; ++i) {
+        nodes.push_back(Node(nullptr, "N" + std::to_string(i)));
+        items.push_back(Item(nodes.back(), kMon + 1 + i % 5, kMon + 2 + i % 5, 0, i % 2 ? 0x0000FF : 0x00FF00));
+    }
+    Paint();
+    std::set<TxoDataEntity_Tree*> tops;
+    for (int turn : {-120, -120, -360, 120}) {
+        xo::test::Wheel(g->TreeView(), 20, 20, turn);
+        Paint();
+        TxoDataEntity_Tree* top = g->TreeView()->TopItem();
+        ASSERT_NE(top, nullptr);
+        tops.insert(top);
+        for (int i = 0; i < 60; ++i) {
+            TRect t = g->TreeView()->GetRect(nodes[size_t(i)]);
+            if (t.Bottom <= 0 || t.Top >= g->GA()->Height()) continue;
+            TRect r = g->RectFromDataEntity(items[size_t(i)]);
+            ASSERT_EQ(r.Top, t.Top + 1) << "row " << i << " after turning " << turn;
+            if (r.Bottom - 2 < g->GA()->Height())
+                EXPECT_EQ(At((r.Left + r.Right) / 2, r.Bottom - 2), items[size_t(i)]->Color()) << "row " << i;
+        }
+    }
+    EXPECT_GE(tops.size(), 3u); // the tree did scroll
 }
