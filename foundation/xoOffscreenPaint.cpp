@@ -202,11 +202,21 @@ void TxoOffscreenPaint::SetActiveXOwner(void* aAggregateOwnerInterface, TWinCont
 
 // A scale is refused unless it is a finite number from 0 to kMaxPrintScale (0 means 1) and the
 // printed size stays within the coordinates a device context takes.
-static void CheckPrintScale(double aScale, int aSize) {
+static void CheckPrintScale(double aScale, int aSize = 0) {
     constexpr double kMaxPrintedSize = double(1 << 28);
     if (!(aScale >= 0 && aScale <= TxoOffscreenPaint::kMaxPrintScale))
         throw Exception("Invalid print scale");
     if (double(aSize) * (aScale == 0 ? 1 : aScale) > kMaxPrintedSize) throw Exception("Invalid print scale");
+}
+
+void TxoOffscreenPaint::InternalSetPrintScalex(double scale) {
+    CheckPrintScale(scale);
+    FPrintScalex = scale;
+}
+
+void TxoOffscreenPaint::InternalSetPrintScaley(double scale) {
+    CheckPrintScale(scale);
+    FPrintScaley = scale;
 }
 
 void TxoOffscreenPaint::Print(HDC aHDC, int x, int y, double aScaleX, double aScaleY, bool aUpdateBounds) {

@@ -50,8 +50,9 @@ public:
     void PrintResizeFont();
     // 13 / (height of "X" in 8 points on aCanvas), or 1 when that height is 0.
     static double GetFontScale(TCanvas* aCanvas);
-    void InternalSetPrintScalex(double scale) { FPrintScalex = scale; }
-    void InternalSetPrintScaley(double scale) { FPrintScaley = scale; }
+    // Store a print factor; raise Exception unless it is a number from 0 to kMaxPrintScale.
+    void InternalSetPrintScalex(double scale);
+    void InternalSetPrintScaley(double scale);
     void BeginPrint();
     void EndPrint();
     // Sets the bounds without the resize notifications.

@@ -309,6 +309,10 @@ TEST_F(OffscreenPaint, PrintRefusesScalesThatAreNotNumbersOrTooLarge) {
         EXPECT_EQ(view->BoundsRect(), TRect(10, 10, 210, 110));
     }
     EXPECT_EQ(view->paints, paints); // nothing painted
+    EXPECT_THROW(view->InternalSetPrintScalex(nan), Exception);
+    EXPECT_THROW(view->InternalSetPrintScaley(-2), Exception);
+    EXPECT_EQ(view->PrintScalex(), 1.0);
+    EXPECT_EQ(view->PrintScaley(), 1.0);
     EXPECT_THROW(view->Print(nullptr, 0, 0, 1, 1, false), Exception);
     // An origin at the end of the range prints nothing visible and overflows nothing.
     view->Print(page.Handle(), INT32_MAX, INT32_MAX, 1, 1, true);
