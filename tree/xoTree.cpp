@@ -4,6 +4,8 @@
 namespace {
 const char* const kTextTooLong = "Treenodes only allow strings smaller than 255 chars";
 constexpr size_t kMaxTextChars = 255;
+// The entity whose AfterCreate runs (entities are made on the main thread only).
+TxoDataEntity_Tree* gCreating = nullptr;
 
 // Characters are code points of the UTF-8 text.
 size_t CodePoints(const String& s) {
@@ -52,7 +54,10 @@ void TxoDataEntity_Tree::CleanForFree() {
 
 void TxoDataEntity_Tree::SetVisible(bool Value) {
     TxoDataEntity::SetVisible(Value);
-    if (TxoTree_ComBasic* t = Tree()) t->DisplayOutOfDate();
+    // Only this entity's part of the display (an entity being created is not in its list yet:
+    // its insertion brings it).
+    if (this == gCreating) return;
+    if (TxoTree_ComBasic* t = Tree()) t->ListOutOfDate(OwningDataList(), this);
 }
 
 bool TxoDataEntity_Tree::GetVisible() const {
@@ -62,6 +67,12 @@ bool TxoDataEntity_Tree::GetVisible() const {
 }
 
 void TxoDataEntity_Tree::AfterCreate(TxoDataList* thexoDataList) {
+    TxoDataEntity_Tree* outer = gCreating;
+    gCreating = this;
+    struct Restore {
+        TxoDataEntity_Tree* outer;
+        ~Restore() { gCreating = outer; }
+    } restore{outer};
     TxoDataEntity::AfterCreate(thexoDataList);
 }
 

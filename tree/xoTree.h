@@ -217,6 +217,7 @@ public:
     // ---- display
     // Runs the automatic expansion once with AutoExpandLevels = levels.
     void ExpandLevels(int levels);
+    // The whole display is out of date: the next update walks every mirrored entity.
     void DisplayOutOfDate();
     void EnsureDisplayUpToDate();
     void BeginUpdate() { Items()->BeginUpdate(); }
@@ -323,11 +324,22 @@ private:
 
     // (xoTree_Display.cpp)
     void UpdateDisplay();
-    void SyncAll(TxoBeginUpdate& aGuard);
+    // Walks every mirrored entity (aFull) or the lists queued as out of date.
+    void SyncAll(TxoBeginUpdate& aGuard, bool aFull);
+    // Brings the nodes of one list (and of the lists below it that show) in line; the lists
+    // walked are noted for the ordering pass.
+    void SyncFrom(TxoDataList* aList, bool aVisible, TxoBeginUpdate& aGuard, bool aNoteWalked);
+    // Only the entities of this list (or only anEntity of it) and what is below them changed:
+    // the next update walks from there instead of everywhere.
+    void ListOutOfDate(TxoDataList* aList, TxoDataEntity_Tree* anEntity = nullptr);
+    // Only nodes queued for deletion changed.
+    void NodesOutOfDate();
     void ExpandToLevels();
     TxoDataList_Tree* SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible, TxoBeginUpdate& aGuard,
                                  bool& aChildrenVisible);
-    void SortPass(TxoBeginUpdate& aGuard);
+    // Orders the nodes of the lists that need it: every list after a full walk, else the
+    // lists walked.
+    void SortPass(TxoBeginUpdate& aGuard, bool aAll);
     // Has the native nodes down to theDataEntity made (its ancestors' children mirrored, even
     // where they are collapsed); answers its node, or none when it cannot have one (hidden).
     TTreeNode* MakeNodeFor(TxoDataEntity_Tree* theDataEntity);
@@ -393,6 +405,15 @@ private:
     TxoDataEntity_Tree* fCurrentDataEntity_Async_Mailbox = nullptr;
 
     bool fChangedWhileUpdating = false; // the display went out of date during its own update
+    // What the next update walks: everything, or the queued lists only.
+    bool fFullSync = true;
+    struct TPendingSync {
+        xo::TWatch<TxoDataList> list;
+        xo::TWatch<TxoDataEntity> entity; // none: the whole list
+        bool whole;
+    };
+    std::vector<TPendingSync> fListsOutOfDate;
+    std::vector<xo::TWatch<TxoDataList>> fListsWalked;
     int fUpdateDisplayCount = 0;
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };

@@ -66,6 +66,8 @@ void TxoTree_ComBasic::Initialize() {
     }
     if (!ComponentState().Contains(csDesigning)) Items()->Clear();
     fListOfTreeNodesToDelete.clear();
+    fFullSync = true;
+    fListsOutOfDate.clear();
     fListOfDataListListInstances = CreateDataList2Lev();
     fListOfDataListListInstances->AfterCreate();
     fMaxLevels = -1;
@@ -114,6 +116,7 @@ TxoDataList_Tree* TxoTree_ComBasic::CreateSubDataList(TxoDataEntity_Tree* theDat
 void TxoTree_ComBasic::Loaded() {
     TCustomTreeView::Loaded();
     if (!ComponentState().Contains(csDesigning)) Items()->Clear();
+    DisplayOutOfDate();
 }
 
 void TxoTree_ComBasic::Notification(TComponent* AComponent, TOperation Operation) {
@@ -239,9 +242,14 @@ void TxoTree_ComBasic::_InsertItem(TxoDataEntity* theDataEntity) {
     auto* e = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity);
     if (!e) return;
     // The list of children is made when the entity first gets children (SubDataList).
-    if (auto* own = dynamic_cast<TxoDataList_Tree*>(e->OwningDataList())) own->fNeedsSort = true;
+    auto* own = dynamic_cast<TxoDataList_Tree*>(e->OwningDataList());
+    if (own) own->fNeedsSort = true;
+    xo::TWatch<TxoDataEntity> alive(e);
     if (fOnInsertItem) fOnInsertItem(this, e);
-    DisplayOutOfDate();
+    if (alive && own && e->OwningDataList() == own)
+        ListOutOfDate(own, e);
+    else
+        DisplayOutOfDate();
 }
 
 void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
@@ -260,13 +268,18 @@ void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
         sub->fOwningDataEntity = nullptr;
         sub->FreeWheneverPossible();
     }
-    DisplayOutOfDate();
+    // Its nodes are queued for deletion; nothing else changes in the native tree.
+    NodesOutOfDate();
 }
 
 void TxoTree_ComBasic::_ContentChanged(TxoDataList* thexoDataList) {
     // A changed list (sorted, for one) may need its nodes reordered.
-    if (auto* l = dynamic_cast<TxoDataList_Tree*>(thexoDataList)) l->fNeedsSort = true;
-    DisplayOutOfDate();
+    if (auto* l = dynamic_cast<TxoDataList_Tree*>(thexoDataList)) {
+        l->fNeedsSort = true;
+        ListOutOfDate(l);
+    } else {
+        DisplayOutOfDate();
+    }
     if (fOnContentChanged) fOnContentChanged(this, thexoDataList);
 }
 
@@ -317,14 +330,18 @@ void TxoTree_ComBasic::_EnterOwnerAfterChange(TxoDataEntity* theDataEntity) {
     } else if (e->fExpanderSubNode) {
         CleanTreeNode(e);
     }
-    DisplayOutOfDate();
+    ListOutOfDate(list, e);
 }
 
 void TxoTree_ComBasic::OnHandlePerformedMove(TxoDataEntity* theDataEntity, int, int) {
     EnsureDisplayUpToDate();
     // The ordering pass of the next update puts the node (with its children) at its place.
-    if (auto* l = dynamic_cast<TxoDataList_Tree*>(theDataEntity->OwningDataList())) l->fNeedsSort = true;
-    DisplayOutOfDate();
+    if (auto* l = dynamic_cast<TxoDataList_Tree*>(theDataEntity->OwningDataList())) {
+        l->fNeedsSort = true;
+        ListOutOfDate(l);
+    } else {
+        DisplayOutOfDate();
+    }
 }
 
 // ---- Current entity and top item ------------------------------------------------------------

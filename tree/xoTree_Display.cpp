@@ -2,6 +2,7 @@
 // entity with its node, the deletion queue, the ordering pass and the automatic expansion.
 #include "tree/xoTree.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -9,6 +10,35 @@ const char* const kPlaceholderText = "Not initiated";
 } // namespace
 
 void TxoTree_ComBasic::DisplayOutOfDate() {
+    fDisplayOutOfDate = true;
+    fFullSync = true;
+    fListsOutOfDate.clear();
+    if (fUpdating) fChangedWhileUpdating = true;
+    RequestRepaint();
+}
+
+void TxoTree_ComBasic::ListOutOfDate(TxoDataList* aList, TxoDataEntity_Tree* anEntity) {
+    if (!aList) {
+        DisplayOutOfDate();
+        return;
+    }
+    fDisplayOutOfDate = true;
+    if (fUpdating) fChangedWhileUpdating = true;
+    if (!fFullSync) {
+        // A burst of changes costs no more than one walk of everything.
+        if (fListsOutOfDate.size() > 64) {
+            DisplayOutOfDate();
+            return;
+        }
+        bool queued = false;
+        for (auto& p : fListsOutOfDate)
+            queued = queued || (p.list.Get() == aList && (p.whole || p.entity.Get() == anEntity));
+        if (!queued) fListsOutOfDate.push_back({xo::TWatch<TxoDataList>(aList), xo::TWatch<TxoDataEntity>(anEntity), !anEntity});
+    }
+    RequestRepaint();
+}
+
+void TxoTree_ComBasic::NodesOutOfDate() {
     fDisplayOutOfDate = true;
     if (fUpdating) fChangedWhileUpdating = true;
     RequestRepaint();
@@ -22,6 +52,7 @@ void TxoTree_ComBasic::EnsureDisplayUpToDate() {
         // Nodes that the control did not make: start the mirror afresh.
         fRealoadOfTreeNodesDetected = false;
         Items()->Clear();
+        fFullSync = true;
     }
     auto alive = fAlive;
     UpdateDisplay();
@@ -76,8 +107,20 @@ void TxoTree_ComBasic::UpdateDisplay() {
                          [this, alive] {
                              if (*alive) Items()->EndUpdate();
                          });
+    // A walk that did not finish leaves the whole display to the next update.
+    struct Unfinished {
+        TxoTree_ComBasic* t;
+        std::shared_ptr<bool> alive;
+        bool done = false;
+        ~Unfinished() {
+            if (!done && *alive) t->fFullSync = true;
+        }
+    } unfinished{this, alive};
+    const bool wasFull = fFullSync;
+    fFullSync = false;
     try {
-        SyncAll(guard);
+        SyncAll(guard, wasFull);
+        unfinished.done = true;
     } catch (...) {
         try {
             restore();
@@ -88,9 +131,9 @@ void TxoTree_ComBasic::UpdateDisplay() {
     restore();
 }
 
-void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard) {
+void TxoTree_ComBasic::SyncFrom(TxoDataList* aList, bool aVisible, TxoBeginUpdate& guard, bool aNoteWalked) {
     auto alive = fAlive;
-    // Every entity with its node, top-down, roots first.
+    // Every entity with its node, top-down.
     // The lists walked are the tree's own, so their entities are TxoDataEntity_Tree.
     struct Frame {
         xo::TWatch<TxoDataList> list;
@@ -99,7 +142,7 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard) {
         Frame(TxoDataList* l, bool v) : list(l), visible(v) {}
     };
     std::deque<Frame> stack;
-    stack.emplace_back(fRootDataList, true);
+    stack.emplace_back(aList, aVisible);
     while (!stack.empty() && *alive) {
         Frame& f = stack.back();
         TxoDataList* list = f.list.Get();
@@ -107,11 +150,59 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard) {
             stack.pop_back();
             continue;
         }
+        if (f.pos == 0 && aNoteWalked) fListsWalked.emplace_back(list);
         const bool visible = f.visible;
         auto* e = static_cast<TxoDataEntity_Tree*>(list->GetLoaded(f.pos++));
         bool childrenVisible = false;
         TxoDataList_Tree* children = SyncEntity(e, visible, guard, childrenVisible);
         if (children && *alive) stack.emplace_back(children, childrenVisible);
+    }
+}
+
+void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
+    auto alive = fAlive;
+    // What to walk: everything, or only the lists that changed (taken now: changes made while
+    // walking are for the next update).
+    std::vector<TPendingSync> pending;
+    pending.swap(fListsOutOfDate);
+    fListsWalked.clear();
+    if (full) {
+        SyncFrom(fRootDataList, true, guard, false);
+    } else {
+        for (auto& p : pending) {
+            auto* l = static_cast<TxoDataList_Tree*>(p.list.Get());
+            if (!l || !*alive) continue;
+            auto* one = static_cast<TxoDataEntity_Tree*>(p.entity.Get());
+            if (!p.whole && (!one || one->OwningDataList() != l)) continue; // gone or moved on
+            TxoDataEntity_Tree* owner = l->fOwningDataEntity;
+            TxoDataList_Tree* children = nullptr;
+            bool childrenVisible = true;
+            bool whole = p.whole;
+            if (l == fRootDataList) {
+                children = l;
+            } else {
+                // Under an entity: as the full walk reaches it, through the owner (which may
+                // need its placeholder); nothing while the owner has no node: the list shows
+                // when the owner does.
+                if (!owner || owner->OwningDataList() == nullptr || !owner->fTreeNode) continue;
+                xo::TWatch<TxoDataEntity> ownerAlive(owner);
+                childrenVisible = false;
+                // Children that waited behind the placeholder until now are mirrored as a whole.
+                whole = whole || !owner->fChildrenMirrored;
+                children = SyncEntity(owner, owner->fTreeNode->IsVisible(), guard, childrenVisible);
+                if (!*alive || !ownerAlive) continue;
+            }
+            if (children != l) continue;
+            if (whole) {
+                SyncFrom(l, childrenVisible, guard, true);
+                continue;
+            }
+            // One entity of the list, with what is below it.
+            fListsWalked.emplace_back(l);
+            bool belowVisible = false;
+            TxoDataList_Tree* below = SyncEntity(one, childrenVisible, guard, belowVisible);
+            if (below && *alive) SyncFrom(below, belowVisible, guard, true);
+        }
     }
     if (!*alive) return;
 
@@ -128,7 +219,8 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard) {
         n->Delete();
     }
     if (!*alive) return;
-    SortPass(guard);
+    SortPass(guard, full);
+    fListsWalked.clear();
 }
 
 // Brings one entity's node in line with the entity; answers the list of children to walk
@@ -294,16 +386,30 @@ void TxoTree_ComBasic::NodeGone(TTreeNode_xoSub* theNode) {
 }
 
 // ---- Ordering -------------------------------------------------------------------------------
-void TxoTree_ComBasic::SortPass(TxoBeginUpdate& aGuard) {
+void TxoTree_ComBasic::SortPass(TxoBeginUpdate& aGuard, bool aAll) {
     TxoDataList2lev* lists = fListOfDataListListInstances;
     if (!lists) return;
     auto key = [this](TTreeNode* n) {
         TxoDataEntity_Tree* e = GetDataEntityFromNode(n);
         return e ? e->ListIndex() : -1;
     };
-    // Children before their parents: the lists were made top-down.
-    for (int i = lists->Count() - 1; i >= 0; --i) {
-        auto* l = dynamic_cast<TxoDataList_Tree*>(lists->Items(i));
+    // Children before their parents: every list, made top-down, from the last; or the lists
+    // walked, deepest first.
+    std::vector<std::pair<int, TxoDataList_Tree*>> walked;
+    if (!aAll) {
+        for (auto& w : fListsWalked) {
+            auto* l = static_cast<TxoDataList_Tree*>(w.Get());
+            if (!l || !l->fNeedsSort) continue;
+            int depth = 0;
+            for (TxoDataEntity_Tree* o = l->fOwningDataEntity; o; o = o->ParentNode())
+                ++depth;
+            walked.emplace_back(depth, l);
+        }
+        std::stable_sort(walked.begin(), walked.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    }
+    const int count = aAll ? lists->Count() : int(walked.size());
+    for (int i = count - 1; i >= 0; --i) {
+        auto* l = aAll ? dynamic_cast<TxoDataList_Tree*>(lists->Items(i)) : walked[size_t(count - 1 - i)].second;
         if (!l || !l->fNeedsSort) continue;
         l->fNeedsSort = false;
         if (l->Count() == 0) continue;

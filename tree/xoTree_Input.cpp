@@ -201,7 +201,7 @@ void TxoTree_ComBasic::Expand(TTreeNode* Node) {
             ph->Delete();
             // The children behind the placeholder are mirrored now (by the running update, or
             // by the next one).
-            if (!fUpdating) DisplayOutOfDate();
+            if (!fUpdating) ListOutOfDate(e->fSubDataList);
         }
     }
     TCustomTreeView::Expand(Node);
