@@ -3,6 +3,7 @@
 // notifications.
 #include "GanttTestKit.h"
 
+#include <limits>
 #include <vector>
 
 using namespace gantttest;
@@ -174,4 +175,34 @@ TEST_F(Items, ActiveRowIsTheRowOfTheTreesCurrentNode) {
     xo::test::Click(g->TreeView(), t.Left + 2, (t.Top + t.Bottom) / 2);
     xo::test::Pump();
     EXPECT_EQ(g->GetActiveGantRow(), RowOf(b));
+}
+
+TEST_F(Items, TimesOutOfAnyRangeNeverBreakGeometryOrPainting) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        TDateTime a, b;
+        int fixed;
+    } cases[] = {{-1e12, 1e12, 0}, {1e300, -1e300, 0}, {nan, kMon + 1, 0}, {kMon, inf, 0},
+                 {-inf, inf, 0},   {nan, nan, 9},      {1e15, 1e15, 2000000000}, {kMon, kMon + 1, -2000000000}};
+    std::vector<TxoDataEntity_Stint*> items;
+    for (const Case& c : cases) {
+        TxoDataEntity_Stint* e = Item(node, c.a, c.b);
+        e->SetFixedSize(c.fixed);
+        e->SetTopInset(c.fixed);
+        e->SetBottomInset(-c.fixed);
+        e->TextCollection()->AddTextEx("x", c.fixed, -c.fixed, 1, trpOutsideNear, trpOutsideNear);
+        items.push_back(e);
+    }
+    Paint();
+    for (TxoDataEntity_Stint* e : items) {
+        TRect r = g->RectFromDataEntity(e);
+        if (r.Top != -1) {
+            EXPECT_GE(r.Right - r.Left, 5);
+            EXPECT_LE(r.Top, r.Bottom);
+        }
+        g->IsVisible(e);
+    }
+    for (int x = -5; x < g->GA()->Width(); x += 97) g->GetDataEntityFromXY(x, RowOf(node)->Rect().Top + 3);
+    TDateTime s, e, len;
+    g->GetStartStopLenFromRect(TRect(INT32_MIN, 0, INT32_MAX, 10), s, e, len);
 }
