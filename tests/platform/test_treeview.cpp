@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -728,4 +730,84 @@ TEST(ComponentFreeNotification, ArrivesWhileTheFreedComponentIsWhole) {
     }
     ASSERT_EQ(listener.heard.size(), 3u);
     EXPECT_EQ(listener.heard[1], "whole, destroying");
+}
+
+// Random adds, deletes (of nodes, subtrees, children, the selection), moves, sorts, selection
+// changes, expansions and paints, with deletion and change handlers that walk the tree by
+// index and sometimes delete another node; after each step the count, the indexes and the
+// depth-first walk agree.
+TEST_F(TreeNodes, RandomEditsKeepCountIndexesAndWalkInStep) {
+    const unsigned seed = std::random_device{}();
+    std::printf("TreeNodes random seed %u\n", seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+    Show();
+    std::vector<std::string> problems;
+    auto check = [&](const char* when) {
+        int walked = 0;
+        for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNext()) {
+            if (Items()->Item(walked) != n || n->AbsoluteIndex() != walked)
+                problems.push_back(std::string(when) + ": index of " + n->Text());
+            ++walked;
+        }
+        if (walked != Items()->Count())
+            problems.push_back(std::string(when) + ": count " + std::to_string(Items()->Count()) + " walk " +
+                               std::to_string(walked));
+        for (int i = 0; i < Items()->Count(); ++i)
+            if (!Items()->Item(i)) problems.push_back(std::string(when) + ": no node at " + std::to_string(i));
+    };
+    int deleteAnother = 0; // deletion handlers delete another node now and then
+    tree->SetOnDeletion([&](TObject*, TTreeNode* n) {
+        if (n->Owner() != Items()) problems.push_back("deleted node of another tree");
+        check("deletion");
+        if (deleteAnother > 0 && Items()->Count() > 0) {
+            --deleteAnother;
+            if (TTreeNode* other = Items()->Item(pick(Items()->Count()))) other->Delete();
+        }
+    });
+    tree->SetOnChange([&](TObject*, TTreeNode*) { check("change"); });
+    int made = 0;
+    for (int step = 0; step < 1500 && problems.empty(); ++step) {
+        const int count = Items()->Count();
+        TTreeNode* some = count ? Items()->Item(pick(count)) : nullptr;
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2:
+            Items()->AddChild(pick(3) == 0 ? nullptr : some, "n" + std::to_string(made++));
+            break;
+        case 3:
+            if (some) some->Delete();
+            break;
+        case 4:
+            if (some) {
+                deleteAnother = 1;
+                some->Delete();
+                deleteAnother = 0;
+            }
+            break;
+        case 5:
+            if (some) some->DeleteChildren();
+            break;
+        case 6:
+            if (some && count > 1)
+                some->MoveTo(Items()->Item(pick(count)), TNodeAttachMode(pick(5)));
+            break;
+        case 7:
+            if (some) tree->SetSelected(some);
+            if (TTreeNode* s = tree->Selected(); s && pick(2)) s->Delete();
+            break;
+        case 8:
+            if (some) some->SetExpanded(!some->Expanded());
+            if (pick(4) == 0) Items()->AlphaSort(true);
+            break;
+        case 9:
+            tree->Repaint();
+            Pump();
+            break;
+        }
+        check("after a step");
+        if (pick(50) == 0) Items()->Clear();
+    }
+    if (!problems.empty()) ADD_FAILURE() << "seed " << seed << ": " << problems.front();
 }
