@@ -161,6 +161,140 @@ void BM_PageDownOnAVirtualRootLevel(benchmark::State& state) {
     state.counters["loaded_rows"] = g.root->AxisContentListY()->LoadedCount();
 }
 BENCHMARK(BM_PageDownOnAVirtualRootLevel)->Unit(benchmark::kMillisecond);
+
+// ---- Growth with the size of the tree: 10,000, 100,000 and 1,000,000 ------------------------
+
+// Timed by hand around one operation, with the building and freeing of the tree left out.
+template <class Build, class Run> void Timed(benchmark::State& state, Build build, Run run) {
+    for (auto _ : state) {
+        auto g = std::make_unique<TreeGrid>(0);
+        build(*g);
+        const auto t0 = std::chrono::steady_clock::now();
+        run(*g);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.counters["rows"] = g->root->AxisContentListY()->Count();
+        state.counters["loaded_roots"] = g->tree->RootDataEntities()->LoadedCount();
+        g.reset();
+    }
+    state.counters["n"] = double(state.range(0));
+}
+
+// n roots with their rows, removed first to last.
+void BM_RemoveRootsFirstToLast(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Timed(
+        state,
+        [n](TreeGrid& g) {
+            for (int i = 0; i < n; ++i)
+                g.tree->AddDataEntity(nullptr);
+        },
+        [](TreeGrid& g) {
+            TxoDataList* roots = g.tree->RootDataEntities();
+            while (roots->Count() > 0)
+                roots->Delete(0);
+        });
+}
+
+// n roots; the first is expanded with 10 children.
+void BM_ExpandFirstOfRoots(benchmark::State& state) {
+    const int n = int(state.range(0));
+    TNode* first = nullptr;
+    Timed(
+        state,
+        [n, &first](TreeGrid& g) {
+            g.fillCount = 10;
+            first = g.tree->AddDataEntity(nullptr);
+            for (int i = 1; i < n; ++i)
+                g.tree->AddDataEntity(nullptr);
+        },
+        [&first](TreeGrid&) { first->SetExpanded(true); });
+}
+
+// A root expanded for the first time with n children (in front of a last root).
+void BM_ExpandNodeWithChildren(benchmark::State& state) {
+    const int n = int(state.range(0));
+    TNode* node = nullptr;
+    Timed(
+        state,
+        [n, &node](TreeGrid& g) {
+            g.fillCount = n;
+            node = g.tree->AddDataEntity(nullptr);
+            g.tree->AddDataEntity(nullptr);
+        },
+        [&node](TreeGrid&) { node->SetExpanded(true); });
+}
+
+// A collapsed root with n children (their rows hidden), removed.
+void BM_RemoveCollapsedNodeWithChildren(benchmark::State& state) {
+    const int n = int(state.range(0));
+    TNode* node = nullptr;
+    Timed(
+        state,
+        [n, &node](TreeGrid& g) {
+            node = g.tree->AddDataEntity(nullptr);
+            for (int i = 0; i < n; ++i)
+                g.tree->AddDataEntity(node);
+            g.tree->AddDataEntity(nullptr);
+        },
+        [&node](TreeGrid& g) { g.tree->RemoveDataEntity(node); });
+}
+
+// A layout pass of one page over a collapsed root with n children (their rows hidden).
+void BM_LayoutPastCollapsedChildren(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Timed(
+        state,
+        [n](TreeGrid& g) {
+            TNode* node = g.tree->AddDataEntity(nullptr);
+            for (int i = 0; i < n; ++i)
+                g.tree->AddDataEntity(node);
+            for (int i = 0; i < 50; ++i)
+                g.tree->AddDataEntity(nullptr);
+            g.root->CalcVisibleArea(kPage);
+        },
+        [](TreeGrid& g) { g.root->CalcVisibleArea(kPage); });
+}
+
+// One root appended to a virtual level of n roots shown from the top.
+void BM_AppendRootToVirtualLevel(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Timed(
+        state,
+        [n](TreeGrid& g) {
+            g.tree->RootDataEntities()->AddUnloaded(n);
+            g.root->SetTop(1);
+            g.root->CalcVisibleArea(kPage);
+        },
+        [](TreeGrid& g) { g.tree->AddDataEntity(nullptr); });
+}
+
+// Each of n roots given one child.
+void BM_OneChildForEachRoot(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Timed(
+        state,
+        [n](TreeGrid& g) {
+            for (int i = 0; i < n; ++i)
+                g.tree->AddDataEntity(nullptr);
+        },
+        [](TreeGrid& g) {
+            TxoDataList* roots = g.tree->RootDataEntities();
+            for (int i = 0; i < roots->Count(); ++i)
+                g.tree->AddDataEntity(static_cast<TNode*>(roots->GetItems(i)));
+        });
+}
+
+#define XO_GROWTH(name)                                                                                 \
+    BENCHMARK(name)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+XO_GROWTH(BM_RemoveRootsFirstToLast);
+XO_GROWTH(BM_ExpandFirstOfRoots);
+XO_GROWTH(BM_ExpandNodeWithChildren);
+XO_GROWTH(BM_RemoveCollapsedNodeWithChildren);
+XO_GROWTH(BM_LayoutPastCollapsedChildren);
+XO_GROWTH(BM_AppendRootToVirtualLevel);
+XO_GROWTH(BM_OneChildForEachRoot);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -277,17 +278,22 @@ private:
     std::vector<TAxisContentItem*> fVisibleList;
     int fHiddenCount = 0; // loaded items with Hide
     TBabGridCell* fBabGridCell;
-    // Index bookkeeping, as in the data lists. A loaded item's axis index is its fListIndex +
-    // fIndexBias; the stored value is trusted when the indexes are up to date or when that sum
-    // lies below fOutOfDateFromIndex (every item at or after the first change has a stale sum at
-    // or above it, since changes only ever shift later items). Changes at the front of the
-    // window only move the bias (the fixed items, which never move, are set back by hand), so
-    // that removing or loading at the front costs nothing per loaded item. fFresh is the item
-    // inserted last, whose stored value is right even while the items after it are stale.
+    // Index bookkeeping. A loaded item's axis index is its fListIndex + fIndexBias. Invariant:
+    // every item at a loaded position below fCorrectBelow has its right value. A value is used
+    // only once the item is found at the position it names (fList[that position] == item), so a
+    // stale value can never be taken for a right one; a stale item is put right by renumbering
+    // from fCorrectBelow up to the item (not to the end), so that a change followed by a read
+    // close after it costs little however long the window is. Changes at the front of the
+    // window only move the bias (the fixed items, which never move, take the opposite change),
+    // so that removing or inserting at the front costs nothing per loaded item.
     int64_t fIndexBias = 0;
-    bool fListIndexesOutOfDate = false;
-    int64_t fOutOfDateFromIndex = 0;
-    TAxisContentItem* fFresh = nullptr;
+    int fCorrectBelow = 0;
+    void StaleFrom(int thePosition) { fCorrectBelow = std::min(fCorrectBelow, std::max(thePosition, 0)); }
+    // Items from a position on moved by delta positions with their values right (a bias change,
+    // a load or unload at the front).
+    void PositionsShifted(int theFrom, int delta) {
+        if (fCorrectBelow > theFrom) fCorrectBelow = std::max(theFrom, fCorrectBelow + delta);
+    }
     int fUnloadedPreCount = 0;
     int fUnloadedPostCount = 0;
     int fFixedItems = 0;

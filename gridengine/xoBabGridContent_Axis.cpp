@@ -137,8 +137,8 @@ TAxisContentItem* TAxisContentList::getVisibleAxisContentItem(int k) const {
 int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
     const int n = LoadedCount();
     if (n == 0) return -1;
-    // Where its index puts it, when the indexes can be trusted.
-    if (!fListIndexesOutOfDate || theItem == fFresh) {
+    // Where its index puts it, when that index is right.
+    {
         const int64_t t = theItem->fListIndex + fIndexBias;
         const int64_t j = t < fFixedItems ? t : t - fUnloadedPreCount;
         if (j >= 0 && j < n && fList[size_t(j)] == theItem) return int(j);
@@ -157,35 +157,34 @@ void TAxisContentList::ForgetItem(TAxisContentItem* theItem) {
     theItem->fHide = false;
     if (theItem->fIsOnScreen) EraseValue(fVisibleList, theItem);
     theItem->fIsOnScreen = false;
-    if (fFresh == theItem) fFresh = nullptr;
 }
 
 // ---- List indices ---------------------------------------------------------------------------
 
 void TAxisContentList::ListIndexesOutOfDate(int i) {
-    fOutOfDateFromIndex = fListIndexesOutOfDate ? std::min<int64_t>(fOutOfDateFromIndex, i) : i;
-    fListIndexesOutOfDate = true;
-    fFresh = nullptr;
+    StaleFrom(i < fFixedItems ? i : std::max(fFixedItems, i - fUnloadedPreCount));
 }
 
 void TAxisContentList::EnsureListIndexes() {
-    if (!fListIndexesOutOfDate) return;
     const int n = LoadedCount();
-    const int64_t d = fOutOfDateFromIndex;
-    const int from = d < fFixedItems ? int(std::max<int64_t>(d, 0))
-                                     : int(std::max<int64_t>(fFixedItems, d - fUnloadedPreCount));
-    for (int j = std::min(from, n); j < n; ++j)
+    for (int j = std::min(fCorrectBelow, n); j < n; ++j)
         fList[j]->fListIndex = IndexConvert_LoadedToReal(j) - fIndexBias;
-    fListIndexesOutOfDate = false;
-    fOutOfDateFromIndex = Count();
+    fCorrectBelow = n;
 }
 
 int TAxisContentList::TrueIndex(const TAxisContentItem* theItem) {
-    int64_t t = theItem->fListIndex + fIndexBias;
-    if (fListIndexesOutOfDate && t >= fOutOfDateFromIndex && theItem != fFresh) {
-        EnsureListIndexes();
-        t = theItem->fListIndex + fIndexBias;
+    const int n = LoadedCount();
+    const int64_t t = theItem->fListIndex + fIndexBias;
+    const int64_t j = t < fFixedItems ? t : t - fUnloadedPreCount;
+    if (j >= 0 && j < n && fList[size_t(j)] == theItem) return int(t);
+    // Stale: put right from the first stale position up to the item.
+    for (int p = std::min(fCorrectBelow, n); p < n; ++p) {
+        TAxisContentItem* item = fList[size_t(p)];
+        item->fListIndex = IndexConvert_LoadedToReal(p) - fIndexBias;
+        fCorrectBelow = p + 1;
+        if (item == theItem) return IndexConvert_LoadedToReal(p);
     }
+    // Not in the window (an item on its way out): its last value.
     return int(t);
 }
 
@@ -193,7 +192,6 @@ int TAxisContentList::TrueIndex(const TAxisContentItem* theItem) {
 // so their stored values take the opposite change.
 void TAxisContentList::IndexesShifted(int delta) {
     fIndexBias += delta;
-    if (fListIndexesOutOfDate) fOutOfDateFromIndex += delta;
     const int f = std::min(fFixedItems, LoadedCount());
     for (int j = 0; j < f; ++j)
         fList[j]->fListIndex -= delta;
@@ -227,13 +225,14 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
     fList.insert(fList.begin() + j, item);
     if (j == n) {
         // At the end: nothing after it moves.
+        PositionsShifted(n - 1, +1);
     } else if (j == fFixedItems) {
         IndexesShifted(+1); // in front of the scrolled items: they all move up by one
+        PositionsShifted(j, +1);
     } else {
-        ListIndexesOutOfDate(IndexConvert_LoadedToReal(j));
+        StaleFrom(j);
     }
     SetIndexOf(item, IndexConvert_LoadedToReal(j));
-    if (fListIndexesOutOfDate) fFresh = item;
     ItemsShifted(IndexConvert_LoadedToReal(j), +1);
     if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, item->ListIndex());
     return item;
@@ -246,7 +245,7 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     fList.push_back(item);
     const int i = IndexConvert_LoadedToReal(LoadedCount() - 1);
     SetIndexOf(item, i);
-    if (fListIndexesOutOfDate) fFresh = item;
+    PositionsShifted(LoadedCount() - 2, +1);
     ItemsShifted(i, +1);
     if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i);
     return item;
@@ -274,10 +273,12 @@ void TAxisContentList::Drop(int i) {
         fList.erase(fList.begin() + k);
         if (k == LoadedCount()) {
             // The last one: nothing after it moves.
+            fCorrectBelow = std::min(fCorrectBelow, k);
         } else if (k == fFixedItems) {
             IndexesShifted(-1);
+            PositionsShifted(k, -1);
         } else {
-            ListIndexesOutOfDate(at);
+            StaleFrom(k);
         }
         delete item;
         ItemsShifted(at, -1);

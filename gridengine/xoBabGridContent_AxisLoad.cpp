@@ -80,10 +80,13 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
         // Loading changes no index: the item was counted as unloaded at its place.
         const int index = inFront ? stop + start - k : k;
         if (inFront) {
-            fList.insert(fList.begin() + std::min(fFixedItems, LoadedCount()), item);
+            const int at = std::min(fFixedItems, LoadedCount());
+            fList.insert(fList.begin() + at, item);
+            PositionsShifted(at, +1);
             if (fUnloadedPreCount > 0) --fUnloadedPreCount;
         } else {
             fList.push_back(item);
+            PositionsShifted(LoadedCount() - 2, +1);
             if (fUnloadedPostCount > 0) --fUnloadedPostCount;
         }
         SetIndexOf(item, index);
@@ -230,6 +233,14 @@ void TAxisContentList::Unload(int i, bool inFront) {
     const bool atFront = j == fFixedItems, atBack = j == LoadedCount() - 1;
     fList.erase(fList.begin() + j);
     delete item;
+    // Right values stay right: the items after an item that stays in the axis keep their indexes,
+    // and those after one that leaves it at the front take the bias change below.
+    if (atBack)
+        fCorrectBelow = std::min(fCorrectBelow, j);
+    else if (atFront)
+        PositionsShifted(j, -1);
+    else
+        StaleFrom(j);
     if (keepAfterUnload && (atFront || atBack)) {
         // The item stays in the axis as an unloaded one: no index changes.
         if (atFront && (inFront || !atBack))
@@ -238,12 +249,7 @@ void TAxisContentList::Unload(int i, bool inFront) {
             ++fUnloadedPostCount;
     } else {
         // The item leaves the axis: the items after it move down by one.
-        if (atBack) {
-        } else if (atFront) {
-            IndexesShifted(-1);
-        } else {
-            ListIndexesOutOfDate(at);
-        }
+        if (atFront && !atBack) IndexesShifted(-1);
         ItemsShifted(at, -1);
         if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
     }
