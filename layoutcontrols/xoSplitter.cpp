@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -64,7 +65,9 @@ bool TxoSplitter::CanResize(int& NewSize) {
 }
 
 bool TxoSplitter::DoCanResize(int& NewSize) {
+    std::weak_ptr<char> alive = FAlive;
     bool accept = CanResize(NewSize);
+    if (alive.expired()) return false; // the handler freed the splitter
     if (accept && int64_t(NewSize) <= int64_t(FMinSize)) NewSize = 0;
     return accept;
 }
@@ -125,8 +128,9 @@ void TxoSplitter::CalcSplitSize(int X, int Y, int& NewSize, int& Split) const {
 }
 
 void TxoSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    std::weak_ptr<char> alive = FAlive;
     TGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft) return;
+    if (alive.expired() || Button != mbLeft) return;
     if (FControl) FinishDrag(); // a press that never saw its release
     TWinControl* parent = Parent();
     FControl = FindControl();
@@ -167,8 +171,10 @@ void TxoSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 }
 
 void TxoSplitter::MouseMove(TShiftState Shift, int X, int Y) {
+    // Handlers may free the splitter: after each, it is looked at only when it still exists.
+    std::weak_ptr<char> alive = FAlive;
     TGraphicControl::MouseMove(Shift, X, Y);
-    if (!FControl) return;
+    if (alive.expired() || !FControl) return;
     if (!Shift.Contains(ssLeft)) {
         // The release went elsewhere (the capture was taken away): the drag is over, unapplied.
         FinishDrag();
@@ -176,20 +182,23 @@ void TxoSplitter::MouseMove(TShiftState Shift, int X, int Y) {
     }
     int newSize = 0, split = 0;
     CalcSplitSize(X, Y, newSize, split);
-    if (!DoCanResize(newSize)) return;
+    if (!DoCanResize(newSize) || alive.expired()) return;
     if (!FControl) return; // the handler ended the drag
     RemoveLine();
     FNewSize = newSize;
     FSplit = split;
     if (FResizeStyle == rsUpdate) UpdateControlSize();
+    if (alive.expired()) return;
     if (ShowsLine() && FControl) DrawLine();
 }
 
 void TxoSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    std::weak_ptr<char> alive = FAlive;
     TGraphicControl::MouseUp(Button, Shift, X, Y);
-    if (!FControl) return;
+    if (alive.expired() || !FControl) return;
     RemoveLine();
     UpdateControlSize();
+    if (alive.expired()) return;
     StopSizing();
 }
 
@@ -211,6 +220,7 @@ void TxoSplitter::RemoveLine() {
 void TxoSplitter::UpdateControlSize() {
     if (!FControl || FNewSize == FOldSize) return;
     TControl* c = FControl;
+    std::weak_ptr<char> alive = FAlive;
     switch (Align()) {
     case alLeft:
         c->SetWidth(FNewSize);
@@ -234,6 +244,7 @@ void TxoSplitter::UpdateControlSize() {
     default:
         break;
     }
+    if (alive.expired()) return; // freed by a handler of the resized control
     Update();
     FOldSize = FNewSize;
     Moved();

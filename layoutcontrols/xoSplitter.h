@@ -7,6 +7,7 @@
 #include "platform/plControls.h"
 
 #include <functional>
+#include <memory>
 
 enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 
@@ -96,4 +97,6 @@ private:
     TSplitterCanResizeEvent FOnCanResize;
     TNotifyEvent FOnMoved;
     TNotifyEvent FOnPaint;
+    // Expires with the splitter: event handlers may free it, and the drag code must know.
+    std::shared_ptr<char> FAlive = std::make_shared<char>();
 };

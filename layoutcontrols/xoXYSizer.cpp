@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -54,13 +55,17 @@ void TXYSizer::Paint() {
 }
 
 void TXYSizer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    std::weak_ptr<char> alive = itsAlive;
     TPanel::MouseDown(Button, Shift, X, Y);
+    if (alive.expired()) return; // freed by a handler
     itsDownPoint = TPoint(X, Y);
     itsDownMemPoint = TPoint(Left(), Top());
 }
 
 void TXYSizer::MouseMove(TShiftState Shift, int X, int Y) {
+    std::weak_ptr<char> alive = itsAlive;
     TPanel::MouseMove(Shift, X, Y);
+    if (alive.expired()) return;
     TWinControl* parent = Parent();
     if (!parent || !Shift.Contains(ssLeft)) return;
     TPoint p = parent->ScreenToClient(ClientToScreen(TPoint(X, Y)));
@@ -83,10 +88,13 @@ void TXYSizer::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TXYSizer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    std::weak_ptr<char> alive = itsAlive;
     TPanel::MouseUp(Button, Shift, X, Y);
+    if (alive.expired()) return;
     if (itsOnResize)
         itsOnResize(this, TPoint(ClampInt(int64_t(Left()) - itsDownMemPoint.X),
                                  ClampInt(int64_t(Top()) - itsDownMemPoint.Y)));
+    if (alive.expired()) return; // the receiver freed the sizer (its owner frees the bars)
     if (itsPanelX) itsPanelX->Hide();
     if (itsPanelY) itsPanelY->Hide();
 }

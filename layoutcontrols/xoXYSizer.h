@@ -5,6 +5,7 @@
 #include "platform/plControls.h"
 
 #include <functional>
+#include <memory>
 
 class TXYSizer;
 
@@ -56,4 +57,6 @@ private:
     int itsLeftMargin = 5;
     int itsRightMargin = 5;
     int itsBottomMargin = 5;
+    // Expires with the sizer: event handlers may free it.
+    std::shared_ptr<char> itsAlive = std::make_shared<char>();
 };

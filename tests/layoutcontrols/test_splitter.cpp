@@ -407,6 +407,32 @@ TEST(Splitter, ADragThatLosesItsReleaseEndsWithoutATrace) {
     }
 }
 
+TEST(Splitter, HandlersMayFreeTheSplitter) {
+    for (int when : {0, 1, 2}) { // in OnCanResize, in OnMoved while applying, in OnMoved at the end
+        SCOPED_TRACE(testing::Message() << "when " << when);
+        SplitForm f(alLeft, 150, when == 1 ? rsUpdate : rsPattern);
+        int moved = 0;
+        auto drop = [&] { // the handler goes with the splitter: nothing after
+            TxoSplitter* s = f.splitter;
+            f.splitter = nullptr;
+            delete s;
+        };
+        f.splitter->SetOnCanResize([&](TObject*, int&, bool&) {
+            if (when == 0) drop();
+        });
+        f.splitter->SetOnMoved([&](TObject*) {
+            if (when == 1 || (when == 2 && ++moved == 2)) drop();
+        });
+        TxoSplitter* s = f.splitter;
+        MouseDown(s, mbLeft, 1, 100);
+        MouseMove(s, 41, 100);
+        if (f.splitter) MouseUp(s, mbLeft, 41, 100);
+        ReleaseButtons();
+        EXPECT_EQ(f.splitter, nullptr);
+        EXPECT_EQ(f.Seen(191, 100), ColorToRGB(kOther));
+    }
+}
+
 TEST(Splitter, PaintsItsColourAndTheBevel) {
     SplitForm f(alLeft);
     int painted = 0;

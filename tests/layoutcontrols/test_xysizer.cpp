@@ -141,3 +141,20 @@ TEST(XYSizer, BarsFreedWithTheirOwnerAreForgotten) {
     EXPECT_EQ(f.reports, (std::vector<TPoint>{TPoint(10, 10)}));
     EXPECT_TRUE(f.sizer->PanelY() && !f.sizer->PanelY()->Visible());
 }
+
+TEST(XYSizer, AReceiverMayFreeTheSizer) {
+    SizerForm f;
+    TPanel* x = f.sizer->PanelX();
+    f.sizer->SetOnResize([&](TXYSizer* s, TPoint p) {
+        f.reports.push_back(p);
+        f.sizer = nullptr;
+        delete s; // this handler goes with it: nothing after
+    });
+    TXYSizer* s = f.sizer;
+    MouseDown(s, mbLeft, 2, 2);
+    MouseMove(s, 12, 12);
+    MouseUp(s, mbLeft, 2, 2);
+    EXPECT_EQ(f.reports, (std::vector<TPoint>{TPoint(10, 10)}));
+    EXPECT_EQ(f.sizer, nullptr);
+    EXPECT_TRUE(x->Visible()); // the bars are the owner's, left as they were
+}
