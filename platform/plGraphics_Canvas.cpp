@@ -388,13 +388,31 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     QPainter* p = ActivePainter(RequireHandle());
     if (!p || !Points || Count < 2) return;
     QPolygon poly(Count);
-    for (int i = 0; i < Count; ++i)
-        poly.setPoint(i, Points[i].X, Points[i].Y);
+    for (int i = 0; i < Count; ++i) {
+        TPoint pt = Clamp(Points[i]);
+        poly.setPoint(i, pt.X, pt.Y);
+    }
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
-    p->setPen(MakePen(*fPen));
-    p->setBrush(ToQBrush(*fBrush));
-    p->drawPolygon(poly, Qt::OddEvenFill);
-    p->setBrush(Qt::NoBrush);
+    const bool thinOutline = fPen->Style() != psClear && fPen->Width() <= 1 && PaintsPixels(p);
+    if (thinOutline) {
+        // The outline is the closed polyline of the same points, pixel for pixel as LineTo
+        // draws it, so that an inverted polygon drawn twice disappears and joins what lines draw.
+        QBrush fill = ToQBrush(*fBrush);
+        if (fill.style() != Qt::NoBrush) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(fill);
+            p->drawPolygon(poly, Qt::OddEvenFill);
+            p->setBrush(Qt::NoBrush);
+        }
+        int64_t phase = 0;
+        for (int i = 0; i < Count; ++i)
+            DrawLine(fHandle, p, *fPen, Points[i], Points[(i + 1) % Count], phase);
+    } else {
+        p->setPen(MakePen(*fPen));
+        p->setBrush(ToQBrush(*fBrush));
+        p->drawPolygon(poly, Qt::OddEvenFill);
+        p->setBrush(Qt::NoBrush);
+    }
     Drawn(fHandle);
 }
 

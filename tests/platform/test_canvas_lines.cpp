@@ -198,3 +198,30 @@ TEST(CanvasLines, LinesReachingFarOutsideMatchTheirWholeDrawing) {
 }
 
 } // namespace
+
+namespace {
+TEST(CanvasLines, PolygonOutlineIsItsClosedPolylineAndAnInvertedOneDrawsBack) {
+    const std::vector<std::vector<TPoint>> figures = {
+        {{2, 2}, {14, 5}, {5, 13}},         // triangle
+        {{8, 1}, {14, 8}, {8, 14}, {1, 8}}, // diamond
+        {{2, 2}, {13, 2}, {13, 11}, {2, 11}},
+    };
+    for (const auto& fig : figures) {
+        std::vector<TPoint> closed = fig;
+        closed.push_back(fig.front());
+        TBitmap outline(16, 16), polygon(16, 16), inverted(16, 16);
+        outline.Canvas()->Polyline(closed);
+        polygon.Canvas()->Brush()->SetStyle(bsClear);
+        polygon.Canvas()->Polygon(fig);
+        EXPECT_EQ(Ink(&polygon), Ink(&outline)) << Show(Ink(&polygon)) << " / " << Show(Ink(&outline));
+
+        TCanvas* c = inverted.Canvas();
+        c->Brush()->SetStyle(bsClear);
+        c->Pen()->SetMode(pmNot);
+        c->Polygon(fig);
+        EXPECT_EQ(Ink(&inverted), Ink(&outline)) << "inverted " << Show(Ink(&inverted));
+        c->Polygon(fig);
+        EXPECT_TRUE(Ink(&inverted).empty());
+    }
+}
+} // namespace
