@@ -378,6 +378,12 @@ using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize
 class TxoGant_ComBasic : public TCustomPanel {
 public:
     explicit TxoGant_ComBasic(TComponent* AOwner);
+    // For descendants that override the factories of the children (CreateDateScaler,
+    // CreateTree, CreateRowList, CreateDataList3Lev): a constructor cannot reach a
+    // descendant's overrides, so such a descendant constructs with this tag and calls
+    // InitializeInConstructor() at the end of its own constructor.
+    struct TDeferInitialize {};
+    TxoGant_ComBasic(TComponent* AOwner, TDeferInitialize);
     ~TxoGant_ComBasic() override;
     String ClassName() const override { return "TxoGant_ComBasic"; }
     void Repaint() override;

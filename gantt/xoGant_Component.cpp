@@ -62,7 +62,12 @@ void TxoOffscreenPaint_GA::PossibleScroll(TScrollDirection direction) { TxoOffsc
 // ---- Construction ---------------------------------------------------------------------------
 TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner) : TCustomPanel(AOwner) { InitializeInConstructor(); }
 
-void TxoGant_ComBasic::InitializeInConstructor() { Initialize(); }
+TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner, TDeferInitialize) : TCustomPanel(AOwner) {}
+
+void TxoGant_ComBasic::InitializeInConstructor() {
+    if (fGA) return; // once only
+    Initialize();
+}
 
 void TxoGant_ComBasic::Initialize() {
     SetBounds(Left(), Top(), 350, 250);

@@ -263,3 +263,30 @@ TEST_F(Rows, BandsFollowTheTreeWhenItScrolls) {
     }
     EXPECT_GE(tops.size(), 3u); // the tree did scroll
 }
+
+TEST_F(Rows, ADescendantsFactoriesMakeTheChildrenAndRows) {
+    struct TMyTree : TGantTree {
+        using TGantTree::TGantTree;
+    };
+    struct TMyRowList : TGantRowList {
+        using TGantRowList::TGantRowList;
+    };
+    struct TMyRow : TGantRow {
+        using TGantRow::TGantRow;
+    };
+    struct TMyChart : TxoGant {
+        explicit TMyChart(TComponent* AOwner) : TxoGant(AOwner, TDeferInitialize{}) { InitializeInConstructor(); }
+        TGantTree* CreateTree() override { return new TMyTree(this, this); }
+        TGantRowList* CreateRowList() override { return new TMyRowList(this); }
+        TGantRow* CreateRow(TxoDataEntity_Tree* n, TxoDataEntity_GridTreeNode* gn) override {
+            return new TMyRow(RowList(), n, gn);
+        }
+    };
+    auto* chart = new TMyChart(form.get());
+    chart->SetParent(form.get());
+    EXPECT_NE(dynamic_cast<TMyTree*>(chart->TreeView()), nullptr);
+    EXPECT_NE(dynamic_cast<TMyRowList*>(chart->RowList()), nullptr);
+    TxoDataEntity_Tree* n = chart->AddRootDataEntityTree();
+    EXPECT_NE(dynamic_cast<TMyRow*>(chart->RowList()->FindRowFromTreeNode(n)), nullptr);
+    EXPECT_NE(chart->AddStint(n, 0), nullptr);
+}
