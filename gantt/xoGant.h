@@ -570,6 +570,8 @@ protected:
     // The style callback of every item's texts: the font of the text style.
     void TimeItemTextStyleSet(TxoTimeItemTextCollection* aCollection, TCanvas* aCanvas, int aStyle);
     void ScaleChanged(TObject* Sender);
+    // The wheel over the area turns the tree, so rows and bars move together.
+    void GantAreaWheelScroll(TWMMouseWheel& Message);
     void HandleTreeAlign(TObject* Sender);
     void _OnPrintResizeFont(TObject* caller, int& FontSize, bool& DefaultResize);
 

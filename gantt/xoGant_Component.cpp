@@ -120,6 +120,7 @@ void TxoGant_ComBasic::Initialize() {
     fGA->SetAlign(alClient);
     fGA->SetName("GanttArea");
     fGA->SetOnPaint([this](TObject* s) { GantAreaPaint(s); });
+    fGA->SetOnWheelScroll([this](TWMMouseWheel& m) { GantAreaWheelScroll(m); });
     fGA->SetOnPrintResizeFont([this](TxoOffscreenPaint* c, int& size, bool& def) { _OnPrintResizeFont(c, size, def); });
     fDateScaler->SetOnPrintResizeFont(
         [this](TxoOffscreenPaint* c, int& size, bool& def) { _OnPrintResizeFont(c, size, def); });
@@ -174,7 +175,10 @@ TxoGant_ComBasic::~TxoGant_ComBasic() {
         all->FreeWheneverPossible();
     }
     // The children hold callbacks into this object: silence them before they go.
-    if (fGA) fGA->SetOnPaint(nullptr);
+    if (fGA) {
+        fGA->SetOnPaint(nullptr);
+        fGA->SetOnWheelScroll(nullptr);
+    }
     if (fDateScaler) fDateScaler->SetOnChange(nullptr);
     if (fTree) fTree->SetOnTopItemChanged(nullptr);
 }
@@ -329,6 +333,11 @@ void TxoGant_ComBasic::ScaleChanged(TObject*) {
         if (fDateScaler->Start() != s || fDateScaler->Stop() != e) fDateScaler->StopStep();
     }
     InvalidateGA();
+}
+
+void TxoGant_ComBasic::GantAreaWheelScroll(TWMMouseWheel& Message) {
+    if (Destroying() || fUseGridNotTree || !fTree || !fTree->Visible()) return;
+    fTree->Perform(WM_MOUSEWHEEL, Message.Message.WParam, Message.Message.LParam);
 }
 
 void TxoGant_ComBasic::HandleTreeAlign(TObject*) {

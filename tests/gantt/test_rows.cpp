@@ -246,8 +246,13 @@ TEST_F(Rows, BandsFollowTheTreeWhenItScrolls) {
     }
     Paint();
     std::set<TxoDataEntity_Tree*> tops;
-    for (int turn : {-120, -120, -360, 120}) {
-        xo::test::Wheel(g->TreeView(), 20, 20, turn);
+    int k = 0;
+    for (int turn : {-120, -120, -360, 120, -240, 120}) {
+        // Over the tree and over the area alike.
+        if (k++ % 2)
+            xo::test::Wheel(g->GA(), 200, 50, turn);
+        else
+            xo::test::Wheel(g->TreeView(), 20, 20, turn);
         Paint();
         TxoDataEntity_Tree* top = g->TreeView()->TopItem();
         ASSERT_NE(top, nullptr);
@@ -261,7 +266,7 @@ TEST_F(Rows, BandsFollowTheTreeWhenItScrolls) {
                 EXPECT_EQ(At((r.Left + r.Right) / 2, r.Bottom - 2), items[size_t(i)]->Color()) << "row " << i;
         }
     }
-    EXPECT_GE(tops.size(), 3u); // the tree did scroll
+    EXPECT_GE(tops.size(), 4u); // the tree did scroll
 }
 
 TEST_F(Rows, ADescendantsFactoriesMakeTheChildrenAndRows) {
