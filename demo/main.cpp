@@ -3,6 +3,7 @@
 #include "demo/xoDemoForms.h"
 #include "demo/xoDemoPlan.h"
 #include "demo/xoDemoScalers.h"
+#include "demo/xoDemoSchedule.h"
 #include "demo/xoDemoSplitter.h"
 #include "demo/xoDemoTree.h"
 
@@ -78,12 +79,15 @@ int main(int argc, char** argv) {
     auto scalers = std::make_unique<TDemoScalerForm>(nullptr);
     auto tree = std::make_unique<TDemoTreeForm>(nullptr, plan);
     auto splitters = std::make_unique<TDemoSplitterForm>(nullptr, plan);
+    auto schedule = std::make_unique<TDemoScheduleForm>(nullptr);
 
     if (!printFile.empty()) {
         try {
             xo::test::ShowForm(scalers.get());
             TPdfPrinter printer(printFile, 192, 297.0, 210.0); // A4 landscape, twice the screen scale
             scalers->PrintScalers(&printer);
+            xo::test::ShowForm(schedule.get());
+            schedule->PrintSchedule(&printer); // its pages after the scalers' page
             printer.EndDoc();
         } catch (const Exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
@@ -93,12 +97,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!snapshotDir.empty()) {
-        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), about.get()};
-        return Snapshots(snapshotDir, forms, 5);
+        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get()};
+        return Snapshots(snapshotDir, forms, 6);
     }
     scalers->Show();
     tree->Show();
     splitters->Show();
+    schedule->Show();
     app->SetMainForm(mainForm.get());
     mainForm->Show();
     return app->Run();

@@ -670,6 +670,9 @@ private:
     bool fStartDragWhenTimeMoveOutside = false;
     int fLatestKnownScalerWidth = 0;
     int fLatestKnownScalerHeight = 0;
+    // The view a pending scaler width or height was given for: it applies to that view.
+    bool fScalerWidthForFlipView = false;
+    bool fScalerHeightForFlipView = false;
     bool fTodayLineOnOff = false;
     TColor fTodayLineColor = 0;
     bool fTimeItemAutoScroll = true;
@@ -716,6 +719,9 @@ private:
     bool fInitialized = false;
     TDateTime fToday = 0;
     int fPaintCount = 0;
+    // The text style the area's canvas holds during a paint (-1: unknown); setting a font
+    // costs more than drawing a short text, and most texts share one style.
+    int fCanvasTextStyle = -1;
 };
 
 // The published form of the component.

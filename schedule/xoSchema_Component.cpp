@@ -316,12 +316,15 @@ void TxoSchema_ComBasic::SetFlippedQuadPoint(TPoint Value) {
 
 void TxoSchema_ComBasic::SetScalerWidth(int v) {
     fLatestKnownScalerWidth = v;
+    fScalerWidthForFlipView = itsFlipView;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::SetScalerWidth_Perform), this);
 }
 
 void TxoSchema_ComBasic::SetScalerWidth_Perform(TObject*) {
     if (Destroying()) return;
-    if (itsFlipView)
+    // A width given in one view, and the view switched before it took effect, is not the
+    // other view's: the flipped view's scaler runs across, the normal view's along the side.
+    if (fScalerWidthForFlipView)
         itsFlippedQuadPoint.X = Width() - fLatestKnownScalerWidth;
     else
         itsQuadPoint.X = fLatestKnownScalerWidth;
@@ -332,12 +335,13 @@ int TxoSchema_ComBasic::GetScalerWidth() const { return itsFlipView ? Width() - 
 
 void TxoSchema_ComBasic::SetScalerHeight(int v) {
     fLatestKnownScalerHeight = v;
+    fScalerHeightForFlipView = itsFlipView;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::SetScalerHeight_Perform), this);
 }
 
 void TxoSchema_ComBasic::SetScalerHeight_Perform(TObject*) {
     if (Destroying()) return;
-    if (itsFlipView)
+    if (fScalerHeightForFlipView)
         itsFlippedQuadPoint.Y = fLatestKnownScalerHeight;
     else
         itsQuadPoint.Y = Height() - fLatestKnownScalerHeight;

@@ -47,10 +47,13 @@ void TxoSchema_ComBasic::SchemaPaint(TObject*) {
     ++fPaintCount;
     TCanvas* c = itsTA->OffscreenCanvas();
     const int W = itsTA->Width(), H = itsTA->Height();
+    fCanvasTextStyle = -1;
     DoBackground(c, 0, 0, W, H);
     DoTodayLine();
     if (OnDrawBackground) OnDrawBackground(this, TRect(0, 0, W, H), c);
+    fCanvasTextStyle = -1;
     DoForeGround();
+    fCanvasTextStyle = -1;
     if (OnDrawForeground) OnDrawForeground(this, TRect(0, 0, W, H), c);
 }
 
@@ -204,9 +207,10 @@ void TxoSchema_ComBasic::DoForeGround() {
 void TxoSchema_ComBasic::DrawContent(TxoDataEntity_SchemaTime* e, const TRect& r, TCanvas* aCanvas) {
     if (!e || !aCanvas) return;
     xo::TWatch<TxoDataEntity> alive(e);
-    if (OnDrawTimeContent && e->Style() == tssUser)
+    if (OnDrawTimeContent && e->Style() == tssUser) {
         OnDrawTimeContent(this, e, r, aCanvas);
-    else
+        fCanvasTextStyle = -1; // the handler may have changed the font
+    } else
         DefaultDrawContent(e, r, aCanvas);
     if (!alive) return;
     if (e->Selected()) GStuff::DoSelectContent(aCanvas, r);
@@ -242,8 +246,12 @@ void TxoSchema_ComBasic::DefaultDrawContent(TxoDataEntity_SchemaTime* e, const T
 }
 
 void TxoSchema_ComBasic::EnterTextStyle(TCanvas* aCanvas, int style) {
+    if (style < 1 || style > 3) style = 0;
+    const bool areaCanvas = itsTA && aCanvas == itsTA->OffscreenCanvas();
+    if (areaCanvas && style == fCanvasTextStyle && !itsTA->IsPrinting()) return;
     TFont* f = style == 1 ? fTextFont1.get() : style == 2 ? fTextFont2.get() : style == 3 ? fTextFont3.get() : Font();
     aCanvas->Font()->Assign(f);
+    fCanvasTextStyle = areaCanvas ? style : -1;
     if (itsTA && itsTA->IsPrinting() && aCanvas == itsTA->OffscreenCanvas()) itsTA->PrintResizeFont();
 }
 

@@ -175,3 +175,18 @@ TEST_F(Geometry, TheColumnScrollerShowsWhenColumnsDoNotFitAndScrolls) {
     s->SetScrollVisibility(svAlways);
     EXPECT_TRUE(ud->Visible());
 }
+
+TEST_F(Geometry, ADeferredScalerWidthAppliesToTheViewItWasGivenFor) {
+    // Flipped at once after creation: the creation's width of the side scaler does not shrink
+    // the flipped view's scaler.
+    auto* t = new TxoSchema(form.get());
+    t->SetParent(form.get());
+    t->SetBounds(0, 0, 600, 300);
+    t->SetFlipView(true);
+    Settle();
+    EXPECT_EQ(t->Scaler()->BoundsRect(), TRect(70, 0, 600, 50));
+    t->SetFlipView(false);
+    Settle();
+    EXPECT_EQ(t->Scaler()->Width(), 50);
+    delete t;
+}
