@@ -166,7 +166,17 @@ TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
             xo::test::Wheel(g->TreeView(), 20, 20, rng() % 2 ? 120 : -120);
             break;
         }
-        if (rng() % 3 == 0) Paint();
+        if (rng() % 3 == 0) {
+            Paint();
+            // After a paint every shown row's band is its tree row's.
+            for (TxoDataEntity_Tree* n : nodes) {
+                if (!n->TreeNode() || !n->TreeNode()->IsVisible()) continue;
+                TRect t = g->TreeView()->GetRect(n);
+                if (t.Bottom <= 0 || t.Top >= g->GA()->Height()) continue;
+                ASSERT_EQ(RowOf(n)->Rect().Top, t.Top) << n->Text();
+                ASSERT_EQ(RowOf(n)->Rect().Bottom, t.Bottom) << n->Text();
+            }
+        }
         CheckInvariants();
         if (HasFatalFailure()) return;
     }
