@@ -85,15 +85,21 @@ std::vector<int> ThinPattern(TPenStyle aStyle) {
     }
 }
 
-// The logical rectangle that can show anything, with a pixel to spare: a line is walked only
-// there, so a line across the whole coordinate range costs no more than one across the device.
+// The logical rectangle that can show anything (the device within its clip region, as
+// GetClipBox gives it), with a pixel to spare: a line is walked only there, so a line across
+// the whole coordinate range costs no more than one across the device.
 QRect VisibleLogical(HDC dc, QPainter* p) {
-    QRect device(0, 0, std::max(dc->width, 1), std::max(dc->height, 1));
-    if (dc->clip) device &= *dc->clip;
+    if (dc->width > 0 && dc->height > 0) {
+        QRect device(0, 0, dc->width, dc->height);
+        if (dc->clip) device &= *dc->clip;
+        return device.translated(-dc->viewportOrg.X, -dc->viewportOrg.Y).adjusted(-1, -1, 1, 1);
+    }
+    // A context that does not know its size: the painter's device seen through its transform.
+    const QPaintDevice* d = p->device();
     bool invertible = false;
     QTransform back = p->transform().inverted(&invertible);
-    if (!invertible) return QRect();
-    return back.mapRect(device).adjusted(-1, -1, 1, 1);
+    if (!d || !invertible) return QRect();
+    return back.mapRect(QRect(0, 0, d->width(), d->height())).adjusted(-1, -1, 1, 1);
 }
 
 // A one-pixel line from a to b, Bresenham from a with b left undrawn. Each pixel lies on the

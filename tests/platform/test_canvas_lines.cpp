@@ -1,10 +1,14 @@
 // One-pixel lines: which pixels a line covers in every direction, how polylines meet at their
 // corners, and how inverting pens behave where segments join.
+#include "platform/plControls.h"
+#include "platform/plForms.h"
 #include "platform/plGraphics.h"
+#include "platform/plTestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <set>
@@ -225,3 +229,57 @@ TEST(CanvasLines, PolygonOutlineIsItsClosedPolylineAndAnInvertedOneDrawsBack) {
     }
 }
 } // namespace
+
+namespace {
+// Controls that draw the same sloped lines as a reference bitmap in their Paint.
+void DrawSample(TCanvas* c, int w, int h) {
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, w, h));
+    c->Pen()->SetColor(clBlack);
+    c->MoveTo(3, 4);
+    c->LineTo(w - 5, h - 9);
+    c->MoveTo(w - 2, 1);
+    c->LineTo(-300, h + 200); // reaches far outside
+}
+
+class TLineControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override { DrawSample(Canvas(), Width(), Height()); }
+};
+
+class TLineGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override { DrawSample(Canvas(), Width(), Height()); }
+};
+} // namespace
+
+TEST(CanvasLines, ControlsPaintTheSamePixelsAsABitmapWhereverTheySit) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(30, 20, 200, 150);
+    auto* windowed = new TLineControl(form.get());
+    windowed->SetParent(panel);
+    windowed->SetBounds(11, 7, 60, 40);
+    auto* windowless = new TLineGraphic(form.get());
+    windowless->SetParent(panel);
+    windowless->SetBounds(90, 50, 70, 45);
+    xo::test::ShowForm(form.get());
+    xo::test::Pump();
+    for (TControl* ctl : std::initializer_list<TControl*>{windowed, windowless}) {
+        TBitmap reference(ctl->Width(), ctl->Height());
+        DrawSample(reference.Canvas(), ctl->Width(), ctl->Height());
+        int differ = 0;
+        for (int y = 0; y < ctl->Height(); ++y)
+            for (int x = 0; x < ctl->Width(); ++x)
+                differ += xo::test::ShownPixel(ctl, x, y) != reference.Canvas()->Pixels(x, y);
+        EXPECT_EQ(differ, 0) << (ctl == windowed ? "windowed" : "windowless");
+    }
+}
