@@ -3,10 +3,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <chrono>
 #include <deque>
 #include <vector>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,8 +39,50 @@ SyncState& Sync() {
     return *state;
 }
 
+// Wakes the main thread's event loop when calls arrive: a counter file descriptor that the
+// loop watches. Workers only write to it (no Qt object is touched off the main thread), and a
+// wake-up that is still pending is not repeated.
+struct Waker {
+    std::atomic<int> fd{-1};
+    std::atomic<bool> pending{false};
+    bool setUp = false; // main thread only
+};
+
+Waker& TheWaker() {
+    static Waker* waker = new Waker; // outlives detached workers, like SyncState
+    return *waker;
+}
+
+// Main thread: creates the watched descriptor once the application exists.
+void EnsureWaker() {
+    Waker& w = TheWaker();
+    if (w.setUp) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    w.setUp = true;
+    const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) return; // workers fall back to posting through Qt
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [fd] {
+        uint64_t count = 0;
+        if (::read(fd, &count, sizeof count) < 0) {
+            // nothing to read: another pass already took the wake-up
+        }
+        TheWaker().pending.store(false); // before the pass: a call pushed after it wakes again
+        CheckSynchronize(0);
+    });
+    w.fd.store(fd);
+}
+
 // Asks the main thread's event loop to run the pending calls soon.
 void WakeMainThread() {
+    Waker& w = TheWaker();
+    if (const int fd = w.fd.load(); fd >= 0) {
+        if (w.pending.exchange(true)) return;
+        const uint64_t one = 1;
+        if (::write(fd, &one, sizeof one) == sizeof one) return;
+        w.pending.store(false);
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
 }
@@ -73,6 +117,7 @@ void ReportQueuedFailure(const std::exception_ptr& aError) {
 
 bool CheckSynchronize(int aTimeout) {
     if (!IsMainThread()) return false;
+    EnsureWaker();
     SyncState& s = Sync();
     uint64_t last = 0;
     {
@@ -103,7 +148,7 @@ bool CheckSynchronize(int aTimeout) {
         if (r->waits) {
             {
                 std::lock_guard<std::mutex> g(s.lock);
-                r->error = error;
+                r->error = std::move(error); // the worker holds the only reference from here on
                 r->done = true;
             }
             s.done.notify_all();
@@ -159,6 +204,7 @@ void TThread::RemoveQueuedEvents(TThread* aThread) {
 // ---- TThread --------------------------------------------------------------------------------
 TThread::TThread() {
     Application(); // the main thread is the one that creates the first objects
+    if (IsMainThread()) EnsureWaker();
 }
 
 TThread::~TThread() {
