@@ -1,7 +1,7 @@
 // Our tree view side by side with a QTreeView (uniform row heights) over a minimal custom
 // QAbstractItemModel on a vector of nodes: the same generated tree of N entities in 10 levels
 // with 1 to 5 children per parent, an 800x600 view on the offscreen platform, and each step
-// timed from the change to the end of rendering the view into an image. Every measurement runs
+// timed (CPU time) from the change to the end of rendering the view into an image. Every measurement runs
 // in a fresh process (this program started again with --child); the table shows medians of
 // three runs and the ratio ours / QTreeView (below 1: ours is faster).
 //
@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +77,11 @@ std::string TextOf(int i) {
     return "Node " + std::to_string(i);
 }
 
+// CPU time of this process: on a shared machine wall time mostly measures the neighbours.
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Resident and peak resident memory of this process in KiB.
@@ -304,7 +307,7 @@ bool Measure(const char* self, const char* side, int n, double* ms, long& kib) {
 
 void Table(const char* self, const std::vector<int>& sizes) {
     constexpr int kRuns = 3;
-    std::printf("Tree view vs QTreeView: medians of %d fresh processes, ms (ratio ours/Qt)\n\n", kRuns);
+    std::printf("Tree view vs QTreeView: medians of %d fresh processes, CPU ms (ratio ours/Qt)\n\n", kRuns);
     std::vector<std::vector<double>> ours(sizes.size()), qt(sizes.size());
     std::vector<long> oursMem(sizes.size()), qtMem(sizes.size());
     for (size_t s = 0; s < sizes.size(); ++s) {
