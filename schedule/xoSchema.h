@@ -36,6 +36,7 @@ class TxoSchema_ComBasic;
 class TDataListColumns;
 class TTimer;
 class TPopupMenu;
+class THintWindow;
 
 // ---- Header controls ------------------------------------------------------------------------
 // The column header of the normal view: one section per column, each with a width (0 = takes
@@ -63,7 +64,7 @@ public:
     // Brackets several changes into one repaint.
     void BeginUpdate() { ++fUpdate; }
     void EndUpdate();
-    // Raised after a section's width changed (by the application or a drag of its border).
+    // Raised when the user dragged a section's right border (the width is already set).
     std::function<void(int index)> OnSectionResize;
     // Raised after any section was added, removed or resized.
     TNotifyEvent OnExtentChange;
@@ -72,8 +73,15 @@ public:
 protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
+    // The section whose right border lies within 3 pixels of X, or -1.
+    int BorderAt(int X) const;
+    int fDragSection = -1;
+    int fDragStartX = 0;
+    int fDragStartWidth = 0;
     void Changed();
     struct TSection {
         int Width;
@@ -118,13 +126,22 @@ public:
     TNotifyEvent OnTopLeftChanged;
     // Raised after a row height or the column width changed.
     TNotifyEvent itsOnCellExtentChange;
+    // Raised when the user dragged a row's bottom border (the height is already set).
+    std::function<void(int row)> OnRowResize;
     TDataListColumns* itsDataListColumns = nullptr;
 
 protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
+    // The row whose bottom border lies within 3 pixels of Y, or -1.
+    int BorderAt(int Y) const;
+    int fDragRow = -1;
+    int fDragStartY = 0;
+    int fDragStartHeight = 0;
     void Changed();
     std::vector<int> fRowHeights;
     int fDefaultRowHeight = 18;
@@ -234,6 +251,12 @@ public:
     // The flipped header's cell drawing.
     void DrawFlippedCell(TObject* Sender, int ACol, int ARow, const TRect& aRect, int aState);
     void ChangeTopLeft(TObject* Sender);
+    // A user resize of a header section (normal view) or a row (flipped view).
+    void HeaderControlSectionResize(int index);
+    void FlippedHeaderResize(int row);
+    // Gives the column being resized (and, with ResizeAllCol, every column) the size v, at
+    // least 7 pixels, through OnUserDecideColSize.
+    void HeaderCellReSize(int v);
 
     THeaderControl_MouseControl* Header() const { return itsHeaderControl; }
     TDrawGrid_Schema* FlippedHeader() const { return itsFlippedHeader; }
@@ -639,7 +662,43 @@ public:
     virtual TxoDataEntityClass ClassOfDataEntity_SchemaColumn();
     virtual TxoDataEntityClass ClassOfDataEntity_SchemaTime();
 
-    // Key handling of the schema area after its own (moves and selection come later).
+    // ---- interaction (xoSchema_Mouse.cpp)
+    // The schema area's mouse handlers; X, Y in its client coordinates.
+    void SchemaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void SchemaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void SchemaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Selection at a press (onPress) or a release; a press on a selected time defers the
+    // decision to the release, so that dragging several selected times keeps them selected.
+    void UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftState Shift, bool onPress);
+    // Whether (X, Y) lies in a stretch band of e: the start edge (dir true) or the stop edge.
+    virtual bool InGrowArea(TxoDataEntity_SchemaTime* e, int X, int Y, bool& dir, TRect& r);
+    void CollectMoveRects();
+    // An inverted dotted outline on the screen (drawing it again removes it); withInfo shows
+    // the dates it stands for.
+    virtual void DrawOutline(const TRect& r, bool withInfo, TCanvas* aCanvas);
+    void DrawOutlineOfSelected(TPoint offset, TCanvas* aCanvas);
+    void HandleLocalDrag(int X, int Y);
+    void HandleLocalGrow(int X, int Y);
+    void HandleMoveOfSelected(TPoint offset, int X, int Y);
+    void HandleMoveOfSelectedFromTimeDiff(TDateTime timeDiff, int colDiff);
+    void HandleGrow(TPoint offset);
+    void DoScaleStartStopAdjust(int X, int Y);
+    void DoColumnAdjust(int X, int Y);
+    void StartColumnStepUp();
+    void StartColumnStepDown();
+    void StopColumnStep();
+    void OnColScrollTimer(TObject* Sender);
+    void DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime theStart, TDateTime theLength, int X, int Y);
+    // Ends a move or stretch without applying it (for the application's mouse handlers).
+    void MouseMoveModeCancel();
+    void HandleDataEntityPopup(TxoDataEntity_SchemaTime* e, const TRect& r);
+    bool Moving() const { return itsLocalDrag; }
+    bool Stretching() const { return itsLocalGrow; }
+    TxoDataEntity* PopupSelectedDataEntity() const { return itsPopupSelectedDataEntity; }
+    TDateTime MouseDownDateTime() const { return itsMouseDownDateTime; }
+    TTimer* ColScrollTimer() const { return fColScrollTimer.get(); }
+    THintWindow* HintWindow() const { return itsHintWindow; }
+    // Key handling of the schema area after its own: moves with Ctrl, selection without.
     virtual void SchemaKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
 
 protected:
@@ -713,6 +772,27 @@ private:
     std::unique_ptr<TFont> fTextFont3;
     TDrawLayerArray itsDrawLayerArray;
     bool itsWaitForAllValues = false;
+
+    // Interaction.
+    bool itsLocalDrag = false;
+    bool itsLocalEraseOutline = false;
+    TPoint itsLocalMouseDownStart;
+    TPoint itsLocalMouseDownOffset;
+    TDateTime itsMouseDownDateTime = 0;
+    bool itsDeferedSelection = false;
+    bool itsLocalGrow = false;
+    TxoDataEntity_SchemaTime* itsLocalGrowDataEntity = nullptr;
+    bool itsLocalGrowDir = false;
+    TRect itsLocalGrowRect;
+    TRect itsLocalGrowOrgRect;
+    TxoDataEntity* itsPopupSelectedDataEntity = nullptr;
+    THintWindow* itsHintWindow = nullptr;
+    std::unique_ptr<TTimer> fColScrollTimer;
+    bool fColScrollUp = false;
+    std::vector<TRect> fMoveRectsArray;
+    bool fAutoScrollHasBeenAppliedDuringMove = false;
+    bool itsMouseMoveCancelCalled = false;
+    void EndMoveAndGrow();
 
     // Our own bookkeeping.
     bool fDestroying = false;

@@ -7,6 +7,8 @@
 #include "gantt/xoTimeDistinctGeneric.h"
 #include "layoutcontrols/xoXYSizer.h"
 #include "platform/plDateUtils.h"
+#include "platform/plHintWindow.h"
+#include "platform/plMessages.h"
 #include "platform/plScopeGuard.h"
 #include "scaler/xoScaler.h"
 
@@ -93,6 +95,7 @@ void TxoSchema_ComBasic::Initialize() {
     itsHeader->SetBounds(0, 0, 200, 20);
     itsHeader->SetOnResize([this](TObject* s) { HeaderChanged(s); });
     itsHeader->OnExtentChange = [this](TObject*) { InvalidateTA(); };
+    itsHeader->OnSectionResize = [cols](int i) { cols->HeaderControlSectionResize(i); };
     itsDataListColumns->itsHeaderControl = itsHeader;
 
     itsFlippedHeader = new TDrawGrid_Schema(this);
@@ -108,6 +111,7 @@ void TxoSchema_ComBasic::Initialize() {
     };
     itsFlippedHeader->itsOnCellExtentChange = [this](TObject*) { InvalidateTA(); };
     itsFlippedHeader->OnTopLeftChanged = [cols](TObject* s) { cols->ChangeTopLeft(s); };
+    itsFlippedHeader->OnRowResize = [cols](int r) { cols->FlippedHeaderResize(r); };
     itsFlippedHeader->SetBounds(-11, -11, 10, 10);
 
     itsScaler->SetOnChange([this](TObject* s) { ScaleChanged(s); });
@@ -141,13 +145,11 @@ void TxoSchema_ComBasic::Initialize() {
         if (OnStartDrag()) OnStartDrag()(Sender, DragObject);
     });
     itsTA->SetOnMouseDown([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-        if (OnSchemaMouseDown) OnSchemaMouseDown(Sender, Button, Shift, X, Y);
+        SchemaMouseDown(Sender, Button, Shift, X, Y);
     });
-    itsTA->SetOnMouseMove([this](TObject* Sender, TShiftState Shift, int X, int Y) {
-        if (OnSchemaMouseMove) OnSchemaMouseMove(Sender, Shift, X, Y);
-    });
+    itsTA->SetOnMouseMove([this](TObject* Sender, TShiftState Shift, int X, int Y) { SchemaMouseMove(Sender, Shift, X, Y); });
     itsTA->SetOnMouseUp([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-        if (OnSchemaMouseUp) OnSchemaMouseUp(Sender, Button, Shift, X, Y);
+        SchemaMouseUp(Sender, Button, Shift, X, Y);
     });
     itsTA->SetOnPaint([this](TObject* s) { SchemaPaint(s); });
     itsTA->SetOnResize([this](TObject* s) { ScaleChanged(s); });
@@ -175,6 +177,11 @@ void TxoSchema_ComBasic::Initialize() {
     fInitialized = true;
     UpdatePartSize();
 
+    if (!ComponentState().Contains(csDesigning)) {
+        itsHintWindow = new THintWindow(this);
+        itsHintWindow->SetBounds(0, 0, 120, 30);
+        itsHintWindow->SetVisible(false);
+    }
     itsScrollVisibility = svWhenNeeded;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
     itsTA->SetOnPrintResizeFont([this](TxoOffscreenPaint* c, int& size, bool& def) {
@@ -182,6 +189,10 @@ void TxoSchema_ComBasic::Initialize() {
         if (OnPrintResizeFont) OnPrintResizeFont(c, size, def);
     });
     fTimeItemAutoScroll = true;
+    fColScrollTimer = std::make_unique<TTimer>(nullptr);
+    fColScrollTimer->SetEnabled(false);
+    fColScrollTimer->SetInterval(500);
+    fColScrollTimer->SetOnTimer([this](TObject* s) { OnColScrollTimer(s); });
 }
 
 TxoSchema_ComBasic::~TxoSchema_ComBasic() {
@@ -214,6 +225,17 @@ TxoSchema_ComBasic::~TxoSchema_ComBasic() {
         itsFlippedHeader->itsDataListColumns = nullptr;
     }
     if (itsColumnUpDown) itsColumnUpDown->OnChanging = nullptr;
+    if (fColScrollTimer) {
+        fColScrollTimer->SetEnabled(false);
+        fColScrollTimer->SetOnTimer(nullptr);
+    }
+    if (itsTA) {
+        itsTA->SetOnMouseDown(nullptr);
+        itsTA->SetOnMouseMove(nullptr);
+        itsTA->SetOnMouseUp(nullptr);
+    }
+    if (itsHeader) itsHeader->OnSectionResize = nullptr;
+    if (itsFlippedHeader) itsFlippedHeader->OnRowResize = nullptr;
     if (itsXYSizer) itsXYSizer->SetOnResize(nullptr);
     if (itsxoLayers) {
         TxoDataList2lev* layers = itsxoLayers;
@@ -495,7 +517,3 @@ void TxoSchema_ComBasic::SetDrawLayerArray(const TDrawLayerArray& Value) {
 }
 
 TDateTime TxoSchema_ComBasic::Today() const { return fToday != 0 ? fToday : std::trunc(Date()); }
-
-void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    if (OnKeyDown()) OnKeyDown()(this, Key, Shift);
-}

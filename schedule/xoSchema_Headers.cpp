@@ -7,6 +7,7 @@
 #include "platform/plTypes.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 // A raised cell: button face, light top-left edges, shadow bottom-right edges.
@@ -89,7 +90,6 @@ void THeaderControl_MouseControl::SetSectionWidth(int index, int aWidth) {
     if (fSections[size_t(index)].Width == aWidth) return;
     fSections[size_t(index)].Width = aWidth;
     Changed();
-    if (OnSectionResize) OnSectionResize(index);
 }
 
 String THeaderControl_MouseControl::SectionText(int index) const {
@@ -124,7 +124,39 @@ void THeaderControl_MouseControl::Paint() {
     }
 }
 
+int THeaderControl_MouseControl::BorderAt(int X) const {
+    int right = 0, found = -1;
+    for (int i = 0; i < SectionCount(); ++i) {
+        if (fSections[size_t(i)].Width <= 0) continue;
+        right += fSections[size_t(i)].Width;
+        if (std::abs(X - right) <= 3) found = i;
+        if (right > X + 3) break;
+    }
+    return found;
+}
+
+void THeaderControl_MouseControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (fDragSection >= 0) {
+        SetSectionWidth(fDragSection, fDragStartWidth + X - fDragStartX);
+        if (OnSectionResize) OnSectionResize(fDragSection);
+    } else {
+        SetCursor(BorderAt(X) >= 0 ? crHSplit : crDefault);
+    }
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void THeaderControl_MouseControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    fDragSection = -1;
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
 void THeaderControl_MouseControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A press on a section's right border resizes that section while the mouse moves.
+    fDragSection = Button == mbLeft ? BorderAt(X) : -1;
+    if (fDragSection >= 0) {
+        fDragStartX = X;
+        fDragStartWidth = SectionWidth(fDragSection);
+    }
     if (TDataListColumns* l = itsDataListColumns) {
         if (TxoSchema_ComBasic* s = l->itsSchema) {
             l->itsDownHeaderCell = s->PixelToColumn(X);
@@ -234,7 +266,38 @@ void TDrawGrid_Schema::Paint() {
     c->FillRect(TRect(w - 1, 0, w, Height()));
 }
 
+int TDrawGrid_Schema::BorderAt(int Y) const {
+    int bottom = 0, found = -1;
+    for (int r = fTopRow; r < RowCount(); ++r) {
+        bottom += fRowHeights[size_t(r)];
+        if (fRowHeights[size_t(r)] > 0 && std::abs(Y - bottom) <= 3) found = r;
+        bottom += 1;
+        if (bottom > Y + 3) break;
+    }
+    return found;
+}
+
+void TDrawGrid_Schema::MouseMove(TShiftState Shift, int X, int Y) {
+    if (fDragRow >= 0) {
+        SetRowHeights(fDragRow, fDragStartHeight + Y - fDragStartY);
+        if (OnRowResize) OnRowResize(fDragRow);
+    } else {
+        SetCursor(BorderAt(Y) >= 0 ? crVSplit : crDefault);
+    }
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TDrawGrid_Schema::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    fDragRow = -1;
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
 void TDrawGrid_Schema::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    fDragRow = Button == mbLeft ? BorderAt(Y) : -1;
+    if (fDragRow >= 0) {
+        fDragStartY = Y;
+        fDragStartHeight = RowHeights(fDragRow);
+    }
     if (TDataListColumns* l = itsDataListColumns) {
         if (TxoSchema_ComBasic* s = l->itsSchema) {
             l->itsDownHeaderCell = s->PixelToColumn(Y);

@@ -48,7 +48,7 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
     TImagePrinter printer(800, 600, 96);
     for (int step = 0; step < 400; ++step) {
         const int n = s->ColumnCount();
-        switch (pick(16)) {
+        switch (pick(19)) {
         case 0:
         case 1:
             Col("C" + std::to_string(step));
@@ -109,6 +109,31 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
             break;
         case 15:
             if (s->ColumnUpDown()->Visible()) xo::test::Click(s->ColumnUpDown(), pick(24), pick(16));
+            break;
+        case 16: {
+            // A drag that may start on a time or its grips and end anywhere, even outside.
+            TControl* a = s->SchemaArea();
+            const int x = pick(a->Width() + 1), y = pick(a->Height() + 1);
+            const TShiftState shift = pick(3) == 0 ? TShiftState{ssShift} : TShiftState{};
+            xo::test::MouseDown(a, mbLeft, x, y, shift);
+            xo::test::MouseMove(a, x + pick(200) - 100, y + pick(200) - 100, shift);
+            xo::test::MouseUp(a, mbLeft, pick(a->Width() + 40) - 20, pick(a->Height() + 40) - 20, shift);
+            break;
+        }
+        case 17: {
+            const uint16_t keys[] = {37, 38, 39, 40};
+            TShiftState shift;
+            if (pick(2)) shift.Include(ssCtrl);
+            if (pick(3) == 0) shift.Include(ssShift);
+            xo::test::PressKey(s->SchemaArea(), keys[pick(4)], shift);
+            break;
+        }
+        case 18:
+            if (n > 0) {
+                xo::test::MouseDown(s->Header(), mbLeft, 50, 5);
+                xo::test::MouseMove(s->Header(), 50 + pick(60) - 30, 5);
+                xo::test::MouseUp(s->Header(), mbLeft, 50, 5);
+            }
             break;
         }
         if (pick(3) == 0) Paint();

@@ -1,0 +1,520 @@
+// What the user does in the schedule: selecting times, moving them in time and across columns,
+// stretching either end, scrolling the time axis and the columns while dragging near the
+// edges, the hint with start, stop and length, keyboard moves and selection, and resizing
+// columns in the headers. Every change to a time goes through SetStartStopDateAndCol.
+#include "schedule/xoSchema.h"
+
+#include "foundation/xoDoLater.h"
+#include "model/xoWatch.h"
+#include "platform/plDateUtils.h"
+#include "platform/plHintWindow.h"
+#include "platform/plMenus.h"
+#include "platform/plMessages.h"
+#include "platform/plScopeGuard.h"
+#include "scaler/xoScaler.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The selected times of every layer, layer 0 first, watched so that a handler that frees one
+// while the others are changed cannot leave a dangling pointer behind.
+std::vector<xo::TWatch<TxoDataEntity>> SelectedTimes(TxoDataList2lev* layers) {
+    std::vector<xo::TWatch<TxoDataEntity>> r;
+    for (int l = 0; layers && l < layers->Count(); ++l) {
+        TxoDataList* layer = layers->GetDataList(l);
+        if (!layer || layer->SelectedCount() == 0) continue;
+        for (int i = 0; i < layer->LoadedCount(); ++i)
+            if (layer->GetLoaded(i)->Selected()) r.emplace_back(layer->GetLoaded(i));
+    }
+    return r;
+}
+} // namespace
+
+// ---- Selection ------------------------------------------------------------------------------
+void TxoSchema_ComBasic::UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftState Shift, bool onPress) {
+    if (onPress) {
+        if (e) itsActiveDataEntity = e;
+        itsDeferedSelection = false;
+        if (e && e->Selected()) {
+            itsDeferedSelection = true;
+            return;
+        }
+    } else if (!itsDeferedSelection) {
+        return;
+    }
+    if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) {
+        if (e) e->SetSelected(!e->Selected());
+    } else {
+        xo::TWatch<TxoDataEntity> alive(e);
+        itsxoLayers->ClearSelections();
+        if (e && alive) e->SetSelected(true);
+    }
+    InvalidateTA();
+}
+
+bool TxoSchema_ComBasic::InGrowArea(TxoDataEntity_SchemaTime* e, int X, int Y, bool& dir, TRect& r) {
+    if (!e || !RectFromDataEntity(itsFlipView, e, r)) return false;
+    const TPoint p(X, Y);
+    const TRect startBand = itsFlipView ? TRect(r.Left, r.Top, r.Left + 3, r.Bottom) : TRect(r.Left, r.Top, r.Right, r.Top + 3);
+    const TRect stopBand =
+        itsFlipView ? TRect(r.Right - 3, r.Top, r.Right, r.Bottom) : TRect(r.Left, r.Bottom - 3, r.Right, r.Bottom);
+    if (startBand.Contains(p)) {
+        dir = true;
+        return true;
+    }
+    if (stopBand.Contains(p)) {
+        dir = false;
+        return true;
+    }
+    return false;
+}
+
+void TxoSchema_ComBasic::CollectMoveRects() {
+    fMoveRectsArray.clear();
+    for (auto& w : SelectedTimes(itsxoLayers)) {
+        auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
+        TRect r;
+        if (e && e->CanEdit() && RectFromDataEntity(itsFlipView, e, r)) fMoveRectsArray.push_back(r);
+    }
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------
+void TxoSchema_ComBasic::EndMoveAndGrow() {
+    if (itsLocalEraseOutline) InvalidateTA();
+    itsLocalDrag = false;
+    itsLocalGrow = false;
+    itsLocalGrowDataEntity = nullptr;
+    fMoveRectsArray.clear();
+    if (itsScaler) itsScaler->StopStep();
+    StopColumnStep();
+}
+
+void TxoSchema_ComBasic::MouseMoveModeCancel() {
+    itsMouseMoveCancelCalled = true;
+    EndMoveAndGrow();
+    InvalidateTA();
+}
+
+void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Destroying()) return;
+    itsMouseMoveCancelCalled = false;
+    if (itsTA->CanFocus()) itsTA->SetFocus();
+    fAutoScrollHasBeenAppliedDuringMove = false;
+    int col = -1;
+    GetPositionDateTimeAndCol(X, Y, itsMouseDownDateTime, col);
+    itsMouseDownColumn = col == -1 ? nullptr : Column(col);
+    TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(X, Y);
+    itsMouseDownDataEntity = e;
+    xo::TWatch<TxoDataEntity> alive(e);
+    UpdateMultiSelect(e, Shift, true);
+    if (!alive) e = nullptr;
+    if (Button == mbRight) {
+        itsPopupSelectedDataEntity = e;
+        const TPoint p = itsTA->ClientToScreen(TPoint(X, Y));
+        if (e && itsSchemaPopupMenu) {
+            itsSchemaPopupMenu->SetPopupComponent(itsTA);
+            itsSchemaPopupMenu->Popup(p.X, p.Y);
+        } else if (auto* menu = dynamic_cast<TPopupMenu*>(PopupMenu())) {
+            menu->Popup(p.X, p.Y);
+        }
+    }
+    if (Button == mbLeft && e) {
+        itsLocalMouseDownStart = TPoint(X, Y);
+        itsLocalMouseDownOffset = TPoint(0, 0);
+        itsLocalEraseOutline = false;
+        itsLocalGrow = false;
+        itsLocalDrag = false;
+        if (e->CanEdit()) {
+            CollectMoveRects();
+            bool dir = false;
+            TRect r;
+            if (InGrowArea(e, X, Y, dir, r)) {
+                itsLocalGrow = true;
+                itsLocalGrowDataEntity = e;
+                itsLocalGrowDir = dir;
+                itsLocalGrowOrgRect = r;
+                itsLocalGrowRect = r;
+            } else {
+                itsLocalDrag = true;
+            }
+        }
+    }
+    if (OnSchemaMouseDown) OnSchemaMouseDown(Sender, Button, Shift, X, Y);
+    if (itsMouseMoveCancelCalled) EndMoveAndGrow();
+}
+
+void TxoSchema_ComBasic::SchemaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+    if (Destroying()) return;
+    bool infoWanted = true;
+    TCursor cursor = crArrow;
+    if (itsMouseMoveCancelCalled) EndMoveAndGrow();
+    if (itsLocalDrag) {
+        HandleLocalDrag(X, Y);
+        infoWanted = false;
+        DoScaleStartStopAdjust(X, Y);
+        DoColumnAdjust(X, Y);
+        const bool outside = X < 0 || Y < 0 || X >= itsTA->Width() || Y >= itsTA->Height();
+        if (outside && fStartDragWhenTimeMoveOutside) {
+            infoWanted = true;
+            EndMoveAndGrow();
+            InvalidateTA();
+            itsTA->BeginDrag(true, -1);
+        }
+    } else if (itsLocalGrow) {
+        cursor = itsFlipView ? crHSplit : crVSplit;
+        HandleLocalGrow(X, Y);
+        infoWanted = false;
+    }
+    if (infoWanted) {
+        TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(X, Y);
+        if (e) {
+            bool dir;
+            TRect r;
+            if (InGrowArea(e, X, Y, dir, r) && e->CanEdit()) cursor = itsFlipView ? crHSplit : crVSplit;
+            DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), X, Y);
+        } else {
+            DoMoveInfo(nullptr, 0, 0, X, Y);
+        }
+    }
+    itsTA->SetCursor(cursor);
+    if (OnSchemaMouseMove) OnSchemaMouseMove(Sender, Shift, X, Y);
+}
+
+void TxoSchema_ComBasic::SchemaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Destroying()) return;
+    const TPoint offset(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
+    itsScaler->StopStep();
+    StopColumnStep();
+    {
+        // The gesture ends whatever applying it does.
+        xo::ScopeExit end([&] {
+            EndMoveAndGrow();
+            if (itsHintWindow) itsHintWindow->ReleaseHandle();
+            DoMoveInfo(nullptr, 0, 0, X, Y);
+        });
+        bool moved = false;
+        if (itsLocalDrag && Button == mbLeft) {
+            moved = offset.X != 0 || offset.Y != 0;
+            HandleMoveOfSelected(offset, X, Y);
+            InvalidateTA();
+        } else if (itsLocalGrow && Button == mbLeft) {
+            HandleGrow(offset);
+            InvalidateTA();
+        }
+        // The selection of a pressed selected time is decided here so that a drag keeps the
+        // others: after times were really dragged together they all stay selected.
+        auto* pressed = dynamic_cast<TxoDataEntity_SchemaTime*>(itsMouseDownDataEntity);
+        if (!moved) UpdateMultiSelect(pressed, Shift, false);
+        itsDeferedSelection = false;
+    }
+    if (OnSchemaMouseUp) OnSchemaMouseUp(Sender, Button, Shift, X, Y);
+}
+
+// ---- Outlines -------------------------------------------------------------------------------
+void TxoSchema_ComBasic::DrawOutline(const TRect& r, bool withInfo, TCanvas* aCanvas) {
+    if (withInfo) {
+        TDateTime start, length;
+        StartAndLengthFromRect(r, start, length);
+        Snap(start, length);
+        DoMoveInfo(nullptr, start, length, r.Right, r.Top);
+    }
+    TCanvas* c = aCanvas ? aCanvas : itsTA->DirectCanvas();
+    c->Pen()->SetMode(pmNot);
+    c->Pen()->SetStyle(psDot);
+    c->Pen()->SetWidth(1);
+    c->MoveTo(r.Left, r.Top);
+    c->LineTo(r.Left, r.Bottom - 1);
+    c->LineTo(r.Right - 1, r.Bottom - 1);
+    c->LineTo(r.Right - 1, r.Top);
+    c->LineTo(r.Left, r.Top);
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetStyle(psSolid);
+}
+
+void TxoSchema_ComBasic::DrawOutlineOfSelected(TPoint offset, TCanvas* aCanvas) {
+    bool first = true;
+    for (const TRect& r : fMoveRectsArray) {
+        DrawOutline(TRect(r.Left + offset.X, r.Top + offset.Y, r.Right + offset.X, r.Bottom + offset.Y), first, aCanvas);
+        first = false;
+    }
+}
+
+void TxoSchema_ComBasic::HandleLocalDrag(int X, int Y) {
+    if (itsLocalEraseOutline) DrawOutlineOfSelected(itsLocalMouseDownOffset, nullptr);
+    itsLocalMouseDownOffset = TPoint(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
+    DrawOutlineOfSelected(itsLocalMouseDownOffset, nullptr);
+    itsLocalEraseOutline = true;
+}
+
+void TxoSchema_ComBasic::HandleLocalGrow(int X, int Y) {
+    if (itsLocalEraseOutline) DrawOutline(itsLocalGrowRect, false, nullptr);
+    itsLocalMouseDownOffset = TPoint(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
+    TRect r = itsLocalGrowOrgRect;
+    if (itsFlipView) {
+        if (itsLocalGrowDir)
+            r.Left += itsLocalMouseDownOffset.X;
+        else
+            r.Right += itsLocalMouseDownOffset.X;
+    } else if (itsLocalGrowDir) {
+        r.Top += itsLocalMouseDownOffset.Y;
+    } else {
+        r.Bottom += itsLocalMouseDownOffset.Y;
+    }
+    itsLocalGrowRect = r;
+    DrawOutline(r, true, nullptr);
+    itsLocalEraseOutline = true;
+}
+
+// ---- Applying moves and stretches -----------------------------------------------------------
+void TxoSchema_ComBasic::HandleMoveOfSelected(TPoint offset, int X, int Y) {
+    if (offset.X == 0 && offset.Y == 0) return;
+    if (fAutoScrollHasBeenAppliedDuringMove) {
+        // The axis or the columns scrolled: pixel offsets no longer tell the move.
+        TDateTime d;
+        int col;
+        GetPositionDateTimeAndCol(X, Y, d, col);
+        const int downCol = itsMouseDownColumn ? itsMouseDownColumn->ListIndex() : -1;
+        const int colDiff = itsMouseDownColumn && col != -1 ? col - downCol : 0;
+        HandleMoveOfSelectedFromTimeDiff(d - itsMouseDownDateTime, colDiff);
+        return;
+    }
+    for (auto& w : SelectedTimes(itsxoLayers)) {
+        auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
+        TRect r;
+        if (!e || !RectFromDataEntity(itsFlipView, e, r)) continue;
+        TDateTime s, t;
+        int c;
+        GetStartStopDateAndCol(e, s, t, c);
+        TDateTime d;
+        int newCol;
+        if (itsFlipView) {
+            d = itsScaler->PixelToDate(r.Left + offset.X) - itsScaler->PixelToDate(r.Left);
+            newCol = PixelToColumn(r.Top + offset.Y + (r.Bottom - r.Top) / 2);
+        } else {
+            d = itsScaler->PixelToDate(r.Top + offset.Y) - itsScaler->PixelToDate(r.Top);
+            newCol = PixelToColumn(r.Left + offset.X + (r.Right - r.Left) / 2);
+        }
+        SetStartStopDateAndCol(e, s + d, t + d, newCol);
+    }
+    UpdateSubColumns();
+}
+
+void TxoSchema_ComBasic::HandleMoveOfSelectedFromTimeDiff(TDateTime timeDiff, int colDiff) {
+    if (timeDiff == 0 && colDiff == 0) return;
+    for (auto& w : SelectedTimes(itsxoLayers)) {
+        auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
+        if (!e) continue;
+        TDateTime s, t;
+        int c;
+        GetStartStopDateAndCol(e, s, t, c);
+        SetStartStopDateAndCol(e, s + timeDiff, t + timeDiff, c + colDiff);
+    }
+    UpdateSubColumns();
+}
+
+void TxoSchema_ComBasic::HandleGrow(TPoint offset) {
+    TxoDataEntity_SchemaTime* e = itsLocalGrowDataEntity;
+    if (!e) return;
+    TDateTime s, t;
+    int c;
+    GetStartStopDateAndCol(e, s, t, c);
+    const TRect& r = itsLocalGrowOrgRect;
+    const int edge = itsFlipView ? (itsLocalGrowDir ? r.Left : r.Right) : (itsLocalGrowDir ? r.Top : r.Bottom);
+    const int o = itsFlipView ? offset.X : offset.Y;
+    const TDateTime d = itsScaler->PixelToDate(edge + o) - itsScaler->PixelToDate(edge);
+    if (itsLocalGrowDir)
+        s += d;
+    else
+        t += d;
+    SetStartStopDateAndCol(e, s, t, c);
+    UpdateSubColumns();
+}
+
+// ---- Scrolling while dragging ---------------------------------------------------------------
+void TxoSchema_ComBasic::DoScaleStartStopAdjust(int X, int Y) {
+    if (!fTimeItemAutoScroll) return;
+    const int p = itsFlipView ? X : Y;
+    if (p < 0) {
+        itsScaler->StartStepDown();
+        fAutoScrollHasBeenAppliedDuringMove = true;
+    } else if (p > itsScaler->GetScaleLen()) {
+        itsScaler->StartStepUp();
+        fAutoScrollHasBeenAppliedDuringMove = true;
+    } else {
+        itsScaler->StopStep();
+    }
+}
+
+void TxoSchema_ComBasic::DoColumnAdjust(int X, int Y) {
+    if (!fTimeItemAutoScroll) {
+        StopColumnStep();
+        return;
+    }
+    const int q = itsFlipView ? Y : X;
+    const int extent = itsFlipView ? itsTA->Height() : itsTA->Width();
+    if (q < 5) {
+        StartColumnStepDown();
+        fAutoScrollHasBeenAppliedDuringMove = true;
+    } else if (q > extent - 5) {
+        StartColumnStepUp();
+        fAutoScrollHasBeenAppliedDuringMove = true;
+    } else {
+        StopColumnStep();
+    }
+}
+
+void TxoSchema_ComBasic::StartColumnStepUp() {
+    fColScrollUp = true;
+    fColScrollTimer->SetEnabled(true);
+}
+
+void TxoSchema_ComBasic::StartColumnStepDown() {
+    fColScrollUp = false;
+    fColScrollTimer->SetEnabled(true);
+}
+
+void TxoSchema_ComBasic::StopColumnStep() {
+    if (fColScrollTimer) fColScrollTimer->SetEnabled(false);
+}
+
+void TxoSchema_ComBasic::OnColScrollTimer(TObject*) {
+    if (Destroying()) return;
+    const int next = itsDataListColumns->GetTopLeftCol() + (fColScrollUp ? 1 : -1);
+    if (next >= 0 && next < ColumnCount()) ScrollAccordingToUpDown(next);
+}
+
+// ---- The hint -------------------------------------------------------------------------------
+void TxoSchema_ComBasic::DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime theStart, TDateTime theLength, int X,
+                                    int Y) {
+    if (OnSchemaHintInfo) {
+        OnSchemaHintInfo(this, theTime, theStart, theLength, X, Y);
+        return;
+    }
+    if (!itsHintWindow || theStart == 0 || theLength == 0) return;
+    const String& f = itsScaler->TimeFormat().empty() ? String("hh:nn") : itsScaler->TimeFormat();
+    const String text = FormatDateTime(f, theStart) + "\r" + FormatDateTime(f, theStart + theLength) + "\r" +
+                        FormatDateTime(f, theLength);
+    const TPoint origin = itsTA->ClientToScreen(TPoint(0, 0));
+    int top = origin.Y + itsTA->Height() + 4;
+    if (top < 0) top = 5;
+    const int left = origin.X + X;
+    itsHintWindow->ActivateHint(TRect(left, top, left + 120, top + 50), text);
+    (void)Y;
+}
+
+void TxoSchema_ComBasic::HandleDataEntityPopup(TxoDataEntity_SchemaTime* e, const TRect& r) {
+    if (!e || !itsSchemaPopupMenu) return;
+    itsPopupSelectedDataEntity = e;
+    itsSchemaPopupMenu->SetPopupComponent(itsTA);
+    const TPoint p = itsTA->ClientToScreen(TPoint(r.Left, r.Top));
+    itsSchemaPopupMenu->Popup(p.X, p.Y);
+    if (itsTA->CanFocus()) itsTA->SetFocus();
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+    auto firstSelected = [&]() -> TxoDataEntity_SchemaTime* {
+        for (auto& w : SelectedTimes(itsxoLayers))
+            if (auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get())) return e;
+        return nullptr;
+    };
+    if (Key == 93) {
+        if (TxoDataEntity_SchemaTime* e = firstSelected()) {
+            TRect r;
+            RectFromDataEntity(itsFlipView, e, r);
+            HandleDataEntityPopup(e, r);
+        }
+        Key = 0;
+    } else if (ctrl) {
+        const TDateTime minute = EncodeTime(0, 1, 0, 0);
+        const TDateTime step = shift ? (itsStartSnap > minute ? itsStartSnap : 10 * minute) : minute;
+        switch (Key) {
+        case 37:
+            HandleMoveOfSelectedFromTimeDiff(0, -1);
+            break;
+        case 39:
+            HandleMoveOfSelectedFromTimeDiff(0, 1);
+            break;
+        case 38:
+            HandleMoveOfSelectedFromTimeDiff(-step, 0);
+            break;
+        case 40:
+            HandleMoveOfSelectedFromTimeDiff(step, 0);
+            break;
+        default:
+            break;
+        }
+    } else if (!shift && Key >= 37 && Key <= 40) {
+        if (Key == 37 || Key == 38)
+            itsxoLayers->SelectPrev();
+        else
+            itsxoLayers->SelectNext();
+        InvalidateTA();
+        if (OnSchemaHintInfo) OnSchemaHintInfo(this, firstSelected(), 0, 0, 0, 0);
+    }
+    if (Key != 0 && OnKeyDown()) OnKeyDown()(this, Key, Shift);
+}
+
+// ---- Column resizing in the headers ---------------------------------------------------------
+void TDataListColumns::HeaderControlSectionResize(int index) {
+    if (!itsSchema || itsSchema->Destroying() || !itsHeaderControl) return;
+    itsInResizeArea = true;
+    itsResizeCell = index;
+    HeaderCellReSize(itsHeaderControl->SectionWidth(index));
+    TDoLater::DoLater(MakeMethod(itsSchema, &TxoSchema_ComBasic::UpdateColumnScroller), itsSchema);
+}
+
+void TDataListColumns::FlippedHeaderResize(int row) {
+    if (!itsSchema || itsSchema->Destroying() || !itsFlippedHeader) return;
+    itsResizeCell = row;
+    const int r = itsResizeCell >= itsFlippedHeader->RowCount() ? itsFlippedHeader->TopRow() : itsResizeCell;
+    HeaderCellReSize(itsFlippedHeader->RowHeights(r));
+    TDoLater::DoLater(MakeMethod(itsSchema, &TxoSchema_ComBasic::UpdateColumnScroller), itsSchema);
+}
+
+void TDataListColumns::HeaderCellReSize(int v) {
+    if (itsSettingTopLeft || !itsSchema) return;
+    TxoSchema_ComBasic* s = itsSchema;
+    BeginUpdate();
+    xo::ScopeExit end([&] {
+        EndUpdate();
+        s->InvalidateTA();
+    });
+    const int n = Count();
+    if (itsResizeCell > n) itsResizeCell = n - 1;
+    if (itsResizeCell < 0 || itsResizeCell >= n) return;
+    const bool flip = s->FlipView();
+    TxoDataEntity_SchemaColumn* a = GetCol(itsResizeCell);
+    auto setSize = [&](TxoDataEntity_SchemaColumn* b, int value, int i) {
+        const int current = flip ? b->itsVisibleHeight : b->itsVisibleWidth;
+        if (s->OnUserDecideColSize) s->OnUserDecideColSize(s, a, b, current, value);
+        value = std::max(7, value);
+        if (flip) {
+            b->itsVisibleHeight = value;
+            if (itsFlippedHeader) itsFlippedHeader->SetRowHeights(i, value);
+            itsVisibleDefaultHeight = value;
+        } else {
+            b->itsVisibleWidth = value;
+            if (itsHeaderControl) itsHeaderControl->SetSectionWidth(i, value);
+            itsVisibleDefaultWidth = value;
+        }
+    };
+    if (s->ResizeAllCol()) {
+        {
+            itsSettingTopLeft = true;
+            xo::ScopeExit clear([&] { itsSettingTopLeft = false; });
+            for (int i = 0; i < n; ++i) {
+                TxoDataEntity_SchemaColumn* b = GetCol(i);
+                b->SetText(s->HeaderFromColumn(i));
+                setSize(b, v, i);
+            }
+        }
+        // Columns scrolled out of view stay out.
+        SetTopLeftCol(GetTopLeftCol());
+    } else {
+        a->SetText(s->HeaderFromColumn(itsResizeCell));
+        setSize(a, v, itsResizeCell);
+    }
+}
