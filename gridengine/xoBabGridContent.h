@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/xoEventHandling.h"
+#include "gridengine/xoBlockSeq.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
@@ -182,7 +183,7 @@ public:
     // is unloaded; none out of range.
     TAxisContentItem* getAxisContentItem(int i) {
         const int j = IndexConvert_RealToLoaded(i);
-        if (IsLoaded(i) && j < LoadedCount()) return fList[j];
+        if (IsLoaded(i) && j < LoadedCount()) return fList[size_t(j)];
         return LoadAxisContentItem(i);
     }
     TAxisContentItem* Items(int i) { return getAxisContentItem(i); }
@@ -274,7 +275,7 @@ private:
     bool fUnloadKeeps = false; // and whether the item stays in the axis
     bool fUnloadingAll = false; // in UnloadAll (a window jump)
     TObject* fNextItemReferenceMailbox = nullptr;
-    std::deque<TAxisContentItem*> fList;
+    xo::TBlockSeq<TAxisContentItem*> fList; // the loaded items, fixed ones first
     std::vector<TAxisContentItem*> fVisibleList;
     int fHiddenCount = 0; // loaded items with Hide
     TBabGridCell* fBabGridCell;
@@ -507,9 +508,9 @@ public:
 
 private:
     TBabCell* CreateAndStore(int x, int y);
-    static void FreeCells(std::deque<TBabCell*>& theColumn);
+    static void FreeCells(xo::TBlockSeq<TBabCell*>& theColumn);
     TBabGridCell* fBabGridCell;
-    std::vector<std::deque<TBabCell*>> fCellListList;
+    std::vector<xo::TBlockSeq<TBabCell*>> fCellListList;
 };
 
 // A grid nested in a cell of its parent (or, as TBabGridCellForViewer, the root): two axes, a

@@ -71,8 +71,7 @@ TAxisContentList::~TAxisContentList() {
         Drop(IndexConvert_LoadedToReal(j));
     }
     // Whatever a reentrant caller left behind is freed without further calls.
-    for (TAxisContentItem* item : fList)
-        delete item;
+    fList.ForEach([](TAxisContentItem* item) { delete item; });
     fList.clear();
     fVisibleList.clear();
     fHiddenCount = 0;
@@ -121,12 +120,12 @@ TAxisContentItem* TAxisContentList::LoadAxisContentItem(int i) {
     if (i < 0 || i >= Count()) return nullptr;
     EnsureLoadedItem(i);
     int j = IndexConvert_RealToLoaded(i);
-    return j >= 0 && j < LoadedCount() ? fList[j] : nullptr;
+    return j >= 0 && j < LoadedCount() ? fList[size_t(j)] : nullptr;
 }
 
 TAxisContentItem* TAxisContentList::getLoadedAxisContentItem(int j) const {
     if (j < 0 || j >= LoadedCount()) RaiseIndexError(j);
-    return fList[j];
+    return fList[size_t(j)];
 }
 
 TAxisContentItem* TAxisContentList::getVisibleAxisContentItem(int k) const {
@@ -146,9 +145,9 @@ int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
     // Unloading works at the two ends of the window, so look there next.
     if (fList.back() == theItem) return n - 1;
     const int f = std::min(fFixedItems, n - 1);
-    if (fList[f] == theItem) return f;
+    if (fList[size_t(f)] == theItem) return f;
     for (int j = 0; j < n; ++j)
-        if (fList[j] == theItem) return j;
+        if (fList[size_t(j)] == theItem) return j;
     return -1;
 }
 
@@ -168,7 +167,7 @@ void TAxisContentList::ListIndexesOutOfDate(int i) {
 void TAxisContentList::EnsureListIndexes() {
     const int n = LoadedCount();
     for (int j = std::min(fCorrectBelow, n); j < n; ++j)
-        fList[j]->fListIndex = IndexConvert_LoadedToReal(j) - fIndexBias;
+        fList[size_t(j)]->fListIndex = IndexConvert_LoadedToReal(j) - fIndexBias;
     fCorrectBelow = n;
 }
 
@@ -194,7 +193,7 @@ void TAxisContentList::IndexesShifted(int delta) {
     fIndexBias += delta;
     const int f = std::min(fFixedItems, LoadedCount());
     for (int j = 0; j < f; ++j)
-        fList[j]->fListIndex -= delta;
+        fList[size_t(j)]->fListIndex -= delta;
 }
 
 void TAxisContentList::SetIndexOf(TAxisContentItem* theItem, int theIndex) {
@@ -222,7 +221,7 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
     auto* item = new TAxisContentItem(this, theValue);
     const int n = LoadedCount();
     const int j = std::clamp(IndexConvert_RealToLoaded(i), 0, n);
-    fList.insert(fList.begin() + j, item);
+    fList.insert(size_t(j), item);
     if (j == n) {
         // At the end: nothing after it moves.
         PositionsShifted(n - 1, +1);
@@ -263,14 +262,14 @@ void TAxisContentList::Drop(int i) {
     if (IsLoaded(i)) {
         const int j = IndexConvert_RealToLoaded(i);
         if (j >= LoadedCount()) return;
-        TAxisContentItem* item = fList[j];
+        TAxisContentItem* item = fList[size_t(j)];
         ForgetItem(item);
         if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, i);
         // The owner's listeners may have changed the list; usually the item is still at j.
-        const int k = (j < LoadedCount() && fList[j] == item) ? j : FindLoaded(item);
+        const int k = (j < LoadedCount() && fList[size_t(j)] == item) ? j : FindLoaded(item);
         if (k < 0) return;
         const int at = IndexConvert_LoadedToReal(k);
-        fList.erase(fList.begin() + k);
+        fList.erase(size_t(k));
         if (k == LoadedCount()) {
             // The last one: nothing after it moves.
             fCorrectBelow = std::min(fCorrectBelow, k);
@@ -304,9 +303,9 @@ void TAxisContentList::Move(int curIndex, int newIndex) {
     EnsureLoaded(newIndex, false);
     const int a = IndexConvert_RealToLoaded(curIndex), b = IndexConvert_RealToLoaded(newIndex);
     if (a < 0 || a >= LoadedCount() || b < 0 || b >= LoadedCount()) return;
-    TAxisContentItem* item = fList[a];
-    fList.erase(fList.begin() + a);
-    fList.insert(fList.begin() + b, item);
+    TAxisContentItem* item = fList[size_t(a)];
+    fList.erase(size_t(a));
+    fList.insert(size_t(b), item);
     ListIndexesOutOfDate(std::min(curIndex, newIndex));
     if (fBabGridCell) fBabGridCell->MowingAxisItem(this, curIndex, newIndex);
 }

@@ -65,7 +65,7 @@ TAxisContentItem* TAxisContentList::EnsureLoaded(int i, bool allowJump) {
         if (start >= 0) LoadItems(start, stop, inFront);
     }
     const int j = IndexConvert_RealToLoaded(i);
-    return j >= 0 && j < LoadedCount() ? fList[j] : nullptr;
+    return j >= 0 && j < LoadedCount() ? fList[size_t(j)] : nullptr;
 }
 
 // Creates the items start..stop in front of or behind the window, lets the owner create their
@@ -81,7 +81,7 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
         const int index = inFront ? stop + start - k : k;
         if (inFront) {
             const int at = std::min(fFixedItems, LoadedCount());
-            fList.insert(fList.begin() + at, item);
+            fList.insert(size_t(at), item);
             PositionsShifted(at, +1);
             if (fUnloadedPreCount > 0) --fUnloadedPreCount;
         } else {
@@ -101,7 +101,7 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
             const int j = IndexConvert_RealToLoaded(idx);
             if (j < 0 || j >= LoadedCount()) continue;
             const TOnVirtualLoad& handler = viewer->OnVirtualLoad();
-            handler(fBabGridCell, fList[j], isRow);
+            handler(fBabGridCell, fList[size_t(j)], isRow);
         }
     }
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
@@ -117,7 +117,7 @@ bool TAxisContentList::IsProtected(int i) const {
 bool TAxisContentList::CanUnload(TAxisContentItem* theItem) {
     const int i = theItem->ListIndex();
     const int j = IndexConvert_RealToLoaded(i);
-    if (j < 0 || j >= LoadedCount() || fList[j] != theItem) throw Exception("Index fu");
+    if (j < 0 || j >= LoadedCount() || fList[size_t(j)] != theItem) throw Exception("Index fu");
     if (theItem->fIsOnScreen || theItem->fPinCount > 0) return false;
     const bool isRow = IsRowAxis();
     // Scrolling keeps rows with selected cells. A window jump lets them go when they stay in the
@@ -165,14 +165,14 @@ void TAxisContentList::Purge() {
         const int first = IndexConvert_LoadedToReal(fFixedItems);
         if (IsProtected(first)) break;
         int Start = 0, Stop = 0;
-        UnloadIntervall(fList[fFixedItems], Start, Stop);
+        UnloadIntervall(fList[size_t(fFixedItems)], Start, Stop);
         // The group is cut to the window: items outside it are unloaded already.
         const int last = fUnloadedPreCount + LoadedCount() - 1;
         const int blockStop = std::max(first, std::min(Stop, last));
         bool ok = true;
         for (int k = first; k <= blockStop && ok; ++k) {
             const int j = IndexConvert_RealToLoaded(k);
-            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[j]);
+            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[size_t(j)]);
         }
         if (!ok) break;
         for (int n = blockStop - first + 1; n > 0 && LoadedCount() > fFixedItems; --n)
@@ -189,7 +189,7 @@ void TAxisContentList::Purge() {
         bool ok = true;
         for (int k = last; k >= blockStart && ok; --k) {
             const int j = IndexConvert_RealToLoaded(k);
-            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[j]);
+            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[size_t(j)]);
         }
         if (!ok) break;
         for (int n = last - blockStart + 1; n > 0 && LoadedCount() > fFixedItems; --n)
@@ -231,7 +231,7 @@ void TAxisContentList::Unload(int i, bool inFront) {
     if (j < 0) return;
     const int at = IndexConvert_LoadedToReal(j);
     const bool atFront = j == fFixedItems, atBack = j == LoadedCount() - 1;
-    fList.erase(fList.begin() + j);
+    fList.erase(size_t(j));
     delete item;
     // Right values stay right: the items after an item that stays in the axis keep their indexes,
     // and those after one that leaves it at the front take the bias change below.

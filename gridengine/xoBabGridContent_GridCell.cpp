@@ -248,7 +248,7 @@ int TBabGridCell::Convert_TrueIndexToVisible(TAxisContentList* theList, int i) {
     int hiddenBelow = 0, seen = 0;
     const int n = theList->LoadedCount();
     for (int j = 0; j < n && seen < theList->HiddenRowCount(); ++j) {
-        TAxisContentItem* item = theList->fList[j];
+        TAxisContentItem* item = theList->fList[size_t(j)];
         if (!item->Hide()) continue;
         ++seen;
         if (theList->IndexConvert_LoadedToReal(j) < i) ++hiddenBelow;
@@ -268,13 +268,13 @@ int TBabGridCell::Convert_VisibleIndexToTrue(TAxisContentList* theList, int v) {
     int counted = -1; // visible number of the latest item walked
     const int loadedFixed = std::min(F, L);
     for (int j = 0; j < loadedFixed; ++j) {
-        if (!theList->fList[j]->Hide()) ++counted;
+        if (!theList->fList[size_t(j)]->Hide()) ++counted;
         if (counted == v) return j;
     }
     if (v - counted <= P) return F + (v - counted - 1);
     counted += P;
     for (int j = F; j < L; ++j) {
-        if (!theList->fList[j]->Hide()) ++counted;
+        if (!theList->fList[size_t(j)]->Hide()) ++counted;
         if (counted == v) return theList->IndexConvert_LoadedToReal(j);
     }
     if (Q > 0) return std::min(P + L + (v - counted - 1), theList->Count() - 1);

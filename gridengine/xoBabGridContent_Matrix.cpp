@@ -20,11 +20,12 @@ constexpr int MaxFreePasses = 4;
 
 // Frees every cell of a column list and leaves its entries empty. A cell is taken out of its
 // entry before it is freed, so the viewer's OnCellDeInit never sees a freed cell in the matrix.
-void TCellMatris::FreeCells(std::deque<TBabCell*>& theColumn) {
+void TCellMatris::FreeCells(xo::TBlockSeq<TBabCell*>& theColumn) {
     bool any = true;
     for (int pass = 0; any && pass < MaxFreePasses; ++pass) {
         any = false;
-        for (auto& entry : theColumn) {
+        for (size_t k = 0; k < theColumn.size(); ++k) {
+            TBabCell*& entry = theColumn[k];
             if (!entry) continue;
             TBabCell* cell = entry;
             entry = nullptr;
@@ -58,7 +59,7 @@ TBabCell* TCellMatris::LoadedCell(int lx, int ly) const {
     if (lx < 0 || lx >= int(fCellListList.size())) return nullptr;
     const auto& column = fCellListList[lx];
     if (ly < 0 || ly >= int(column.size())) return nullptr;
-    return column[ly];
+    return column[size_t(ly)];
 }
 
 TBabCell* TCellMatris::getCell(int x, int y) {
@@ -74,7 +75,7 @@ TBabCell* TCellMatris::getCell(int x, int y) {
     const int lx = X->IndexConvert_RealToLoaded(x), ly = Y->IndexConvert_RealToLoaded(y);
     if (lx < 0 || lx >= int(fCellListList.size())) return nullptr;
     if (ly < 0 || ly >= int(fCellListList[lx].size())) return nullptr;
-    if (TBabCell* cell = fCellListList[lx][ly]) return cell;
+    if (TBabCell* cell = fCellListList[lx][size_t(ly)]) return cell;
     return CreateAndStore(x, y);
 }
 
@@ -95,7 +96,7 @@ TBabCell* TCellMatris::CreateAndStore(int x, int y) {
         delete cell;
         return nullptr;
     }
-    TBabCell*& entry = fCellListList[lx][ly];
+    TBabCell*& entry = fCellListList[lx][size_t(ly)];
     if (entry) { // filled meanwhile
         delete cell;
         return entry;
@@ -116,7 +117,7 @@ void TCellMatris::InsertX(int x) {
     const int lx = std::clamp(X->IndexConvert_RealToLoaded(x), 0, int(fCellListList.size()));
     // The empty column goes in first so that the matrix matches the axes even if creating a
     // cell fails; empty entries are filled on demand.
-    fCellListList.insert(fCellListList.begin() + lx, std::deque<TBabCell*>(Y->LoadedCount(), nullptr));
+    fCellListList.insert(fCellListList.begin() + lx, xo::TBlockSeq<TBabCell*>(size_t(Y->LoadedCount()), nullptr));
     for (int ly = 0; ly < Y->LoadedCount(); ++ly) {
         const int y = Y->IndexConvert_LoadedToReal(ly);
         if (!LoadedCell(X->IndexConvert_RealToLoaded(x), ly)) CreateAndStore(x, y);
@@ -129,7 +130,7 @@ void TCellMatris::InsertY(int y) {
     Y->EnsureLoadedItem(y);
     const int ly = Y->IndexConvert_RealToLoaded(y);
     for (auto& column : fCellListList)
-        column.insert(column.begin() + std::clamp(ly, 0, int(column.size())), nullptr);
+        column.insert(size_t(std::clamp(ly, 0, int(column.size()))), nullptr);
     for (int lx = 0; lx < int(fCellListList.size()) && lx < X->LoadedCount(); ++lx) {
         const int x = X->IndexConvert_LoadedToReal(lx);
         if (!LoadedCell(lx, Y->IndexConvert_RealToLoaded(y))) CreateAndStore(x, y);
@@ -152,7 +153,7 @@ void TCellMatris::DropY(int y) {
     if (ly < 0) return;
     UnloadY(y);
     for (auto& column : fCellListList)
-        if (ly < int(column.size())) column.erase(column.begin() + ly);
+        if (ly < int(column.size())) column.erase(size_t(ly));
 }
 
 void TCellMatris::MoveX(int a, int b) {
@@ -162,7 +163,7 @@ void TCellMatris::MoveX(int a, int b) {
     const int la = X->IndexConvert_RealToLoaded(a), lb = X->IndexConvert_RealToLoaded(b);
     const int n = int(fCellListList.size());
     if (la < 0 || la >= n || lb < 0 || lb >= n || la == lb) return;
-    std::deque<TBabCell*> column = std::move(fCellListList[la]);
+    xo::TBlockSeq<TBabCell*> column = std::move(fCellListList[la]);
     fCellListList.erase(fCellListList.begin() + la);
     fCellListList.insert(fCellListList.begin() + lb, std::move(column));
 }
@@ -176,9 +177,7 @@ void TCellMatris::MoveY(int a, int b) {
     for (auto& column : fCellListList) {
         const int n = int(column.size());
         if (la >= n || lb >= n) continue;
-        TBabCell* cell = column[la];
-        column.erase(column.begin() + la);
-        column.insert(column.begin() + lb, cell);
+        column.move(size_t(la), size_t(lb));
     }
 }
 
@@ -198,9 +197,9 @@ void TCellMatris::UnloadY(int y) {
     for (int pass = 0; any && pass < MaxFreePasses; ++pass) {
         any = false;
         for (auto& column : fCellListList) {
-            if (ly >= int(column.size()) || !column[ly]) continue;
-            TBabCell* cell = column[ly];
-            column[ly] = nullptr;
+            if (ly >= int(column.size()) || !column[size_t(ly)]) continue;
+            TBabCell* cell = column[size_t(ly)];
+            column[size_t(ly)] = nullptr;
             delete cell;
             any = true;
         }
@@ -213,8 +212,9 @@ bool TCellMatris::HasColumnSelections(int x) {
     X->EnsureLoadedItem(x);
     const int lx = X->IndexConvert_RealToLoaded(x);
     if (lx < 0 || lx >= int(fCellListList.size())) return false;
-    for (TBabCell* cell : fCellListList[lx])
-        if (cell && cell->Selected()) return true;
+    const xo::TBlockSeq<TBabCell*>& column = fCellListList[lx];
+    for (size_t k = 0; k < column.size(); ++k)
+        if (column[k] && column[k]->Selected()) return true;
     return false;
 }
 
@@ -225,6 +225,6 @@ bool TCellMatris::HasRowSelections(int y) {
     const int ly = Y->IndexConvert_RealToLoaded(y);
     if (ly < 0) return false;
     for (const auto& column : fCellListList)
-        if (ly < int(column.size()) && column[ly] && column[ly]->Selected()) return true;
+        if (ly < int(column.size()) && column[size_t(ly)] && column[size_t(ly)]->Selected()) return true;
     return false;
 }

@@ -1,0 +1,131 @@
+// A sequence of small trivially copyable values (pointers) in blocks of bounded size, for the
+// long windows of an axis and the columns of the cell matrix: inserting or erasing anywhere
+// moves at most one block plus a counter per block, where a deque moves half the sequence.
+// Indexing finds the block by binary search over the blocks' starts (with the block of the
+// previous access tried first, so that walks cost little).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace xo {
+
+template <class T> class TBlockSeq {
+public:
+    // Invariants: every block holds 1..2*kBlock values (none when the sequence is empty);
+    // fStarts[b] is the number of values in the blocks before b; fSize is their total.
+    static constexpr size_t kBlock = 512;
+
+    TBlockSeq() = default;
+    // n copies of value.
+    TBlockSeq(size_t n, const T& value) {
+        for (size_t done = 0; done < n; done += kBlock) {
+            fStarts.push_back(done);
+            fBlocks.emplace_back(std::min(kBlock, n - done), value);
+        }
+        fSize = n;
+    }
+
+    size_t size() const { return fSize; }
+    bool empty() const { return fSize == 0; }
+
+    T& operator[](size_t i) {
+        const size_t b = BlockOf(i);
+        return fBlocks[b][i - fStarts[b]];
+    }
+    const T& operator[](size_t i) const {
+        const size_t b = BlockOf(i);
+        return fBlocks[b][i - fStarts[b]];
+    }
+    T& front() { return fBlocks.front().front(); }
+    T& back() { return fBlocks.back().back(); }
+    const T& front() const { return fBlocks.front().front(); }
+    const T& back() const { return fBlocks.back().back(); }
+
+    void insert(size_t i, const T& value) {
+        if (fBlocks.empty()) {
+            fBlocks.emplace_back(1, value);
+            fStarts.assign(1, 0);
+            fSize = 1;
+            return;
+        }
+        // At the end of a block rather than at the start of the next, so that appending works in
+        // the last block.
+        size_t b = i == fSize ? fBlocks.size() - 1 : BlockOf(i);
+        if (i != fSize && b > 0 && i == fStarts[b] && fBlocks[b - 1].size() < fBlocks[b].size()) --b;
+        std::vector<T>& block = fBlocks[b];
+        block.insert(block.begin() + long(i - fStarts[b]), value);
+        ++fSize;
+        for (size_t k = b + 1; k < fStarts.size(); ++k)
+            ++fStarts[k];
+        if (block.size() > 2 * kBlock) Split(b);
+    }
+    void push_back(const T& value) { insert(fSize, value); }
+    void push_front(const T& value) { insert(0, value); }
+
+    void erase(size_t i) {
+        const size_t b = BlockOf(i);
+        std::vector<T>& block = fBlocks[b];
+        block.erase(block.begin() + long(i - fStarts[b]));
+        --fSize;
+        for (size_t k = b + 1; k < fStarts.size(); ++k)
+            --fStarts[k];
+        if (block.empty()) {
+            fBlocks.erase(fBlocks.begin() + long(b));
+            fStarts.erase(fStarts.begin() + long(b));
+            fLast = 0;
+        } else if (block.size() < kBlock / 4 && b + 1 < fBlocks.size() &&
+                   block.size() + fBlocks[b + 1].size() <= 2 * kBlock) {
+            // Small blocks are merged, so that their number stays about size / kBlock.
+            block.insert(block.end(), fBlocks[b + 1].begin(), fBlocks[b + 1].end());
+            fBlocks.erase(fBlocks.begin() + long(b + 1));
+            fStarts.erase(fStarts.begin() + long(b + 1));
+            fLast = 0;
+        }
+    }
+    void pop_back() { erase(fSize - 1); }
+    void pop_front() { erase(0); }
+    void clear() {
+        fBlocks.clear();
+        fStarts.clear();
+        fSize = 0;
+        fLast = 0;
+    }
+    // Moves the value at from to position to (as erase then insert).
+    void move(size_t from, size_t to) {
+        const T value = (*this)[from];
+        erase(from);
+        insert(to, value);
+    }
+
+    // Visits every value in order; the visitor must not change the sequence.
+    template <class F> void ForEach(F f) const {
+        for (const std::vector<T>& block : fBlocks)
+            for (const T& v : block)
+                f(v);
+    }
+
+private:
+    size_t BlockOf(size_t i) const {
+        if (fLast < fBlocks.size() && i >= fStarts[fLast] && i < fStarts[fLast] + fBlocks[fLast].size())
+            return fLast;
+        const size_t b = size_t(std::upper_bound(fStarts.begin(), fStarts.end(), i) - fStarts.begin()) - 1;
+        fLast = b;
+        return b;
+    }
+    void Split(size_t b) {
+        std::vector<T>& block = fBlocks[b];
+        std::vector<T> tail(block.begin() + long(kBlock), block.end());
+        block.resize(kBlock);
+        fBlocks.insert(fBlocks.begin() + long(b + 1), std::move(tail));
+        fStarts.insert(fStarts.begin() + long(b + 1), fStarts[b] + kBlock);
+    }
+
+    std::vector<std::vector<T>> fBlocks;
+    std::vector<size_t> fStarts;
+    size_t fSize = 0;
+    mutable size_t fLast = 0;
+};
+
+} // namespace xo
