@@ -599,7 +599,11 @@ private:
         int textRight;    // right of the text rectangle
     };
     void InvalidateRows();
+    // A row's text width changed: the extent grows to the rows in view (it shrinks at the next
+    // change of the rows), without measuring every row again.
     void InvalidateExtent();
+    // Every row's geometry changed (font, indent, images, style): the extent is computed anew.
+    void InvalidateWholeExtent();
     void NeedRepaint();
     void EnsureLayout();
     void RebuildRows();
@@ -657,6 +661,7 @@ private:
     std::vector<TTreeNode*> fRows; // the visible nodes, while fRowsValid
     bool fRowsValid = false;
     bool fExtentValid = false;
+    bool fExtentGrowOnly = false; // while !fExtentValid: only widths of rows in view changed
     int fExtent = 0; // widest row, in pixels from the left edge at position 0
     bool fLayingOut = false;
     bool fLayoutReady = false;  // the view is fully constructed (CreateParams may be asked)

@@ -19,11 +19,19 @@ constexpr int kLinePixels = 8; // one horizontal line step
 void TCustomTreeView::InvalidateRows() {
     fRowsValid = false;
     fExtentValid = false;
+    fExtentGrowOnly = false;
     NeedRepaint();
 }
 
 void TCustomTreeView::InvalidateExtent() {
+    if (fExtentValid) fExtentGrowOnly = true;
     fExtentValid = false;
+    NeedRepaint();
+}
+
+void TCustomTreeView::InvalidateWholeExtent() {
+    fExtentValid = false;
+    fExtentGrowOnly = false;
     NeedRepaint();
 }
 
@@ -158,20 +166,32 @@ void TCustomTreeView::EnsureLayout() {
         const int pageEnd = std::min(rowCount, firstRow + Height() / std::max(1, ItemHeight()) + 2);
         for (int i = firstRow; i < pageEnd; ++i)
             TextWidthOf(fRows[size_t(i)]);
+        if (fExtentGrowOnly) {
+            // Only widths of rows in view changed: the extent grows to them.
+            int saved = fHorzPos;
+            fHorzPos = 0;
+            int extent = fExtent - kLeftMargin;
+            for (int i = firstRow; i < pageEnd; ++i)
+                extent = std::max(extent, GeometryOf(fRows[size_t(i)]).textRight);
+            fHorzPos = saved;
+            fExtent = extent + kLeftMargin;
+        }
         int fixed = kLeftMargin + ((Style() & TVS_LINESATROOT) ? fIndent : 0) + 2 * kTextPad;
         if (fStateImages) fixed += fStateImages->Width() + kImageGap;
         if (fImages) fixed += fImages->Width() + kImageGap;
         int extent = 0;
         std::vector<TTreeNode*> path; // the ancestors of the current row
-        for (TTreeNode* n : fRows) {
+        for (size_t i = 0; !fExtentGrowOnly && i < fRows.size(); ++i) {
+            TTreeNode* n = fRows[i];
             while (!path.empty() && path.back() != n->fParent)
                 path.pop_back();
             if (n->fTextWidth >= 0)
                 extent = std::max(extent, fixed + int(path.size()) * fIndent + n->fTextWidth);
             path.push_back(n);
         }
-        fExtent = extent + kLeftMargin;
+        if (!fExtentGrowOnly) fExtent = extent + kLeftMargin;
         fExtentValid = true;
+        fExtentGrowOnly = false;
     }
     const int nc = NonClientInset();
     const int width = std::max(0, Width() - 2 * nc);

@@ -104,7 +104,7 @@ const TCreateParams& TCustomTreeView::Params() {
 
 void TCustomTreeView::RecreateParams() {
     fParamsValid = false;
-    InvalidateExtent();
+    InvalidateWholeExtent();
     NeedRepaint();
 }
 
@@ -118,7 +118,7 @@ void TCustomTreeView::SetImages(TCustomImageList* Value) {
     if (Value == fImages) return;
     fImages = Value;
     if (Value) Value->FreeNotification(this);
-    InvalidateExtent();
+    InvalidateWholeExtent();
     NeedRepaint();
 }
 
@@ -126,7 +126,7 @@ void TCustomTreeView::SetStateImages(TCustomImageList* Value) {
     if (Value == fStateImages) return;
     fStateImages = Value;
     if (Value) Value->FreeNotification(this);
-    InvalidateExtent();
+    InvalidateWholeExtent();
     NeedRepaint();
 }
 
@@ -141,7 +141,7 @@ void TCustomTreeView::SetIndent(int Value) {
     Value = std::clamp(Value, 0, 1000);
     if (Value == fIndent) return;
     fIndent = Value;
-    InvalidateExtent();
+    InvalidateWholeExtent();
     NeedRepaint();
 }
 

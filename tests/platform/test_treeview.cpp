@@ -489,6 +489,32 @@ TEST_F(TreeScrolling, TheTopNodeStaysOnTopWhenRowsAboveItChange) {
     EXPECT_EQ(tree->TopItem(), Items()->Item(row));
 }
 
+TEST_F(TreeScrolling, ALongerTextInViewWidensTheHorizontalRange) {
+    for (int i = 0; i < 5; ++i)
+        Items()->Add(nullptr, "Row " + std::to_string(i));
+    Show();
+    TScrollInfo si;
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, 0);
+    TTreeNode* first = Items()->Item(3);
+    TTreeNode* second = Items()->Item(1);
+    first->SetText(std::string(80, 'W'));
+    Pump();
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    EXPECT_GT(si.nMax, int(si.nPage));
+    const int wide = si.nMax;
+    // A wider one again, and a new row: the range follows.
+    second->SetText(std::string(100, 'W'));
+    Pump();
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    EXPECT_GT(si.nMax, wide);
+    first->Delete();
+    second->Delete();
+    Pump();
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, 0); // a change of the rows measures them anew
+}
+
 TEST_F(TreeScrolling, HorizontalScrollingShiftsTheRows) {
     TTreeNode* a = Items()->Add(nullptr, std::string(80, 'W'));
     Show();
