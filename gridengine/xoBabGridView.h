@@ -1,0 +1,326 @@
+// The grid view: the control that turns the grid engine's tree of cells into pixels and input.
+// It owns the root cell (with every cell and axis below it) and two scroll bars, lays the cells
+// out at most once per paint (only when a change marked it), keeps the bars in step with the
+// root's scroll position, paints every on-screen cell, and handles selection, keyboard
+// navigation through nested grids, type-ahead, sorting by a header click and the sizing of
+// header rows and columns with the mouse.
+#pragma once
+
+#include "foundation/xoOffscreenPaint.h"
+#include "gridengine/xoBabGridContent.h"
+#include "platform/plStdCtrls.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBabGridView_Custom;
+class TBabSimpleCellStringData;
+class TBabSubGridCellData;
+class TCustomImageList;
+class TTimer;
+
+// The scroll bar of the grid view: a platform scroll bar that lets dialog navigation into the
+// view (the framework's control-parent style).
+class TScrollbar_xo : public TScrollBar {
+public:
+    using TScrollBar::TScrollBar;
+};
+
+enum TBabEditorType { babETEdit, babETMemo, babETCombo, babETBool, babETDateTime };
+enum TMMode { mmNone, mmResizeCols, mmResizeRows };
+
+using TCellEvent = std::function<void(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell)>;
+using TOnCellBooleanEvent = std::function<bool(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell)>;
+using TOnCellInset = std::function<int(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell)>;
+using TOnCellGetCellEvent = std::function<TBabCell*(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell)>;
+using TOnRenderButton =
+    std::function<void(TBabGridView_Custom* theBabGridView, TCanvas* theCanvas, TBabCell* theBabCell, const TRect& theRect)>;
+using TOnUserRenderCell = std::function<void(TBabGridView_Custom* theBabGridView, TCanvas* theCanvas, TBabCell* theBabCell,
+                                             const String& theString, bool theBoolean, bool theIsStringEdit,
+                                             TBabDrawStateSet theDrawState, const TRect& theDrawRect, bool& aDefaultDraw)>;
+using TOninitSubGridContent = std::function<void(TBabGridView_Custom* theBabGridView, TBabSubGridCellData* theData)>;
+using TOnInitContent = std::function<void(TBabGridView_Custom* theBabGridView, TBabSimpleCellStringData* theData)>;
+using TOnAfterUserSize = std::function<void(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell, bool theIsHorz,
+                                            TAxisContentItem* theAxisContentItem)>;
+using TOnChooseEditor =
+    std::function<void(TBabGridView_Custom* theBabGridView, TBabSimpleCellStringData* theData, TBabEditorType& EditorChoise)>;
+using TOnEditStop = std::function<void(TBabGridView_Custom* theBabGridView, TObject* theEditComponent,
+                                       TBabSimpleCellStringData* theData, String& theText)>;
+
+// The text of a leaf cell; IsBoolean cells show a check box, ticked for "TRUE" in any case.
+class TBabSimpleCellStringData : public TBabSimpleCellData {
+public:
+    void InitContent() override;
+    const String& Value() const { return fString; }
+    // Stores the text; a cell whose layout wraps text is measured again.
+    void SetString(const String& v);
+    void SetValue(const String& v) { SetString(v); }
+    bool IsBoolean() const { return fIsBoolean; }
+    void SetIsBoolean(bool v) { fIsBoolean = v; }
+
+private:
+    String fString;
+    bool fIsBoolean = false;
+};
+
+class TBabSubGridCellData : public TBabGridCellData {
+public:
+    void InitContent() override;
+};
+
+class TBabGridView_Custom : public TxoOffscreenPaint {
+public:
+    explicit TBabGridView_Custom(TComponent* AOwner);
+    TBabGridView_Custom(TComponent* AOwner, TBabSimpleCellDataClass theBabSimpleCellDataClass,
+                        TBabGridCellDataClass theBabGridCellDataClass);
+    ~TBabGridView_Custom() override;
+
+    // ---- the cell tree
+    TBabGridCellForViewer* BabGridCellForViewer() const { return fBabGridCellForViewer.get(); }
+    TBabGridCellForViewer* MainGrid() const { return fBabGridCellForViewer.get(); }
+    TLayoutProp* DefaultContentLayoutProperty() const { return fDefaultContentLayoutProperty.get(); }
+    // Asks for the first-time content initialisation of the root at the next paint.
+    void Init();
+    // Sizes must be measured again before the next paint.
+    void RecalcExtents();
+    void UpdateScrollbars();
+    void HijackVerticalScroll(bool theTruth);
+    bool GridScrollVisibleHorizontal() const;
+    bool GridScrollVisibleVertical() const;
+    TScrollBar* HorzScrollBar() const { return fHorz; }
+    TScrollBar* VertScrollBar() const { return fVert; }
+    // The area the cells are laid out in: the client less the visible scroll bars.
+    TRect GetDrawRect();
+    // The value of a leaf cell's text data; empty for a grid cell or none.
+    String GetText(TBabCell* aBabCell);
+    void SetText(TBabCell* aBabCell, const String& Value);
+    void PublicScroll(TScrollDirection direction);
+    void HandleExternalWheelScroll(TWMMouseWheel& Message);
+    // Moves the focus as a key would (Part of the keyboard handling; public for applications).
+    void Scroll(TBabDirection theDirection, TShiftState Shift = {});
+    void MakeSureFocusedIsVisible();
+    // Scrolls so that visible index theIndex of the bar's axis is in view.
+    void SetScrollbarPosition(TScrollBar* theBar, int theIndex);
+
+    // ---- properties
+    bool RowSelect() const { return MainGrid()->RowSelect(); }
+    void SetRowSelect(bool v) { MainGrid()->SetRowSelect(v); Invalidate(); }
+    bool MultiSelect() const { return MainGrid()->MultiSelect(); }
+    void SetMultiSelect(bool v) { MainGrid()->SetMultiSelect(v); }
+    bool AutoEditMode() const { return fAutoEditMode; }
+    void SetAutoEditMode(bool v) { fAutoEditMode = v; }
+    TCustomImageList* ImageList() const { return fImageList; }
+    void SetImageList(TCustomImageList* v);
+    bool FocusRect_Cell() const { return fFocusRect_Cell; }
+    void SetFocusRect_Cell(bool v) { fFocusRect_Cell = v; Invalidate(); }
+    bool FocusRect_Grid() const { return fFocusRect_Grid; }
+    void SetFocusRect_Grid(bool v) { fFocusRect_Grid = v; Invalidate(); }
+    bool StopEditOnFocusChange() const { return fStopEditOnFocusChange; }
+    void SetStopEditOnFocusChange(bool v) { fStopEditOnFocusChange = v; }
+    bool StartEditOnEnter() const { return fStartEditOnEnter; }
+    void SetStartEditOnEnter(bool v) { fStartEditOnEnter = v; }
+    bool ShowLinesTree() const { return fShowLinesTree; }
+    void SetShowLinesTree(bool v) { fShowLinesTree = v; Invalidate(); }
+    bool AllowKeyNavigation() const { return fAllowKeyNavigation; }
+    void SetAllowKeyNavigation(bool v) { fAllowKeyNavigation = v; }
+    TCursor CursorGrid() const { return fCursorGrid; }
+    void SetCursorGrid(TCursor v) { fCursorGrid = v; SetCursor(v); }
+    TDragMode DragModeOverride() const { return fDragModeOverride; }
+    void SetDragModeOverride(TDragMode v) { fDragModeOverride = v; }
+    bool Editing() const { return fEditing; }
+    TBabCell* CurrentSortCol() const { return fCurrentSortCol; }
+    bool CurrentSortUpNotDown() const { return fCurrentSortUpNotDown; }
+    TMMode MouseMoveMode() const { return fMouseMoveMode; }
+    // Whether the layout must run again before the next paint (tests and benchmarks).
+    bool HardViewParamsOutOfDate() const { return fHardViewParamsOutOfDate; }
+    bool SoftViewParamsOutOfDate() const { return fSoftViewParamsOutOfDate; }
+    int LayoutPasses() const { return fLayoutPasses; }
+    int SizePasses() const { return fSizePasses; }
+    // Fonts set on the canvas by the latest paint (a new one only where the layout changes).
+    int FontChangesInLastPaint() const { return fFontChanges; }
+
+    // ---- events
+    TNotifyEvent fOnTopLeftChanged;
+    TNotifyEvent fOnSelectionChanged;
+    TCellEvent fOnBeforeRenderCell;
+    TOnUserRenderCell fOnUserRenderCell;
+    TOnCellBooleanEvent fOnCellHasButton;
+    TOnRenderButton fOnRenderButton;
+    TCellEvent fOnButtonClick;
+    TOnCellInset fOnCellInset;
+    TOnCellBooleanEvent fOnIsButtonExpanded;
+    TOnCellBooleanEvent fOnIsButtonTerminal;
+    TOnCellGetCellEvent fOnGetParentButtonCell;
+    TOnCellBooleanEvent fOnButtonHasNonHiddenChildren;
+    TNotifyEvent fOnGridResize;
+    TOnCellBooleanEvent fOnEditorCanModify;
+    TCellEvent fOnRightClick;
+    TCellEvent fOnCellSelectionChanged;
+    TOnVirtualLoad fOnVirtualLoad;
+    TOnVirtualUnLoad fOnVirtualUnLoad;
+    TNotifyEvent fOnAxisChanged;
+    TOninitSubGridContent fOninitSubGridContent;
+    TOnInitContent fInitContent;
+    TOnChooseEditor fOnChooseEditor;
+    TOnEditStop fOnEditStop;
+    TOnAfterUserSize fOnAfterUserSize;
+    TNotifyEvent fOnVerticalScrollVisibilityChanged;
+
+    // ---- overridable operations
+    virtual void OnCellDeInit(TBabCell* cell);
+    virtual bool GetExpandLastColumnIfShort() { return false; }
+    virtual void FocusChanged(TBabCell*) {}
+    virtual void SetGridCursor(TCursor cursor);
+    virtual void HardViewParamsUpdate();
+    virtual void SoftViewParamsUpdate();
+    virtual void TopLeftChanged();
+    virtual void DoGridResize();
+    virtual void UserSizeChanged(TAxisContentItem*) {}
+    virtual void DoButtonAction(TBabCell* cell);
+    virtual bool IsButtonExpanded(TBabCell* cell);
+    virtual bool IsButtonTerminal(TBabCell* cell);
+    virtual TBabCell* GetParentButtonCell(TBabCell* cell);
+    virtual bool ButtonHasNonHiddenChildren(TBabCell* cell);
+    virtual int CellInset(TBabCell* cell);
+    virtual bool CellHasIcon(TBabCell*) { return false; }
+    virtual int CellIconIndex(TBabCell*) { return 0; }
+    virtual void _OnMeasureHeight(TBabGridCell* caller, TBabCell* cell, int& height);
+    virtual bool _OnCheckCellGrouping(TBabCell*, TBabCell*) { return false; }
+    virtual void _OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow);
+    virtual void _OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform, bool& canUnload);
+    virtual void _OnKeepAfterUnLoad(TBabGridCell*, TAxisContentItem*, bool, bool& keep) { keep = true; }
+    virtual void _OnUnloadIntervall(TBabGridCell*, TAxisContentItem*, bool, int&, int&) {}
+    virtual void _OnDeleteOfUnloaded(TBabGridCell*, bool, int&, int&) {}
+    virtual bool EditorCanModifyDefaultValue(TBabCell*) { return true; }
+    virtual bool EditorCanModify(TBabCell* cell);
+    virtual void DoSortCell(TBabCell*, bool) {}
+    virtual bool CheckSortAllow(TBabCell*) { return false; }
+    virtual void initSubGridContent(TBabSubGridCellData* data);
+    virtual void InitContent(TBabSimpleCellStringData* data);
+    virtual void PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked, bool& isString);
+    virtual void PostDrawGetStringAndSetAttributes(TBabCell*, String&, bool&, bool&) {}
+    virtual bool DecideScrollVisible(TScrollBar* bar);
+    virtual int GetFullyVisibleColumns() { return MainGrid()->VisibleColCount(); }
+    virtual TBabSimpleCellDataClass GetSimpleCellDataClass() { return TBabSimpleCellDataClass::Of<TBabSimpleCellStringData>(); }
+    virtual TBabGridCellDataClass GetGridCellDataClass() { return TBabGridCellDataClass::Of<TBabSubGridCellData>(); }
+    virtual int GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell*, TAxisContentItem* item);
+    // In-place editing; the view here has no editors of its own and refuses to start one.
+    virtual void StartEditing();
+    virtual void StopEditing();
+    virtual void BreakEditing();
+
+    // ---- painting pieces (shared with printing and the grid component)
+    void OnDrawBabCell(const TRect& rect, TBabCell* cell, TBabDrawStateSet state);
+    uint32_t GetFlags(TBabCell* cell);
+    bool CellHasButton(TBabCell* cell);
+    void DivideTheRectIntoSections(TBabCell* cell, TBabDrawStateSet state, bool doDraw, const TRect& rect,
+                                   TRect& buttonRect, TRect& iconRect, TRect& textRect);
+    void DrawCheckBox(TCanvas* canvas, const TRect& rect, bool checked);
+    void DrawSortingSymbol(TBabCell* cell, bool upNotDown, const TRect& rect);
+    void DrawFocusRect(const TRect& rect);
+    TColor GetHighLightColor();
+    // The 9 x 9 box of a button section and its middle.
+    static TRect GetButtonRectFromButtonDrawRect(const TRect& b) { return TRect(b.Left + 2, b.Top + 4, b.Left + 11, b.Top + 13); }
+    static TPoint GetMiddleOfButton(const TRect& b) { return TPoint(b.Left + 6, b.Top + 8); }
+    // The tree-button section of a leaf cell as last drawn, (-1,-1,-1,-1) without one.
+    TRect GetButtonDrawRect(TBabCell* cell);
+    void ForgetLastSeenLayout() { fLastSeenLayoutProp = nullptr; }
+
+    // ---- hit zones
+    bool InResizeZone(int X, int Y, TBabCell*& cell, bool& isColumn);
+    bool InSortZone(int X, int Y, TBabCell* cell);
+    bool InButtonZone(int X, int Y, TBabCell* cell);
+    bool InCheckBox(int X, int Y, TBabCell* cell);
+    void HandleAutoSize(TBabCell* cell, bool isColumn);
+    void DoResize(int delta, TBabCell* cell, bool isColumn);
+
+protected:
+    void OffscreenPaint() override;
+    void PossibleScroll(TScrollDirection direction) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void WMSize(TWMSize& Message) override;
+    void WMMouseWheel(TWMMouseWheel& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+    void SetRenderAttributes(TBabCell* cell, TBabDrawStateSet state, String& text, bool& checked, bool& isString);
+    void OnCellRectTampering(TBabGridCell* caller, TBabCell* cell, TRect& rect);
+    void _OnScaleRect(TRect& rect);
+    void DrawButtonsAndLines();
+    void RenderButton(TBabCell* cell, const TRect& b);
+    void DoLines(const TRect& rect, TBabCell* cell, TBabDrawStateSet state);
+    void DefaultLines(const TRect& rect, TBabCell* cell);
+    void LayoutPropertyLines(const TRect& rect, TBabCell* cell);
+    bool HasFocusNow();
+    void TrackWLine(int x1, int y1, int x2, int y2);
+    void NavigateKey_Async(TObject* data);
+    void MakeSureFocusedIsVisible_Async(TObject* data);
+
+    TBabCell* fCurrentSortCol = nullptr;
+    bool fCurrentSortUpNotDown = false;
+    bool fEditing = false;
+
+private:
+    void Construct(TBabSimpleCellDataClass simpleClass, TBabGridCellDataClass gridClass);
+    void OnAxisChange(TSingleEventListener*);
+    void OnFocusedCellChange(TSingleEventListener*);
+    void OnScrollBar(bool horizontal, TScrollCode code, int& pos);
+    void UpdateOneBar(bool horizontal, int H0, int W0);
+    void ClampLeftToShown(int from);
+    void ClearDeferredSelection();
+
+    std::unique_ptr<TLayoutProp> fDefaultContentLayoutProperty;
+    std::unique_ptr<TBabGridCellForViewer> fBabGridCellForViewer;
+    std::vector<std::unique_ptr<TSingleEventListener>> fListeners;
+    TScrollbar_xo* fHorz = nullptr;
+    TScrollbar_xo* fVert = nullptr;
+    bool fHijackVerticalScroll = false;
+    bool fHardViewParamsOutOfDate = true;
+    bool fSoftViewParamsOutOfDate = true;
+    bool fDoFirstGridInit = false;
+    bool fDestroying = false;
+    bool fInPaint = false;
+    int fLayoutPasses = 0;
+    int fSizePasses = 0;
+    int fFontChanges = 0;
+
+    TCustomImageList* fImageList = nullptr;
+    bool fFocusRect_Grid = true;
+    bool fFocusRect_Cell = true;
+    bool fStartEditOnEnter = true;
+    bool fStopEditOnFocusChange = true;
+    bool fShowLinesTree = true;
+    bool fAllowKeyNavigation = true;
+    bool fAutoEditMode = false;
+    TCursor fCursorGrid = crDefault;
+    TDragMode fDragModeOverride = dmManual;
+    TLayoutProp* fLastSeenLayoutProp = nullptr;
+    std::vector<TBabCell*> fCellsThatNeedButtonsAndLines;
+
+    // Mouse and keyboard state.
+    TMMode fMouseMoveMode = mmNone;
+    TPoint fMouseDownPoint;
+    TBabCellGuard fMouseDownCell;
+    TRect fOldTrack{-1, -1, -1, -1};
+    TPoint fLatestKnownMousePos;
+    bool fMouseUp_Selection = false;
+    TBabCellGuard fMouseUp_Selection_Cell;
+    TShiftState fMouseUp_Selection_Shift;
+    String fNaviString;
+    TDateTime fNaviStringEditTime = 0;
+    bool fVertWasVisible = false;
+};
+
+// The grid view with its published properties; no behaviour of its own.
+class TBabGridView : public TBabGridView_Custom {
+public:
+    using TBabGridView_Custom::TBabGridView_Custom;
+};
