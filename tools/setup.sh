@@ -61,7 +61,9 @@ run_tests() {
 
 run_demo() {
   deps
-  build "$BUILD"
+  # Only the demo and the library it links: the tests and benchmarks are not needed to run it.
+  cmake -S . -B "$BUILD" -G Ninja >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)" --target xoStintDemo
   "$BUILD/demo/xoStintDemo" "$@"
 }
 
