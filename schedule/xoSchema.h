@@ -22,6 +22,7 @@
 #pragma once
 
 #include "foundation/xoOffscreenPaint.h"
+#include "platform/plHintWindow.h"
 #include "model/xoDataEntityPack.h"
 
 #include <algorithm>
@@ -404,6 +405,20 @@ private:
     TxoSchema_ComBasic* fSchema;
 };
 
+// The hint and the enlarged view of a time: a hint window that repaints when its text changes
+// and can paint content of its own.
+class TxoSchema_ComBasicHintWindow : public THintWindow {
+public:
+    using THintWindow::THintWindow;
+    String ClassName() const override { return "TxoSchema_ComBasicHintWindow"; }
+    // When set, paints the window's client area instead of the caption.
+    std::function<void(TCanvas* aCanvas, const TRect& aRect)> OnPaintContent;
+
+protected:
+    void Paint() override;
+    void TextChanged() override;
+};
+
 // ---- Event types ----------------------------------------------------------------------------
 enum TScrollVisibility { svAlways, svWhenNeeded, svNever };
 
@@ -698,6 +713,12 @@ public:
     TDateTime MouseDownDateTime() const { return itsMouseDownDateTime; }
     TTimer* ColScrollTimer() const { return fColScrollTimer.get(); }
     THintWindow* HintWindow() const { return itsHintWindow; }
+    THintWindow* ShowMeBigWindow() const { return itsShowMeBigWindow; }
+    TTimer* ShowMeBigTimer() const { return itsShowMeBigTimer.get(); }
+    TTimer* HideShowMeBigTimer() const { return itsHideShowMeBigTimer.get(); }
+    // The enlarged view of the time under the hovered point, and its hiding.
+    void DoShowMeBig(TObject* Sender = nullptr);
+    void DoHideShowMeBig(TObject* Sender = nullptr);
     // Key handling of the schema area after its own: moves with Ctrl, selection without.
     virtual void SchemaKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
 
@@ -786,7 +807,12 @@ private:
     TRect itsLocalGrowRect;
     TRect itsLocalGrowOrgRect;
     TxoDataEntity* itsPopupSelectedDataEntity = nullptr;
-    THintWindow* itsHintWindow = nullptr;
+    TxoSchema_ComBasicHintWindow* itsHintWindow = nullptr;
+    TxoSchema_ComBasicHintWindow* itsShowMeBigWindow = nullptr;
+    std::unique_ptr<TTimer> itsShowMeBigTimer;
+    std::unique_ptr<TTimer> itsHideShowMeBigTimer;
+    TPoint itsShowMeBigXY{-1, -1};
+    TxoDataEntity_SchemaTime* itsShowMeBigDataEntity = nullptr;
     std::unique_ptr<TTimer> fColScrollTimer;
     bool fColScrollUp = false;
     std::vector<TRect> fMoveRectsArray;

@@ -178,10 +178,23 @@ void TxoSchema_ComBasic::Initialize() {
     UpdatePartSize();
 
     if (!ComponentState().Contains(csDesigning)) {
-        itsHintWindow = new THintWindow(this);
+        itsHintWindow = new TxoSchema_ComBasicHintWindow(this);
         itsHintWindow->SetBounds(0, 0, 120, 30);
         itsHintWindow->SetVisible(false);
+        itsShowMeBigWindow = new TxoSchema_ComBasicHintWindow(this);
+        itsShowMeBigWindow->SetBounds(0, 0, 120, 230);
+        itsShowMeBigWindow->SetVisible(false);
+        itsShowMeBigWindow->OnPaintContent = [this](TCanvas* c, const TRect& r) {
+            if (itsShowMeBigDataEntity && !Destroying()) DrawContent(itsShowMeBigDataEntity, r, c);
+        };
     }
+    itsShowMeBigTimer = std::make_unique<TTimer>(nullptr);
+    itsShowMeBigTimer->SetEnabled(false);
+    itsShowMeBigTimer->SetOnTimer([this](TObject* s) { DoShowMeBig(s); });
+    itsHideShowMeBigTimer = std::make_unique<TTimer>(nullptr);
+    itsHideShowMeBigTimer->SetEnabled(false);
+    itsHideShowMeBigTimer->SetInterval(5000);
+    itsHideShowMeBigTimer->SetOnTimer([this](TObject* s) { DoHideShowMeBig(s); });
     itsScrollVisibility = svWhenNeeded;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
     itsTA->SetOnPrintResizeFont([this](TxoOffscreenPaint* c, int& size, bool& def) {
@@ -225,10 +238,12 @@ TxoSchema_ComBasic::~TxoSchema_ComBasic() {
         itsFlippedHeader->itsDataListColumns = nullptr;
     }
     if (itsColumnUpDown) itsColumnUpDown->OnChanging = nullptr;
-    if (fColScrollTimer) {
-        fColScrollTimer->SetEnabled(false);
-        fColScrollTimer->SetOnTimer(nullptr);
-    }
+    for (TTimer* t : {fColScrollTimer.get(), itsShowMeBigTimer.get(), itsHideShowMeBigTimer.get()})
+        if (t) {
+            t->SetEnabled(false);
+            t->SetOnTimer(nullptr);
+        }
+    if (itsShowMeBigWindow) itsShowMeBigWindow->OnPaintContent = nullptr;
     if (itsTA) {
         itsTA->SetOnMouseDown(nullptr);
         itsTA->SetOnMouseMove(nullptr);

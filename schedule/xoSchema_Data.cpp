@@ -492,6 +492,13 @@ void TxoSchema_ComBasic::_OnSelectionChanged(TxoDataList* theDataList, TxoDataEn
 void TxoSchema_ComBasic::_OnDeleteItem(TxoDataEntity* theDataEntity) {
     if (theDataEntity == itsActiveDataEntity) itsActiveDataEntity = nullptr;
     if (theDataEntity == itsMouseDownDataEntity) itsMouseDownDataEntity = nullptr;
+    if (theDataEntity == itsPopupSelectedDataEntity) itsPopupSelectedDataEntity = nullptr;
+    if (theDataEntity == itsShowMeBigDataEntity) itsShowMeBigDataEntity = nullptr;
+    if (theDataEntity == itsLocalGrowDataEntity) {
+        // The time being stretched went away: the gesture ends.
+        itsLocalGrowDataEntity = nullptr;
+        itsLocalGrow = false;
+    }
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();

@@ -31,6 +31,23 @@ std::vector<xo::TWatch<TxoDataEntity>> SelectedTimes(TxoDataList2lev* layers) {
 }
 } // namespace
 
+// ---- TxoSchema_ComBasicHintWindow -----------------------------------------------------------
+void TxoSchema_ComBasicHintWindow::Paint() {
+    if (!OnPaintContent) {
+        THintWindow::Paint();
+        return;
+    }
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(Color());
+    c->FillRect(TRect(0, 0, Width(), Height()));
+    OnPaintContent(c, TRect(0, 0, ClientWidth() - 2, ClientHeight() - 2));
+}
+
+void TxoSchema_ComBasicHintWindow::TextChanged() {
+    THintWindow::TextChanged();
+    Invalidate();
+}
+
 // ---- Selection ------------------------------------------------------------------------------
 void TxoSchema_ComBasic::UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftState Shift, bool onPress) {
     if (onPress) {
@@ -169,13 +186,23 @@ void TxoSchema_ComBasic::SchemaMouseMove(TObject* Sender, TShiftState Shift, int
     if (infoWanted) {
         TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(X, Y);
         if (e) {
+            if (itsShowMeBigXY != TPoint(X, Y) && itsShowBigONOFF && itsShowMeBigTimer) {
+                itsShowMeBigXY = TPoint(X, Y);
+                itsShowMeBigDataEntity = e;
+                itsShowMeBigTimer->SetEnabled(false);
+                itsShowMeBigTimer->SetEnabled(true);
+            }
             bool dir;
             TRect r;
             if (InGrowArea(e, X, Y, dir, r) && e->CanEdit()) cursor = itsFlipView ? crHSplit : crVSplit;
             DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), X, Y);
         } else {
+            itsShowMeBigDataEntity = nullptr;
+            DoHideShowMeBig();
             DoMoveInfo(nullptr, 0, 0, X, Y);
         }
+    } else if (itsShowMeBigTimer) {
+        itsShowMeBigTimer->SetEnabled(false);
     }
     itsTA->SetCursor(cursor);
     if (OnSchemaMouseMove) OnSchemaMouseMove(Sender, Shift, X, Y);
@@ -399,8 +426,35 @@ void TxoSchema_ComBasic::DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime
     int top = origin.Y + itsTA->Height() + 4;
     if (top < 0) top = 5;
     const int left = origin.X + X;
+    if (itsShowMeBigWindow && itsShowMeBigWindow->Visible()) return;
     itsHintWindow->ActivateHint(TRect(left, top, left + 120, top + 50), text);
     (void)Y;
+}
+
+void TxoSchema_ComBasic::DoShowMeBig(TObject*) {
+    if (Destroying()) return;
+    TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(itsShowMeBigXY.X, itsShowMeBigXY.Y);
+    TRect r;
+    if (itsShowMeBigWindow && e && RectFromDataEntity(itsFlipView, e, r)) {
+        itsShowMeBigDataEntity = e;
+        const int w = itsShowMeBigWindow->Width(), h = itsShowMeBigWindow->Height();
+        int left = r.Left - w - 10;
+        if (left < 0) left = r.Right + 10;
+        const TPoint p = itsTA->ClientToScreen(TPoint(left, r.Top - 10));
+        itsShowMeBigWindow->ActivateHint(TRect(p.X, p.Y, p.X + w, p.Y + h), String());
+        itsShowMeBigWindow->Invalidate();
+    }
+    itsShowMeBigTimer->SetEnabled(false);
+    itsHideShowMeBigTimer->SetEnabled(false);
+    itsHideShowMeBigTimer->SetEnabled(true);
+    if (e) DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), itsShowMeBigXY.X, itsShowMeBigXY.Y);
+}
+
+void TxoSchema_ComBasic::DoHideShowMeBig(TObject*) {
+    if (itsHintWindow && itsHintWindow->Visible()) itsHintWindow->ReleaseHandle();
+    if (itsShowMeBigWindow && itsShowMeBigWindow->Visible()) itsShowMeBigWindow->ReleaseHandle();
+    if (itsShowMeBigTimer) itsShowMeBigTimer->SetEnabled(false);
+    if (itsHideShowMeBigTimer) itsHideShowMeBigTimer->SetEnabled(false);
 }
 
 void TxoSchema_ComBasic::HandleDataEntityPopup(TxoDataEntity_SchemaTime* e, const TRect& r) {

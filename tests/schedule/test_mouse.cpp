@@ -242,3 +242,27 @@ TEST_F(Mouse, CancellingFromAHandlerEndsTheGesture) {
     EXPECT_NEAR(t->Start(), At(9), 1e-9);
     EXPECT_FALSE(s->Moving());
 }
+
+TEST_F(Mouse, AHoveredTimeIsShownEnlargedAndHiddenAgain) {
+    TxoDataEntity_SchemaTime* t = Time(1, At(9), At(10), 0, 0x00FF00);
+    Paint();
+    EXPECT_EQ(s->HideShowMeBigTimer()->Interval(), 5000u);
+    s->ShowMeBigTimer()->SetInterval(20);
+    s->HideShowMeBigTimer()->SetInterval(300);
+    MouseMove(s->SchemaArea(), Middle(t).X, Middle(t).Y);
+    Pump(150);
+    THintWindow* big = s->ShowMeBigWindow();
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(big->Visible());
+    EXPECT_EQ(big->Width(), 120);
+    EXPECT_EQ(big->Height(), 230);
+    TBitmap shotBig;
+    xo::test::Render(big, &shotBig);
+    EXPECT_EQ(shotBig.Canvas()->Pixels(60, 100), TColor(0x00FF00));
+    Pump(600);
+    EXPECT_FALSE(big->Visible());
+    // Off the times nothing is shown.
+    MouseMove(s->SchemaArea(), 10, Y(At(16)));
+    Pump(150);
+    EXPECT_FALSE(big->Visible());
+}
