@@ -351,7 +351,9 @@ TxoDataEntity_Tree* TxoTree_ComBasic::CurrentDataEntity() {
 }
 
 void TxoTree_ComBasic::SetCurrentDataEntity(TxoDataEntity_Tree* Value) {
-    DisplayOutOfDate();
+    // An update runs before the selection moves (the entity gets its node then if it has none
+    // yet); nothing else of the display changed.
+    NodesOutOfDate();
     TDoLater::DoLater(MakeMethod(this, &TxoTree_ComBasic::SetCurrentDataEntity_Async), nullptr);
     fCurrentDataEntity_Async_Mailbox = Value;
 }
