@@ -60,6 +60,8 @@ void TDemoScheduleForm::Fill(TxoSchema* s) {
     s->SetTodayLineOnOff(true);
     s->SetTodayLineColor(0x0000C0);
     s->SetDrawShortLines(true);
+    // Appointments move between rooms and in time in one drag; 5-minute steps.
+    s->SetMoveInTimeWhenColSwitch(true);
     TFont bold;
     bold.SetStyle(TFontStyles{fsBold});
     bold.SetSize(8);

@@ -631,6 +631,18 @@ public:
     void SetTimeItemAutoScroll(bool Value) { fTimeItemAutoScroll = Value; }
     bool DragEnable() const { return fDragEnable; }
     void SetDragEnable(bool Value) { fDragEnable = Value; }
+    // The drag events of both headers (a press on a caption starts a drag of the header; the
+    // application decides what dropping a column means) and their popup menu.
+    TStartDragEvent OnHeaderStartDrag() const;
+    void SetOnHeaderStartDrag(TStartDragEvent Value);
+    TEndDragEvent OnHeaderEndDrag() const;
+    void SetOnHeaderEndDrag(TEndDragEvent Value);
+    TDragOverEvent OnHeaderDragOver() const;
+    void SetOnHeaderDragOver(TDragOverEvent Value);
+    TDragDropEvent OnHeaderDragDrop() const;
+    void SetOnHeaderDragDrop(TDragDropEvent Value);
+    TComponent* HeaderPopupmenu() const;
+    void SetHeaderPopupmenu(TComponent* Value);
     TPopupMenu* PopupSchema() const { return itsSchemaPopupMenu; }
     void SetPopupSchema(TPopupMenu* Value) { itsSchemaPopupMenu = Value; }
     bool Destroying() const;

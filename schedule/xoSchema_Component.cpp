@@ -532,3 +532,29 @@ void TxoSchema_ComBasic::SetDrawLayerArray(const TDrawLayerArray& Value) {
 }
 
 TDateTime TxoSchema_ComBasic::Today() const { return fToday != 0 ? fToday : std::trunc(Date()); }
+
+TStartDragEvent TxoSchema_ComBasic::OnHeaderStartDrag() const { return itsHeader->OnStartDrag(); }
+void TxoSchema_ComBasic::SetOnHeaderStartDrag(TStartDragEvent Value) {
+    itsHeader->SetOnStartDrag(Value);
+    itsFlippedHeader->SetOnStartDrag(std::move(Value));
+}
+TEndDragEvent TxoSchema_ComBasic::OnHeaderEndDrag() const { return itsHeader->OnEndDrag(); }
+void TxoSchema_ComBasic::SetOnHeaderEndDrag(TEndDragEvent Value) {
+    itsHeader->SetOnEndDrag(Value);
+    itsFlippedHeader->SetOnEndDrag(std::move(Value));
+}
+TDragOverEvent TxoSchema_ComBasic::OnHeaderDragOver() const { return itsHeader->OnDragOver(); }
+void TxoSchema_ComBasic::SetOnHeaderDragOver(TDragOverEvent Value) {
+    itsHeader->SetOnDragOver(Value);
+    itsFlippedHeader->SetOnDragOver(std::move(Value));
+}
+TDragDropEvent TxoSchema_ComBasic::OnHeaderDragDrop() const { return itsHeader->OnDragDrop(); }
+void TxoSchema_ComBasic::SetOnHeaderDragDrop(TDragDropEvent Value) {
+    itsHeader->SetOnDragDrop(Value);
+    itsFlippedHeader->SetOnDragDrop(std::move(Value));
+}
+TComponent* TxoSchema_ComBasic::HeaderPopupmenu() const { return itsHeader->PopupMenu(); }
+void TxoSchema_ComBasic::SetHeaderPopupmenu(TComponent* Value) {
+    itsHeader->SetPopupMenu(Value);
+    itsFlippedHeader->SetPopupMenu(Value);
+}

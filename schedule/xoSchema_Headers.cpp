@@ -168,6 +168,10 @@ void THeaderControl_MouseControl::MouseDown(TMouseButton Button, TShiftState Shi
         }
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
+    // A press on a caption drags the column's header; what a drop means is the application's.
+    if (Button == mbLeft && fDragSection < 0 && itsDataListColumns && !itsDataListColumns->itsInResizeArea &&
+        itsDataListColumns->itsDownHeaderCell >= 0)
+        BeginDrag(true, -1);
 }
 
 // ---- TDrawGrid_Schema -----------------------------------------------------------------------
@@ -309,6 +313,9 @@ void TDrawGrid_Schema::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         }
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && fDragRow < 0 && itsDataListColumns && !itsDataListColumns->itsInResizeArea &&
+        itsDataListColumns->itsDownHeaderCell >= 0)
+        BeginDrag(true, -1);
 }
 
 // ---- TUpDown_Schema -------------------------------------------------------------------------

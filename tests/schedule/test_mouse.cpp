@@ -266,3 +266,32 @@ TEST_F(Mouse, AHoveredTimeIsShownEnlargedAndHiddenAgain) {
     Pump(150);
     EXPECT_FALSE(big->Visible());
 }
+
+TEST_F(Mouse, APressOnACaptionDragsTheHeaderAndTheApplicationDecidesTheDrop) {
+    int started = 0, dropped = 0;
+    s->SetOnHeaderStartDrag([&](TObject*, TDragObject*&) { ++started; });
+    s->SetOnHeaderDragOver([&](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; });
+    s->SetOnHeaderDragDrop([&](TObject*, TObject*, int X, int) {
+        ++dropped;
+        // Reorder: the pressed column goes where it was dropped.
+        const int from = s->Columns()->DownHeaderCell(), to = s->PixelToColumn(X);
+        s->Column(from)->Move(to);
+    });
+    THeaderControl_MouseControl* h = s->Header();
+    MouseDown(h, mbLeft, 50, 5);
+    EXPECT_EQ(s->Columns()->DownHeaderCell(), 0);
+    EXPECT_FALSE(s->Columns()->InResizeArea());
+    MouseMove(h, 150, 5);
+    MouseMove(h, 250, 5);
+    MouseUp(h, mbLeft, 250, 5);
+    Paint();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(s->Column(2)->Text(), "C0");
+    EXPECT_EQ(h->SectionText(2), "C0");
+    // A press near a border is a resize, not a drag.
+    MouseDown(h, mbLeft, 98, 5);
+    EXPECT_TRUE(s->Columns()->InResizeArea());
+    MouseUp(h, mbLeft, 98, 5);
+    EXPECT_EQ(started, 1);
+}
