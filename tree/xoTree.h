@@ -337,8 +337,9 @@ private:
     void ExpandToLevels();
     TxoDataList_Tree* SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible, TxoBeginUpdate& aGuard,
                                  bool& aChildrenVisible);
-    // Orders the nodes of the lists that need it: every list after a full walk, else the
-    // lists walked.
+    // Orders the nodes of the lists that need it: every list of the tree (aAll), or the lists
+    // walked by this update (the others have no nodes out of order: their nodes are made, and
+    // ordered, when they are walked).
     void SortPass(TxoBeginUpdate& aGuard, bool aAll);
     // Has the native nodes down to theDataEntity made (its ancestors' children mirrored, even
     // where they are collapsed); answers its node, or none when it cannot have one (hidden).

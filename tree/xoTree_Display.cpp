@@ -167,7 +167,7 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
     pending.swap(fListsOutOfDate);
     fListsWalked.clear();
     if (full) {
-        SyncFrom(fRootDataList, true, guard, false);
+        SyncFrom(fRootDataList, true, guard, true);
     } else {
         for (auto& p : pending) {
             auto* l = static_cast<TxoDataList_Tree*>(p.list.Get());
@@ -219,7 +219,7 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
         n->Delete();
     }
     if (!*alive) return;
-    SortPass(guard, full);
+    SortPass(guard, false);
     fListsWalked.clear();
 }
 
