@@ -120,8 +120,19 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
     }
     Y->AddUnloaded(1500);
 
+    // Guards over cells with the id of their row when taken, and the selected cells as (column,
+    // row id): both must survive every window jump and purge.
+    std::vector<std::pair<std::unique_ptr<TBabCellGuard>, int>> guards;
+    std::set<std::pair<int, int>> selected;
+    int guardedJumps = 0;
     auto check = [&](int step) {
         SCOPED_TRACE("step " + std::to_string(step));
+        for (auto& [guard, id] : guards) {
+            const bool inModel = std::find(model.begin(), model.end(), id) != model.end();
+            TBabCell* c = guard->Cell();
+            ASSERT_EQ(inModel, c != nullptr) << "guarded row " << id;
+            if (c) ASSERT_EQ(id, idOf(c->AxisContentItemY()));
+        }
         ASSERT_EQ(Y->Count(), int(model.size()));
         ASSERT_GE(Y->UnloadedPreCount(), 0);
         ASSERT_GE(Y->UnloadedPostCount(), 0);
@@ -138,6 +149,7 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
             for (int lx = 0; lx < 2; ++lx) {
                 TBabCell* c = g->CellMatris()->LoadedCell(lx, j);
                 ASSERT_TRUE(!c || c->AxisContentItemY() == item);
+                if (j > 0 && c) ASSERT_EQ(selected.count({lx, model[i]}) > 0, c->Selected()) << "at " << i;
             }
         }
         ASSERT_EQ(Y->HiddenRowCount(), hiddenLoaded);
@@ -159,7 +171,7 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
 
     for (int step = 0; step < 1200; ++step) {
         const int count = Y->Count();
-        switch (rnd(0, 11)) {
+        switch (rnd(0, 13)) {
         case 0:
         case 1: { // read an item near or far
             const int i = rnd(0, count - 1);
@@ -207,6 +219,8 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
             if (count <= 1) break;
             const int i = rnd(1, count - 1);
             Y->Drop(i);
+            selected.erase({0, model[i]});
+            selected.erase({1, model[i]});
             model.erase(model.begin() + i);
             break;
         }
@@ -241,12 +255,51 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
         }
         case 11: { // select a loaded row's cell, or clear the selection
             if (Y->LoadedCount() <= 1) break;
-            if (rnd(0, 3) == 0)
-                g->CellMatris()
-                    ->getCell(rnd(0, 1), Y->Loaded(rnd(1, Y->LoadedCount() - 1))->ListIndex())
-                    ->SetSelected(true);
-            else
+            if (rnd(0, 3) == 0) {
+                const int x = rnd(0, 1);
+                TAxisContentItem* row = Y->Loaded(rnd(1, Y->LoadedCount() - 1));
+                const int id = idOf(row);
+                g->CellMatris()->getCell(x, row->ListIndex())->SetSelected(true);
+                selected.insert({x, id});
+            } else {
                 g->SetSelected(false);
+                selected.clear();
+            }
+            break;
+        }
+        case 12: { // guard a loaded cell, or let a guard go
+            if (!guards.empty()) {
+                guards.erase(guards.begin() + rnd(0, int(guards.size()) - 1));
+            } else if (Y->LoadedCount() > 1) {
+                TAxisContentItem* row = Y->Loaded(rnd(1, Y->LoadedCount() - 1));
+                TBabCell* c = g->CellMatris()->getCell(rnd(0, 1), row->ListIndex());
+                ASSERT_NE(c, nullptr);
+                guards.emplace_back(std::make_unique<TBabCellGuard>(c), idOf(row));
+                // A read far enough for a jump right away: the guarded cell stays through it.
+                const int end = Y->UnloadedPreCount() + Y->LoadedCount();
+                Y->Items(std::min(count - 1, end + rnd(510, 700)));
+                ++guardedJumps;
+            }
+            break;
+        }
+        case 13: { // far reads under a window hold unload nothing
+            std::vector<int> before;
+            for (int j = 0; j < Y->LoadedCount(); ++j)
+                before.push_back(idOf(Y->Loaded(j)));
+            {
+                TAxisWindowHold hold(g);
+                for (int k = 0; k < 2; ++k) {
+                    const int i = rnd(std::max(1, Y->UnloadedPreCount() - 300),
+                                      std::min(count - 1, Y->UnloadedPreCount() + Y->LoadedCount() + 300));
+                    Y->Items(i);
+                    Y->Purge();
+                }
+            }
+            for (int id : before) {
+                const auto it = std::find(model.begin(), model.end(), id);
+                ASSERT_TRUE(it != model.end());
+                ASSERT_TRUE(Y->IsLoaded(int(it - model.begin()))) << "row " << id << " went under a hold";
+            }
             break;
         }
         }
@@ -258,4 +311,5 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
     EXPECT_GT(unloads, 0);
     EXPECT_GT(refusals, 0);
     EXPECT_GT(removals, 0);
+    EXPECT_GT(guardedJumps, 0);
 }
