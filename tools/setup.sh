@@ -5,6 +5,8 @@
 #   bash tools/setup.sh test            install, build with AddressSanitizer + UBSan, run every test
 #   bash tools/setup.sh snapshots [DIR] install, build, render the demo's windows to PNG files
 #   bash tools/setup.sh bench [ARGS]    install, build, run every benchmark (ARGS go to each one)
+#   bash tools/setup.sh tsan            install, build with ThreadSanitizer, run the thread, layout
+#                                       and layout-teardown tests under it (TSANBUILD, default build/tsan)
 #   bash tools/setup.sh deps            only install the Debian packages
 #   bash tools/setup.sh build DIR [SAN] configure and build into DIR (SAN=1: sanitizers, Debug)
 # BUILD (default build/release) and TESTBUILD (default build/asan) choose the build trees.
@@ -59,6 +61,17 @@ run_tests() {
   (cd "$TESTBUILD" && ctest --output-on-failure)
 }
 
+# The tests where threads meet: the platform's threads, the sub-row layout jobs and the Gantt
+# rows that start and release them.
+run_tsan() {
+  deps
+  local dir=${TSANBUILD:-build/tsan}
+  cmake -S . -B "$dir" -G Ninja -DXO_TSAN=ON -DXO_BUILD_BENCH=OFF -DXO_BUILD_DEMO=OFF >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target test_platform test_gantt
+  QT_QPA_PLATFORM=offscreen "$dir/tests/test_platform" --gtest_filter='Threads*'
+  QT_QPA_PLATFORM=offscreen "$dir/tests/test_gantt" --gtest_filter='TimeDistinct*:Collision*'
+}
+
 run_demo() {
   deps
   # Only the demo and the library it links: the tests and benchmarks are not needed to run it.
@@ -89,8 +102,9 @@ case "${1:-}" in
   demo) shift; run_demo "$@" ;;
   snapshots) run_demo --snapshot "${2:-snapshots}" ;;
   bench) shift; run_bench "$@" ;;
+  tsan) run_tsan ;;
   *)
-    echo "usage: bash $0 demo | test | snapshots [DIR] | bench [ARGS] | deps | build DIR [SAN]" >&2
+    echo "usage: bash $0 demo | test | snapshots [DIR] | bench [ARGS] | tsan | deps | build DIR [SAN]" >&2
     exit 2
     ;;
 esac
