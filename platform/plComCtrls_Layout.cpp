@@ -50,19 +50,32 @@ void TCustomTreeView::RequestRepaint() {
 // ---- Rows -----------------------------------------------------------------------------------
 void TCustomTreeView::RebuildRows() {
     fRows.clear();
+    // The same walk finds the widest row measured so far (the extent then only grows to the
+    // rows in view, which EnsureLayout measures): one pass over the nodes instead of two.
+    int fixed = kLeftMargin + ((Style() & TVS_LINESATROOT) ? fIndent : 0) + 2 * kTextPad;
+    if (fStateImages) fixed += fStateImages->Width() + kImageGap;
+    if (fImages) fixed += fImages->Width() + kImageGap;
+    int extent = 0;
+    int depth = 0;
     for (TTreeNode* n = fItems->fRoots.first; n;) {
         n->fRow = int(fRows.size());
         fRows.push_back(n);
+        if (n->fTextWidth >= 0) extent = std::max(extent, fixed + depth * fIndent + n->fTextWidth);
         if (n->fExpanded && n->fChildren.first) {
             n = n->fChildren.first;
+            ++depth;
             continue;
         }
-        while (n && !n->fNext)
+        while (n && !n->fNext) {
             n = n->fParent;
+            --depth;
+        }
         if (n) n = n->fNext;
     }
     fRowsValid = true;
+    fExtent = extent + kLeftMargin;
     fExtentValid = false;
+    fExtentGrowOnly = true;
 }
 
 int TCustomTreeView::TextWidthOf(TTreeNode* Node) {
