@@ -5,6 +5,8 @@
 
 #include "layoutcontrols/xoXYSizer.h"
 
+#include <limits>
+
 using namespace schematest;
 
 namespace {
@@ -189,4 +191,26 @@ TEST_F(Geometry, ADeferredScalerWidthAppliesToTheViewItWasGivenFor) {
     Settle();
     EXPECT_EQ(t->Scaler()->Width(), 50);
     delete t;
+}
+
+TEST_F(Geometry, TimesFarAwayOrNotANumberAreHarmless) {
+    Col("A");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        TDateTime a, b;
+    } cases[] = {{At(9) + 1e7, At(10) + 1e7}, {At(9) - 1e7, At(10) + 1e7}, {nan, At(10)}, {At(9), nan},
+                 {-1e300, 1e300}};
+    for (const Case& k : cases) {
+        TxoDataEntity_SchemaTime* t = s->AddSchemaTime(1);
+        t->SetStart(k.a);
+        t->SetStop(k.b);
+        TRect r;
+        s->RectFromDataEntity(false, t, r);
+        s->IsVisible(t);
+    }
+    TxoDataEntity_SchemaTime* normal = Time(0, At(12), At(13), 0, 0x00FF00); // on top
+    s->SchemaArea()->Invalidate();
+    Paint();
+    EXPECT_EQ(Px(25, Y(At(12, 30))), TColor(0x00FF00));
+    EXPECT_EQ(s->GetDataEntityFromXY(25, Y(At(12, 30))), normal);
 }
