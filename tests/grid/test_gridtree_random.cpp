@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <random>
 
 using namespace gridtreetest;
@@ -137,6 +138,7 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
     };
     o.Roots()->AddUnloaded(3000);
     const int page = 15;
+    int guardedSteps = 0;
     o.Layout(fixed, page);
     // A root index near the shown ones: the data list loads every entity between its window and
     // a far index when the window's entities may not go, which is the list's business, not ours.
@@ -150,6 +152,18 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
         TNode* n = rnd.Pick(shown);
         const int op = rnd(0, 99);
         bool layout = true;
+        // Edits under a guard over the cell of another shown node's row: the cell stays with its
+        // row through the edit, unless that node went.
+        std::unique_ptr<TBabCellGuard> guard;
+        xo::TWatch<TxoDataEntity> guardedNode;
+        TAxisContentItem* guardedRow = nullptr;
+        if (op >= 30 && op < 63 && rnd(0, 2) == 0)
+            if (TNode* g = rnd.Pick(shown); g && g->AxisContentItem()) {
+                guardedRow = g->AxisContentItem();
+                guard = std::make_unique<TBabCellGuard>(o.Root->CellMatris()->getCell(0, guardedRow->ListIndex()));
+                guardedNode.Watch(g);
+                ++guardedSteps;
+            }
         if (op < 14) {
             what = "jump";
             o.Layout(rnd(fixed, o.Rows()->Count() - 1), page);
@@ -206,6 +220,14 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
             TNode* target = rnd.Pick(shown);
             if (n && target && !InSubtreeOf(target, n)) n->ChangeOwner(target->SubDataList(), 0);
         }
+        if (guard) {
+            TNode* g = static_cast<TNode*>(guardedNode.Get());
+            if (g && g->AxisContentItem() == guardedRow) {
+                ASSERT_NE(nullptr, guard->Cell()) << "step " << step << " (" << what << ")";
+                ASSERT_EQ(guardedRow, guard->Cell()->AxisContentItemY());
+            }
+            guard.reset();
+        }
         std::string fault = Verify(o);
         ASSERT_EQ(fault, "") << "step " << step << " (" << what << ")";
         if (layout) o.Layout(std::min(o.Root->Top(), std::max(fixed, o.Rows()->Count() - 1)), page);
@@ -216,6 +238,7 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
         ASSERT_LE(o.Roots()->LoadedCount(), 700) << "step " << step;
         ASSERT_LE(o.Tree->AllSubLists()->Count(), 700) << "step " << step;
     }
+    EXPECT_GT(guardedSteps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedRows, GridTreeRandom, ::testing::Values(0, 1, 2));
