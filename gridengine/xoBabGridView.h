@@ -69,6 +69,51 @@ public:
     void InitContent() override;
 };
 
+// The five in-place editors: platform controls laid over the cell being edited, one shown at a
+// time. Start shows the editor over the focused cell and gives it the focus; Stop hides it.
+#define XO_BAB_EDITOR_COMMON                                                                       \
+public:                                                                                            \
+    void Start();                                                                                  \
+    void Stop();                                                                                   \
+    TBabGridView_Custom* fBabGridView = nullptr;                                                   \
+                                                                                                   \
+protected:                                                                                         \
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;                                       \
+    void KeyPress(char32_t& Key) override;                                                         \
+    void DoExit() override;
+
+class TBabInplaceEditor : public TCustomEdit {
+public:
+    explicit TBabInplaceEditor(TBabGridView_Custom* aView);
+    XO_BAB_EDITOR_COMMON
+};
+class TBabInplaceMemoEditor : public TCustomMemo {
+public:
+    explicit TBabInplaceMemoEditor(TBabGridView_Custom* aView);
+    XO_BAB_EDITOR_COMMON
+};
+class TBabInplaceComboEditor : public TCustomComboBox {
+public:
+    explicit TBabInplaceComboEditor(TBabGridView_Custom* aView);
+    XO_BAB_EDITOR_COMMON
+};
+class TBabInplaceBoolEditor : public TCustomCheckBox {
+public:
+    explicit TBabInplaceBoolEditor(TBabGridView_Custom* aView);
+    XO_BAB_EDITOR_COMMON
+};
+class TBabInplaceDateTimeEditor : public TDateTimePicker {
+public:
+    explicit TBabInplaceDateTimeEditor(TBabGridView_Custom* aView);
+    XO_BAB_EDITOR_COMMON
+};
+#undef XO_BAB_EDITOR_COMMON
+
+using TOnInplaceEditOnChange = std::function<void(TBabGridView_Custom* theBabGridView, const String& theValue)>;
+using TOnInplaceEditKeyPress = std::function<void(TBabGridView_Custom* aBabGrid, char32_t& Key)>;
+// Class-level callbacks common to every grid view: an edit starts, an edit ends.
+using TBabClassEditEvent = std::function<void(TBabGridView_Custom* theBabGridView, TBabCell* theBabCell)>;
+
 class TBabGridView_Custom : public TxoOffscreenPaint {
 public:
     explicit TBabGridView_Custom(TComponent* AOwner);
@@ -205,10 +250,37 @@ public:
     virtual TBabSimpleCellDataClass GetSimpleCellDataClass() { return TBabSimpleCellDataClass::Of<TBabSimpleCellStringData>(); }
     virtual TBabGridCellDataClass GetGridCellDataClass() { return TBabGridCellDataClass::Of<TBabSubGridCellData>(); }
     virtual int GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell*, TAxisContentItem* item);
-    // In-place editing; the view here has no editors of its own and refuses to start one.
+    // In-place editing of the deepest focused cell.
     virtual void StartEditing();
+    // Commits the editor's text into the cell (through OnEditStop).
     virtual void StopEditing();
+    // Cancels: the cell keeps its value.
     virtual void BreakEditing();
+    // The text to edit (the cell's value); descendants also fill the combo box's items here.
+    virtual String InitEditor(TWinControl* editor, TBabCell* cell);
+    virtual void DeInitEditor(TWinControl* editor, TBabCell* cell, const String& text, bool cancelled);
+    virtual bool EditorValidKey(char32_t) { return true; }
+    // The shared key rules of every editor (Enter, Tab, Escape, modifying keys); Key 0 stops it.
+    void EditorKeyPress(char32_t& key, bool isMemo);
+    TRect GetEditRect(TBabCell* cell);
+    TBabEditorType InternalGetEditorType(TBabCell* cell);
+    void CheckBoxEditWithoutEditMode(TBabCell* cell);
+    void HandleInplaceEditOnChange(const String& text);
+    void ReCreateTBabInplaceDateTimeEditor();
+    static void InstallClassEvents(TBabClassEditEvent aStartEditClassEvent, TBabClassEditEvent aEndEditClassEvent);
+    TBabInplaceEditor* InplaceEditor() const { return fInplaceEditor; }
+    TBabInplaceMemoEditor* InplaceMemoEditor() const { return fInplaceMemoEditor; }
+    TBabInplaceComboEditor* InplaceComboEditor() const { return fInplaceComboEditor; }
+    TBabInplaceBoolEditor* InplaceBooleanEditor() const { return fInplaceBooleanEditor; }
+    TBabInplaceDateTimeEditor* InplaceDateTimeEditor() const { return fInplaceDateTimeEditor; }
+    TWinControl* CurrentEditor() const { return fCurrentEditor; }
+    TBabEditorType EditorChoise() const { return fEditorChoise; }
+    TBabCell* EditCell() const { return fEditBabSimpleCell.Cell(); }
+    bool InplaceDateTimeClearStatesBetweenEdits() const { return fInplaceDateTimeClearStatesBetweenEdits; }
+    void SetInplaceDateTimeClearStatesBetweenEdits(bool v) { fInplaceDateTimeClearStatesBetweenEdits = v; }
+    bool IsDestroying() const { return fDestroying; }
+    TOnInplaceEditOnChange fOnInplaceEditOnChange;
+    TOnInplaceEditKeyPress fOnInplaceEditKeyPress;
 
     // ---- painting pieces (shared with printing and the grid component)
     void OnDrawBabCell(const TRect& rect, TBabCell* cell, TBabDrawStateSet state);
@@ -317,6 +389,22 @@ private:
     String fNaviString;
     TDateTime fNaviStringEditTime = 0;
     bool fVertWasVisible = false;
+
+    // In-place editing.
+    void CreateEditors();
+    void HideEditors();
+    TBabInplaceEditor* fInplaceEditor = nullptr;
+    TBabInplaceComboEditor* fInplaceComboEditor = nullptr;
+    TBabInplaceMemoEditor* fInplaceMemoEditor = nullptr;
+    TBabInplaceBoolEditor* fInplaceBooleanEditor = nullptr;
+    TBabInplaceDateTimeEditor* fInplaceDateTimeEditor = nullptr;
+    TWinControl* fCurrentEditor = nullptr;
+    TBabEditorType fEditorChoise = babETEdit;
+    TBabCellGuard fEditBabSimpleCell;
+    String fEditStartText;
+    bool fInsideStopEditing = false;
+    bool fToggleCheckBoxAndEndEdit = false;
+    bool fInplaceDateTimeClearStatesBetweenEdits = false;
 };
 
 // The grid view with its published properties; no behaviour of its own.

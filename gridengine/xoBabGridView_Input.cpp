@@ -165,15 +165,9 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
             TBabCell* f = root->FocusedCellDownTrack();
             if (f && !f->Selected() && f->getGridCell()) f->getGridCell()->UpdateMultiSelect(f, Shift);
         } else if (Button == mbLeft) {
-            if (InCheckBox(X, Y, cell)) {
-                if (auto* d = dynamic_cast<TBabSimpleCellStringData*>(cell->BabCellData())) {
-                    if (EditorCanModify(cell)) {
-                        d->SetString(AnsiUpperCase(d->Value()) == "TRUE" ? "FALSE" : "TRUE");
-                        fCurrentSortCol = nullptr;
-                        Invalidate();
-                    }
-                }
-            }
+            TBabCellGuard hold(cell);
+            if (InCheckBox(X, Y, cell)) CheckBoxEditWithoutEditMode(cell);
+            if (!hold.Cell()) return;
             if (cell->Selected()) {
                 fMouseUp_Selection = true;
                 fMouseUp_Selection_Cell.Add(cell);
@@ -334,7 +328,9 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
                         Key == 196 || Key == 197 || Key == 214 || Key == 228 || Key == 229 || Key == 246;
     if (!typing) return;
     StartEditing();
-    if (!fEditing && fAllowKeyNavigation) {
+    if (fEditing) {
+        if (auto* e = dynamic_cast<TNativeControl*>(fCurrentEditor)) e->SendChar(Key);
+    } else if (fAllowKeyNavigation) {
         const TDateTime now = Now();
         if (now - fNaviStringEditTime > 0.000011574074074074073) fNaviString.clear();
         fNaviStringEditTime = now;

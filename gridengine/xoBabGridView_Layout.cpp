@@ -65,6 +65,7 @@ TBabGridView_Custom::TBabGridView_Custom(TComponent* AOwner, TBabSimpleCellDataC
 void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGridCellDataClass gridClass) {
     fDefaultContentLayoutProperty = std::make_unique<TLayoutProp>();
     fDoFirstGridInit = false;
+    CreateEditors();
     TCharSet keys;
     for (unsigned char k : {13, 37, 38, 39, 40, 43, 113}) keys.Include(k);
     SetCatchSpecialChars(keys);
@@ -119,6 +120,17 @@ TBabGridView_Custom::~TBabGridView_Custom() {
     TDoLater::NeverMind(MakeMethod(this, &TBabGridView_Custom::NavigateKey_Async));
     fMouseDownCell.Release();
     fMouseUp_Selection_Cell.Release();
+    fEditing = false;
+    fEditBabSimpleCell.Release();
+    for (TWinControl* e : std::initializer_list<TWinControl*>{fInplaceEditor, fInplaceComboEditor, fInplaceMemoEditor,
+                                                              fInplaceBooleanEditor, fInplaceDateTimeEditor})
+        delete e;
+    fInplaceEditor = nullptr;
+    fInplaceComboEditor = nullptr;
+    fInplaceMemoEditor = nullptr;
+    fInplaceBooleanEditor = nullptr;
+    fInplaceDateTimeEditor = nullptr;
+    fCurrentEditor = nullptr;
     fListeners.clear();
     fBabGridCellForViewer.reset();
     delete fHorz;
@@ -497,6 +509,3 @@ bool TBabGridView_Custom::ButtonHasNonHiddenChildren(TBabCell* cell) {
 int TBabGridView_Custom::CellInset(TBabCell* cell) { return fOnCellInset ? fOnCellInset(this, cell) : 0; }
 bool TBabGridView_Custom::EditorCanModify(TBabCell* cell) { return fOnEditorCanModify ? fOnEditorCanModify(this, cell) : true; }
 
-void TBabGridView_Custom::StartEditing() {}
-void TBabGridView_Custom::StopEditing() { fEditing = false; }
-void TBabGridView_Custom::BreakEditing() { fEditing = false; }

@@ -6,6 +6,8 @@
 #include "platform/plControls.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Upper case by the platform's locale-aware rules ("ä" becomes "Ä"), for type-ahead and
 // case-blind comparisons of user text.
@@ -87,3 +89,132 @@ private:
     int fTrackOffset = 0; // from the thumb's start to the press point
     bool* fAlive = nullptr; // cleared when the bar is freed inside its scroll handler
 };
+
+// ---- Editing controls over Qt's own widgets --------------------------------------------------
+// Each lives in the native Qt widget, which draws itself and edits its text as Qt does. Keys
+// reach the control's KeyDown and KeyPress first (the framework's order); a key they set to 0
+// never reaches the widget. Focus changes reach DoEnter and DoExit.
+class TNativeControl : public TWinControl {
+public:
+    explicit TNativeControl(TComponent* AOwner);
+    ~TNativeControl() override;
+    TNotifyEvent OnChange() const { return fOnChange; }
+    void SetOnChange(TNotifyEvent Value) { fOnChange = std::move(Value); }
+    // Keys the control handles itself instead of dialog navigation (Tab, Enter, arrows).
+    void SetWantKeys(std::initializer_list<uint16_t> aKeys);
+    // Fired from the widget's change signal, not while the program sets the value.
+    void Change();
+    // The platform's key path, called by the widget's event filter: false stops the key.
+    bool FilterKey(uint16_t aVirtualKey, TShiftState aShift, char32_t aChar, bool aRelease);
+    void FilterFocus(bool aIn);
+    // Types a character into the widget as the keyboard would (through KeyPress first).
+    void SendChar(char32_t aChar);
+
+protected:
+    void CreateWnd() override;
+    void CMWantSpecialKey(TCMWantSpecialKey& Message) override;
+    int fSetting = 0; // the program is setting the value: no OnChange
+    TNotifyEvent fOnChange;
+
+private:
+    std::vector<uint16_t> fWantKeys;
+    // Shared with the widget's event filter, which may outlive the control for a moment.
+    std::shared_ptr<TNativeControl*> fSelf;
+};
+
+class TCustomEdit : public TNativeControl {
+public:
+    explicit TCustomEdit(TComponent* AOwner);
+    String EditText() const;
+    void SetEditText(const String& Value);
+    void SelectAll();
+    int SelStart() const;
+    int SelLength() const;
+    // bsNone draws no frame.
+    void SetBorderStyle(TBorderStyle Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* aParentWidget) override;
+};
+
+class TCustomMemo : public TNativeControl {
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+    String EditText() const;
+    void SetEditText(const String& Value);
+    void SelectAll();
+    void SetBorderStyle(TBorderStyle Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* aParentWidget) override;
+};
+
+enum TComboBoxStyle { csDropDown, csDropDownList };
+
+class TCustomComboBox : public TNativeControl {
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    // csDropDownList: only list items can be chosen.
+    void SetStyle(TComboBoxStyle Value);
+    TComboBoxStyle Style() const { return fStyle; }
+    void SetItems(const std::vector<String>& Items);
+    std::vector<String> Items() const;
+    // -1: none chosen.
+    int ItemIndex() const;
+    void SetItemIndex(int Value);
+    // The chosen item's text (a drop-down list), or the edited text.
+    String EditText() const;
+    // In a drop-down list, chooses the item with that text (none when it is not in the list).
+    void SetEditText(const String& Value);
+    void DroppedDown(bool Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* aParentWidget) override;
+
+private:
+    TComboBoxStyle fStyle = csDropDown;
+};
+
+class TCustomCheckBox : public TNativeControl {
+public:
+    explicit TCustomCheckBox(TComponent* AOwner);
+    bool Checked() const;
+    void SetChecked(bool Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* aParentWidget) override;
+};
+
+enum TDateTimeKind { dtkDate, dtkTime };
+
+class TDateTimePicker : public TNativeControl {
+public:
+    explicit TDateTimePicker(TComponent* AOwner);
+    TDateTimeKind Kind() const { return fKind; }
+    void SetKind(TDateTimeKind Value);
+    TDateTime DateTime() const;
+    void SetDateTime(TDateTime Value);
+    // With ShowCheckbox the value can be switched off (unchecked).
+    bool ShowCheckbox() const { return fShowCheckbox; }
+    void SetShowCheckbox(bool Value) { fShowCheckbox = Value; }
+    bool Checked() const { return fChecked; }
+    void SetChecked(bool Value) { fChecked = Value; }
+    bool WeekNumbers() const { return fWeekNumbers; }
+    void SetWeekNumbers(bool Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* aParentWidget) override;
+
+private:
+    TDateTimeKind fKind = dtkDate;
+    bool fShowCheckbox = false;
+    bool fChecked = true;
+    bool fWeekNumbers = false;
+};
+
+// Dates and times as editors show them: the short date format and hours:minutes:seconds.
+String DateToStr(TDateTime aDate);
+String TimeToStr(TDateTime aTime);
+// False for a text that is not a date (or a time); aResult is then left as it was.
+bool TryStrToDate(const String& S, TDateTime& aResult);
+bool TryStrToTime(const String& S, TDateTime& aResult);
