@@ -314,6 +314,31 @@ TEST(TimeDistinctJobs, FiftyJobsPauseTheNextOwnerUntilThreadsAreFree) {
     for (auto& o : owners.list) EXPECT_EQ(o->applied, 1);
 }
 
+TEST(TimeDistinctJobs, PausedOwnersResumeWhenReleasedThreadsEndLater) {
+    // Every job is released while all 50 are still alive (their results wait for the main
+    // thread), so no release sees fewer than 5 alive. The threads end afterwards, on their
+    // own: only then may the paused owner resume, and it must.
+    ASSERT_TRUE(PumpUntil([] { return TTimeDistinctGenericThread::ThreadCount() == 0; }));
+    Owners owners;
+    for (int k = 0; k < TTimeDistinctGenericThread::MaxThreads(); ++k) {
+        Owner& row = *owners.Make();
+        row.Add(8, 10);
+        row.Add(9, 11);
+        row.UpdateSubColumnsAsync(nullptr);
+    }
+    Owner& late = *owners.Make();
+    late.Add(1, 5);
+    late.Add(2, 3);
+    late.UpdateSubColumnsAsync(nullptr);
+    ASSERT_TRUE(late.paused);
+    for (auto& o : owners.list) o->CleanUpThread();
+    EXPECT_TRUE(late.paused); // 50 still alive: nothing to resume yet
+    ASSERT_TRUE(PumpUntil([&] { return late.applied > 0 && AllSettled(owners); }));
+    EXPECT_EQ(SubCols(late), Expected(late));
+    for (auto& o : owners.list)
+        if (o.get() != &late) EXPECT_EQ(o->applied, 0); // released: never applied
+}
+
 TEST(TimeDistinctJobs, FailuresWhileStartingOrApplyingAreShownAndTheOwnerStaysUsable) {
     std::vector<String> shown;
     TShowMessageHandler previous = SetShowMessageHandler([&](const String& t) { shown.push_back(t); });
