@@ -1,6 +1,7 @@
 // The demo application: the library's components on a sample plan. With --snapshot DIR, or
 // when there is no display, it renders each window to DIR/<name>.png and exits.
 #include "demo/xoDemoForms.h"
+#include "demo/xoDemoGridView.h"
 #include "demo/xoDemoPlan.h"
 #include "demo/xoDemoScalers.h"
 #include "demo/xoDemoSchedule.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     auto tree = std::make_unique<TDemoTreeForm>(nullptr, plan);
     auto splitters = std::make_unique<TDemoSplitterForm>(nullptr, plan);
     auto schedule = std::make_unique<TDemoScheduleForm>(nullptr);
+    auto gridView = std::make_unique<TDemoGridViewForm>(nullptr);
 
     if (!printFile.empty()) {
         try {
@@ -97,13 +99,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!snapshotDir.empty()) {
-        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get()};
-        return Snapshots(snapshotDir, forms, 6);
+        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get(),
+                                gridView.get()};
+        return Snapshots(snapshotDir, forms, 7);
     }
     scalers->Show();
     tree->Show();
     splitters->Show();
     schedule->Show();
+    gridView->Show();
     app->SetMainForm(mainForm.get());
     mainForm->Show();
     return app->Run();
