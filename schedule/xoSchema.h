@@ -643,6 +643,10 @@ public:
     void SetOnHeaderDragDrop(TDragDropEvent Value);
     TComponent* HeaderPopupmenu() const;
     void SetHeaderPopupmenu(TComponent* Value);
+    bool HeaderTabStop() const { return itsFlippedHeader->TabStop(); }
+    void SetHeaderTabStop(bool Value) { itsFlippedHeader->SetTabStop(Value); }
+    bool SchemaTabStop() const { return itsTA->TabStop(); }
+    void SetSchemaTabStop(bool Value) { itsTA->SetTabStop(Value); }
     TPopupMenu* PopupSchema() const { return itsSchemaPopupMenu; }
     void SetPopupSchema(TPopupMenu* Value) { itsSchemaPopupMenu = Value; }
     bool Destroying() const;
