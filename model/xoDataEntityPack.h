@@ -313,9 +313,13 @@ private:
         bool inFront;
     };
 
-    // Index bookkeeping. An entity's true list index is its fListIndex + fIndexBias; a cached
-    // value is trusted when the indexes are up to date or it lies below fOutOfDateFromIndex.
-    // Shifts of the whole window (changes at its front) only move the bias.
+    // Index bookkeeping. An entity's true list index is its fListIndex + fIndexBias.
+    // Invariant: while fListIndexesOutOfDate, every entity at an index below fOutOfDateFromIndex
+    // has its right value, and every entity at or after it has a value whose sum is at or above
+    // fOutOfDateFromIndex (a change at index i marks from i and only ever moves the entities
+    // after i), so a sum below fOutOfDateFromIndex is right and any other one is renumbered
+    // first. Shifts of the whole window (changes at its front) only move the bias, and
+    // fOutOfDateFromIndex with it.
     int TrueIndex(const TxoDataEntity* e);
     void IndexesShifted(int delta);
     void ResetIndexState();
