@@ -334,6 +334,11 @@ protected:
     bool HasFocusNow();
     void TrackWLine(int x1, int y1, int x2, int y2);
     void NavigateKey_Async(TObject* data);
+    // Press and hold: with AutoEditMode, the left button held still for 750 ms starts editing.
+    void SlowStart(int X, int Y);
+    void SlowStartTest(TObject* Sender);
+    void BeginAutoDrag() override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
     void MakeSureFocusedIsVisible_Async(TObject* data);
 
     TBabCell* fCurrentSortCol = nullptr;
@@ -383,6 +388,9 @@ private:
     TBabCellGuard fMouseDownCell;
     TRect fOldTrack{-1, -1, -1, -1};
     TPoint fLatestKnownMousePos;
+    TTimer* fSlowStartTimer = nullptr;
+    TPoint fSlowStartPoint;
+    bool fLeftDown = false;
     bool fMouseUp_Selection = false;
     TBabCellGuard fMouseUp_Selection_Cell;
     TShiftState fMouseUp_Selection_Shift;

@@ -6,6 +6,7 @@
 #include "foundation/xoDoLater.h"
 #include "platform/plDateUtils.h"
 #include "platform/plGraphics.h"
+#include "platform/plMessages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,6 +150,10 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
     ClearDeferredSelection();
     TxoOffscreenPaint::MouseDown(Button, Shift, X, Y);
     if (!fEditing && !Shift.Contains(ssDouble) && CanFocus() && !Focused()) SetFocus();
+    if (Button == mbLeft) {
+        fLeftDown = true;
+        SlowStart(X, Y);
+    }
     if (Button == mbRight && fEditing) StopEditing();
     TBabGridCellForViewer* root = MainGrid();
     // The layout must be current for hit tests (a click may come before the first paint).
@@ -220,11 +225,51 @@ void TBabGridView_Custom::MouseMove(TShiftState Shift, int X, int Y) {
         cursor = crVSplit;
         TrackWLine(0, Y, Width(), Y);
     }
+    if (fLeftDown && fMouseMoveMode == mmNone && fDragModeOverride == dmAutomatic && !fEditing &&
+        (std::abs(X - fMouseDownPoint.X) > DragThreshold() || std::abs(Y - fMouseDownPoint.Y) > DragThreshold())) {
+        fLeftDown = false;
+        BeginAutoDrag();
+    }
     SetGridCursor(cursor);
+}
+
+void TBabGridView_Custom::BeginAutoDrag() {
+    // The deferred selection survives the start of the drag: the drop decides.
+    const bool keep = fMouseUp_Selection;
+    TxoOffscreenPaint::BeginAutoDrag();
+    fMouseUp_Selection = keep;
+}
+
+void TBabGridView_Custom::DoEndDrag(TObject* Target, int X, int Y) {
+    if (fMouseUp_Selection) {
+        // The platform gives the drop point in the target's client coordinates: a drop back on
+        // this view at the pressed cell applies the deferred selection.
+        TBabCell* cell = fMouseUp_Selection_Cell.Cell();
+        const TShiftState shift = fMouseUp_Selection_Shift;
+        ClearDeferredSelection();
+        if (Target == this && cell && PtIn(cell->getVisibleRect(), X, Y) && cell->getGridCell())
+            cell->getGridCell()->UpdateMultiSelect(cell, shift);
+    }
+    ClearDeferredSelection();
+    TxoOffscreenPaint::DoEndDrag(Target, X, Y);
+}
+
+void TBabGridView_Custom::SlowStart(int X, int Y) {
+    if (!fAutoEditMode || !fSlowStartTimer || fSlowStartTimer->Enabled()) return;
+    fSlowStartPoint = TPoint(X, Y);
+    fLatestKnownMousePos = fSlowStartPoint;
+    fSlowStartTimer->SetEnabled(true);
+}
+
+void TBabGridView_Custom::SlowStartTest(TObject*) {
+    fSlowStartTimer->SetEnabled(false);
+    const TPoint p = fLatestKnownMousePos, s = fSlowStartPoint;
+    if (p.X >= s.X - 3 && p.X <= s.X + 3 && p.Y >= s.Y - 3 && p.Y <= s.Y + 3 && fLeftDown) StartEditing();
 }
 
 void TBabGridView_Custom::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TxoOffscreenPaint::MouseUp(Button, Shift, X, Y);
+    if (Button == mbLeft) fLeftDown = false;
     const TMMode mode = fMouseMoveMode;
     fMouseMoveMode = mmNone;
     if (mode != mmNone) {

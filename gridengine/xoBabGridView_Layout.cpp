@@ -4,6 +4,7 @@
 
 #include "foundation/xoDoLater.h"
 #include "platform/plGraphics.h"
+#include "platform/plMessages.h"
 
 #include <algorithm>
 #include <string>
@@ -97,6 +98,10 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
     }
     fHardViewParamsOutOfDate = true;
     fSoftViewParamsOutOfDate = true;
+    fSlowStartTimer = new TTimer(nullptr);
+    fSlowStartTimer->SetEnabled(false);
+    fSlowStartTimer->SetInterval(750);
+    fSlowStartTimer->SetOnTimer([this](TObject* s) { SlowStartTest(s); });
     root->SetOnMeasureHeight([this](TBabGridCell* c, TBabCell* cell, int& h) { _OnMeasureHeight(c, cell, h); });
     root->SetOnCellRectTampering([this](TBabGridCell* c, TBabCell* cell, TRect& r) { OnCellRectTampering(c, cell, r); });
     root->SetOnScaleRect([this](TRect& r) { _OnScaleRect(r); });
@@ -116,6 +121,8 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
 
 TBabGridView_Custom::~TBabGridView_Custom() {
     fDestroying = true;
+    delete fSlowStartTimer;
+    fSlowStartTimer = nullptr;
     TDoLater::NeverMind(MakeMethod(this, &TBabGridView_Custom::MakeSureFocusedIsVisible_Async));
     TDoLater::NeverMind(MakeMethod(this, &TBabGridView_Custom::NavigateKey_Async));
     fMouseDownCell.Release();

@@ -310,3 +310,51 @@ TEST_F(GridViewInput, RandomOperationsKeepTheViewConsistent) {
         }
     }
 }
+
+TEST_F(GridViewInput, PressAndHoldStartsEditingOnlyWhenTheButtonStaysStill) {
+    Make(400, 300);
+    Fill(3, 6);
+    View->SetAutoEditMode(true);
+    Show();
+    struct Case {
+        int moveBy, holdMs;
+        bool edits;
+    };
+    for (Case k : {Case{0, 900, true}, Case{2, 900, true}, Case{6, 900, false}, Case{0, 300, false}}) {
+        TBabCell* c = Cell(1, 2);
+        const TPoint m = Mid(c);
+        MouseDown(View, mbLeft, m.X, m.Y);
+        if (k.moveBy) MouseMove(View, m.X + k.moveBy, m.Y);
+        Pump(k.holdMs);
+        EXPECT_EQ(View->Editing(), k.edits) << k.moveBy << " " << k.holdMs;
+        if (View->Editing()) PressKey(View->InplaceEditor(), VK_ESCAPE);
+        MouseUp(View, mbLeft, m.X + k.moveBy, m.Y);
+        Pump(600); // a timer still running must not open an editor after the release
+        EXPECT_FALSE(View->Editing());
+    }
+}
+
+TEST_F(GridViewInput, AutomaticDragStartsAfterTheThresholdAndKeepsTheSelection) {
+    Make(400, 300);
+    Fill(3, 8);
+    int starts = 0, ends = 0;
+    View->SetOnStartDrag([&](TObject*, TDragObject*&) { ++starts; });
+    View->SetOnEndDrag([&](TObject*, TObject*, int, int) { ++ends; });
+    View->SetDragModeOverride(dmAutomatic);
+    Show();
+    Click(View, Mid(Cell(1, 2)).X, Mid(Cell(1, 2)).Y);
+    Click(View, Mid(Cell(1, 4)).X, Mid(Cell(1, 4)).Y, mbLeft, {ssShift});
+    ASSERT_TRUE(Cell(1, 3)->Selected());
+    const TPoint m = Mid(Cell(1, 3));
+    MouseDown(View, mbLeft, m.X, m.Y);
+    MouseMove(View, m.X + 1, m.Y + 1);
+    EXPECT_EQ(starts, 0);
+    MouseMove(View, m.X + 40, m.Y + 40);
+    MouseMove(View, m.X + 60, m.Y + 60);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(Cell(1, 2)->Selected()); // dragging a selection does not reduce it
+    MouseUp(View, mbLeft, m.X + 60, m.Y + 60);
+    Pump();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(Cell(1, 2)->Selected());
+}
