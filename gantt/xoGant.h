@@ -328,6 +328,56 @@ private:
     TxoGant_ComBasic* fGant;
 };
 
+// ---- Links ----------------------------------------------------------------------------------
+// How a link is drawn: a connector bent through the horizontal middle with an open head; one
+// that leaves the owner horizontally and drops onto the target's top or bottom edge with a filled
+// head; or by the application (OnUserDrawLinks).
+enum TLinkStyle : uint8_t { tlsDefault, tlsMSProject, tlsUserDraw };
+// Which ends the connector joins: chosen by position, start to start, start to finish, finish to
+// start, finish to finish.
+enum TLinkStartFinishOption : uint8_t { tlsfNormal, tlsfSS, tlsfSF, tlsfFS, tlsfFF };
+// When a link is drawn: one end in view, both ends in view, or whenever an end has a position.
+enum TLinkShow : uint8_t { lsOneEndVisible, lsBothEndsVisible, lsAlways };
+
+namespace xo {
+struct TGantLinkIndex;
+struct TGantLinkIndexFree {
+    void operator()(TGantLinkIndex* p) const;
+};
+struct TGantLinkListFree {
+    void operator()(TxoDataList* p) const;
+};
+} // namespace xo
+
+// A dependency arrow from one time item (its owner) to another. It refers to both items without
+// owning them; deleting either item deletes the link.
+class TxoDataEntity_Link : public TxoDataEntity {
+public:
+    TxoDataEntity_Link() = default;
+    TxoDataEntity_Stint* LinkOwner() const { return fLinkOwner; }
+    void SetLinkOwner(TxoDataEntity_Stint* Value);
+    TxoDataEntity_Stint* LinkedTo() const { return fLinkedTo; }
+    void SetLinkedTo(TxoDataEntity_Stint* Value);
+    TLinkStyle LinkStyle() const { return fLinkStyle; }
+    void SetLinkStyle(TLinkStyle Value) { fLinkStyle = Value; }
+    TColor LinkColor() const { return fLinkColor; }
+    void SetLinkColor(TColor Value) { fLinkColor = Value; }
+    int LinkPenWidth() const { return FLinkPenWidth; }
+    void SetLinkPenWidth(int Value) { FLinkPenWidth = Value; }
+    TLinkStartFinishOption StartFinishOption() const { return fStartFinishOption; }
+    // Stores the value and repaints the Gantt area of the owner's row.
+    void SetStartFinishOption(TLinkStartFinishOption Value);
+
+private:
+    TxoGant_ComBasic* Gant() const;
+    TLinkStartFinishOption fStartFinishOption = tlsfNormal;
+    TxoDataEntity_Stint* fLinkOwner = nullptr;
+    TxoDataEntity_Stint* fLinkedTo = nullptr;
+    TLinkStyle fLinkStyle = tlsDefault;
+    TColor fLinkColor = 0;
+    int FLinkPenWidth = 0;
+};
+
 // ---- The Gantt area -------------------------------------------------------------------------
 class TxoOffscreenPaint_GA : public TxoOffscreenPaint {
 public:
@@ -374,6 +424,8 @@ using TOnVirtualUnLoad_Stint =
 using TOnCollisionDetected =
     std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, int theNewSubColPosition)>;
 using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
+using TOnUserDrawLinks = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Link* theDataEntity_Link,
+                                            TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
 
 class TxoGant_ComBasic : public TCustomPanel {
 public:
@@ -545,6 +597,39 @@ public:
     const TOnPrintResizeFontGant& OnPrintResizeFont() const { return fOnPrintResizeFont; }
     void SetOnPrintResizeFont(TOnPrintResizeFontGant Value) { fOnPrintResizeFont = std::move(Value); }
 
+    // ---- links
+    // A new link at the end of the link list with the default style, colour and pen width; the
+    // caller sets its owner, target and start/finish option.
+    TxoDataEntity_Link* AddLink();
+    // All links, in creation order.
+    TxoDataList* GetLinks();
+    TxoDataList* Links() { return GetLinks(); }
+    // Deletes every link that starts or ends at the item, last first.
+    void DropAllLinks(TxoDataEntity_Stint* theDataEntity);
+    // Draws the links on the area's canvas (the paint calls it after the rows).
+    void RenderLinks();
+    // One connector from theStartPoint to theStopPoint with its head; the link may be none.
+    void DrawLink(TPoint theStartPoint, TPoint theStopPoint, TCanvas* theCanvas, TLinkStyle theLinkStyle,
+                  TColor theLinkColor, int theLinkPenWidth, TxoDataEntity_Link* aDataEntity_Link);
+    // False when both items lie before the visible window, or both after it.
+    bool LinePassesThroughWindow(TxoDataEntity_Stint* first, TxoDataEntity_Stint* second);
+    TxoDataEntityClass ClassOfDataEntity_Link() const { return fClassOfDataEntity_Link; }
+    // Raises Exception for a class that is not a link class.
+    void SetClassOfDataEntity_Link(TxoDataEntityClass Value);
+    TLinkStyle DefaultLinkStyle() const { return fDefaultLinkStyle; }
+    void SetDefaultLinkStyle(TLinkStyle Value) { fDefaultLinkStyle = Value; }
+    TColor DefaultLinkColor() const { return fDefaultLinkColor; }
+    void SetDefaultLinkColor(TColor Value) { fDefaultLinkColor = Value; }
+    int DefaultLinkPenWidth() const { return FDefaultLinkPenWidth; }
+    void SetDefaultLinkPenWidth(int Value) { FDefaultLinkPenWidth = Value; }
+    TCursor DefaultLinkCursor() const { return FDefaultLinkCursor; }
+    void SetDefaultLinkCursor(TCursor Value) { FDefaultLinkCursor = Value; }
+    TLinkShow LinkShow() const { return fLinkShow; }
+    void SetLinkShow(TLinkShow Value);
+    const TOnUserDrawLinks& OnUserDrawLinks() const { return fOnUserDrawLinks; }
+    void SetOnUserDrawLinks(TOnUserDrawLinks Value) { fOnUserDrawLinks = std::move(Value); }
+    virtual TxoDataList* CreateLinkList();
+
     // ---- virtual factories (a descendant may override them)
     virtual TxoDateScaler* CreateDateScaler();
     virtual TGantTree* CreateTree();
@@ -574,6 +659,8 @@ protected:
     void GantAreaWheelScroll(TWMMouseWheel& Message);
     void HandleTreeAlign(TObject* Sender);
     void _OnPrintResizeFont(TObject* caller, int& FontSize, bool& DefaultResize);
+    // The link controller's before-edit notification; does nothing.
+    virtual void _OnBeforeCanEditItem_Link(TxoDataEntity* theDataEntity);
 
 private:
     friend class TGantRow;
@@ -657,6 +744,22 @@ private:
     TOnScalerChange fOnScalerChange;
     TOnPrintResizeFontGant fOnPrintResizeFont;
     TOnCollisionDetected fOnCollisionDetected;
+
+    // Links. The list is made on first use (a descendant's factory is reachable then); the index
+    // of links by item goes last, after the controller and the list that report to it.
+    friend class TxoDataEntity_Link;
+    void EnsureLinkList();
+    std::vector<TxoDataEntity_Link*> LinksToDraw();
+    TxoDataEntityClass fClassOfDataEntity_Link = ClassOf<TxoDataEntity_Link>();
+    TLinkStyle fDefaultLinkStyle = tlsDefault;
+    TColor fDefaultLinkColor = 0xFF0000;
+    int FDefaultLinkPenWidth = 1;
+    TCursor FDefaultLinkCursor = crHandPoint;
+    TLinkShow fLinkShow = lsOneEndVisible;
+    TOnUserDrawLinks fOnUserDrawLinks;
+    std::unique_ptr<xo::TGantLinkIndex, xo::TGantLinkIndexFree> fLinkIndex;
+    std::unique_ptr<TxoListController> fLinkDataListController;
+    std::unique_ptr<TxoDataList, xo::TGantLinkListFree> fLinksDataList;
     bool fPausedCollisionDetectionRows = false;
 
     // A row paused for lack of layout threads.

@@ -153,6 +153,7 @@ void TxoGant_ComBasic::_DeleteItem_Stint(TxoDataEntity* theDataEntity) {
     if (fActiveDataEntity == e) fActiveDataEntity = nullptr;
     if (fMouseDownDataEntity == e) fMouseDownDataEntity = nullptr;
     if (Destroying()) return;
+    DropAllLinks(e);
     InvalidateGA();
     if (TGantRow* row = e->Row()) row->UpdateSubColumns();
     if (fOnDeleteItem_Stint) fOnDeleteItem_Stint(this, e);

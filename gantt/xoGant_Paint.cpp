@@ -69,6 +69,7 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     UpdateRowRects();
     DoBackground();
     if (!fUseGridNotTree) DrawRowsTreeMode();
+    RenderLinks();
     TCanvas* c = fGA->OffscreenCanvas();
     if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
     c->Pen()->SetColor(0);
