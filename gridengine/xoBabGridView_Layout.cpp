@@ -287,6 +287,12 @@ void TBabGridView_Custom::OffscreenPaint() {
     if (IsPrinting()) PrintResizeFont();
     root->Draw(GetDrawRect(), [this](const TRect& r, TBabCell* c, TBabDrawStateSet s) { OnDrawBabCell(r, c, s); });
     DrawButtonsAndLines();
+    if (IsPrinting()) {
+        // The printed draw left the cells' rectangles at the print's scale: lay out again for the
+        // screen before the next hit test or paint.
+        fSoftViewParamsOutOfDate = true;
+        Invalidate();
+    }
     if (HasFocusNow() && !IsPrinting() && fFocusRect_Grid) {
         TRect r = GetDrawRect();
         r.Left += 1;

@@ -128,7 +128,7 @@ void TBabGridView_Custom::DivideTheRectIntoSections(TBabCell* cell, TBabDrawStat
 }
 
 void TBabGridView_Custom::OnDrawBabCell(const TRect& rect, TBabCell* cell, TBabDrawStateSet state) {
-    if (!cell || (IsPrinting() && !AssignedPrintingCanvas() && false)) return;
+    if (!cell || (IsPrinting() && !AssignedPrintingCanvas())) return;
     TCanvas* c = OffscreenCanvas();
     const TRect inner = Shrunk(rect, 1);
     const bool fixed = state.Contains(babFixed);

@@ -264,7 +264,7 @@ TEST_F(GridViewInput, RandomOperationsKeepTheViewConsistent) {
     TBabGridCellForViewer* root = View->MainGrid();
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36, VK_RETURN, 113};
     for (int step = 0; step < 300; ++step) {
-        const int op = rnd(12);
+        const int op = rnd(13);
         const int w = View->ClientWidth(), h = View->ClientHeight();
         switch (op) {
         case 0: Click(View, rnd(w + 20) - 10, rnd(h + 20) - 10, rnd(3) == 0 ? mbRight : mbLeft,
@@ -291,6 +291,12 @@ TEST_F(GridViewInput, RandomOperationsKeepTheViewConsistent) {
         case 8: DblClick(View, rnd(w), rnd(h)); break;
         case 9: TypeChar(View, char32_t('a' + rnd(26))); break;
         case 10: View->SetBounds(0, 0, 100 + rnd(400), 80 + rnd(300)); break;
+        case 11: {
+            TBitmap bmp;
+            bmp.SetSize(300, 200);
+            View->Print(bmp.Canvas()->Handle(), rnd(20), rnd(20), 0.5 + rnd(3) * 0.5, 0.5 + rnd(3) * 0.5, rnd(2) == 0);
+            break;
+        }
         default: Pump(); break;
         }
         if (step % 10 == 0) Pump();

@@ -210,3 +210,28 @@ TEST_F(GridViewLayout, EmptyGridAndZeroSizePaintWithoutHarm) {
     Paint();
     EXPECT_FALSE(View->Editing());
 }
+
+TEST_F(GridViewLayout, PrintingDrawsTheCellsWithoutSelectionColoursOrScrollBarsAtItsScale) {
+    Make(400, 300);
+    Fill(4, 30);
+    Show();
+    Click(View, Mid(Cell(1, 2)).X, Mid(Cell(1, 2)).Y);
+    Pump();
+    ASSERT_TRUE(View->GridScrollVisibleVertical());
+    const TRect h = Cell(1, 0)->VisibleRect_Untampered();
+    const TRect d = Cell(1, 2)->VisibleRect_Untampered();
+    for (int scale : {1, 2}) {
+        TBitmap bmp;
+        bmp.SetSize(View->Width() * scale + 10, View->Height() * scale + 10);
+        bmp.Canvas()->Brush()->SetColor(clRed);
+        bmp.Canvas()->FillRect(TRect(0, 0, bmp.Width(), bmp.Height()));
+        View->Print(bmp.Canvas()->Handle(), 0, 0, scale, scale, false);
+        // The selected cell prints as a plain cell; the header in button face.
+        EXPECT_EQ(bmp.Canvas()->Pixels((d.Right - 5) * scale, (d.Bottom - 4) * scale), ColorToRGB(clWindow)) << scale;
+        EXPECT_EQ(bmp.Canvas()->Pixels((h.Left + 10) * scale, (h.Top + 4) * scale), ColorToRGB(clBtnFace)) << scale;
+    }
+    // The view itself is as it was once it painted again.
+    Pump();
+    EXPECT_TRUE(View->GridScrollVisibleVertical());
+    EXPECT_EQ(Cell(1, 2)->VisibleRect_Untampered(), d);
+}
