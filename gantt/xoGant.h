@@ -23,6 +23,7 @@
 #include "foundation/xoOffscreenPaint.h"
 #include "gantt/xoStintItemTexts.h"
 #include "model/xoDataEntityPack.h"
+#include "platform/plStdCtrls.h"
 #include "tree/xoTree.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ class TGantTree;
 class TxoDataList_GantRow;
 class TCustomImageList;
 class TTimeDistinctGenericThread;
+class TxoSplitter;
 
 // ---- Time items -----------------------------------------------------------------------------
 // Shapes of a time item (how each is drawn: TxoTimeDraw).
@@ -317,6 +319,21 @@ public:
     // Every node has a row: a childless node gets no placeholder child, which would show as
     // a row without a Gantt row.
     bool NeedsDummyNode(TxoDataEntity_Tree* theDataEntity) override;
+    ~TGantTree() override;
+
+    // ---- the external vertical scroll bar (the tree's own bar is off)
+    TScrollBar* VertScrollExternal() const { return fVertScrollExternal; }
+    // Unhooks the previous bar's scroll event and hooks the new bar's.
+    void SetVertScrollExternal(TScrollBar* Value);
+    // Queues a check of the tree's scroll state once the main thread is idle.
+    void ExternalScrollOutOfDate();
+    // Copies the tree's scroll state to the external bar (not while the user drags it).
+    void UpdateExternalScroll(TObject* Sender);
+    // The bar's scroll event: the node at row ScrollPos becomes the top row.
+    void OnExternalScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    // Moves the current node to the previous (delta < 0) or next (delta > 0) visible node and
+    // makes it the single selection; the top row becomes current when there is none.
+    void Scroll(int delta);
 
 protected:
     void _InsertItem(TxoDataEntity* theDataEntity) override;
@@ -326,6 +343,9 @@ protected:
 
 private:
     TxoGant_ComBasic* fGant;
+    TScrollBar* fVertScrollExternal = nullptr;
+    TScrollInfo fLastScrollInfo{};
+    bool fVertScrolling = false;
 };
 
 // ---- Links ----------------------------------------------------------------------------------
@@ -424,6 +444,8 @@ using TOnVirtualUnLoad_Stint =
 using TOnCollisionDetected =
     std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, int theNewSubColPosition)>;
 using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
+using TOnRealignScrollbar =
+    std::function<void(TxoGant_ComBasic* theGant, int Position, int Min, int Max, int PageSize, bool Enabled)>;
 using TOnUserDrawLinks = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Link* theDataEntity_Link,
                                             TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
 
@@ -504,6 +526,17 @@ public:
     TxoOffscreenPaint* GA() const { return fGA; }
     TxoDateScaler* DateScaler() const { return fDateScaler; }
     TPanel* PanelAboveTree() const { return fPanelAboveTree; }
+    TxoSplitter* Splitter() const { return fSplitter; }
+    // The external vertical scroll bar at the far right, in step with the tree.
+    TScrollBar* ScrollBarVertical() const { return fScrollBarVertical; }
+    TPanel* PanelScrollHolder() const { return fPanelScrollHolder; }
+    // Tree mode: the bar and its panels show exactly when the bar is enabled, then
+    // OnRealignScrollbar; grid mode: all hidden. Nothing until the panels exist.
+    void RealignScrollbar();
+    const TOnRealignScrollbar& OnRealignScrollbar() const { return fOnRealignScrollbar; }
+    void SetOnRealignScrollbar(TOnRealignScrollbar Value) { fOnRealignScrollbar = std::move(Value); }
+    // Sets the tree width and the scaler's window as one change, without OnAlignNeed.
+    void SetScaleAndTree(TDateTime theStart, TDateTime theStop, int theWidth);
     TGantRowList* RowList() const { return fRowList; }
     TxoDataList3lev* AllDataEntities() const { return fAllDataEntities; }
     TxoListController* StintListController() const { return fStintListController.get(); }
@@ -686,6 +719,10 @@ private:
     TPanel* fPanelAboveScroll = nullptr;
     TGantTree* fTree = nullptr;
     TxoDateScaler* fDateScaler = nullptr;
+    TxoSplitter* fSplitter = nullptr;
+    TScrollBar* fScrollBarVertical = nullptr;
+    TOnRealignScrollbar fOnRealignScrollbar;
+    bool fAligning = false;
     TxoOffscreenPaint_GA* fGA = nullptr;
 
     // Model.

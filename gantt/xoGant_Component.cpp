@@ -2,6 +2,7 @@
 // forwarded properties and the virtual factories.
 #include "gantt/xoGant.h"
 
+#include "layoutcontrols/xoSplitter.h"
 #include "platform/plDateUtils.h"
 #include "scaler/xoScaler.h"
 
@@ -50,7 +51,10 @@ void TGantTree::WndProc(TMessage& Message) {
     const bool paint = Message.Msg == WM_PAINT;
     TxoTree_ComBasic::WndProc(Message);
     // The tree scrolled, expanded or collapsed: the area follows at its next paint.
-    if (paint && fGant && !fGant->Destroying()) fGant->RowNodeVisibilityMayHaveChanged();
+    if (paint && fGant && !fGant->Destroying()) {
+        fGant->RowNodeVisibilityMayHaveChanged();
+        ExternalScrollOutOfDate();
+    }
 }
 
 // ---- TxoOffscreenPaint_GA -------------------------------------------------------------------
@@ -77,6 +81,10 @@ void TxoGant_ComBasic::Initialize() {
     fPanelTreeHolder = NewPanel(this, this, alLeft);
     fPanelTreeHolder->SetBounds(1, 1, 100, Height());
     fPanelTreeHolder->SetOnResize([this](TObject* s) { HandleTreeAlign(s); });
+    fSplitter = new TxoSplitter(this);
+    fSplitter->SetParent(this);
+    fSplitter->SetBounds(97, 1, 3, Height());
+    fSplitter->SetAlign(alLeft);
     fPanelScaleAndGantHolder = NewPanel(this, this, alClient);
     fPanelScrollHolder = NewPanel(this, this, alRight);
     fPanelScrollHolder->SetWidth(16);
@@ -103,11 +111,21 @@ void TxoGant_ComBasic::Initialize() {
     fPanelAboveTree->SetOnResize([this](TObject* s) { HandleTreeAlign(s); });
     fPanelAboveScroll = NewPanel(this, fPanelScrollHolder, alTop);
     fPanelAboveScroll->SetHeight(45);
+    fScrollBarVertical = new TScrollBar(this);
+    fScrollBarVertical->SetKind(sbVertical);
+    fScrollBarVertical->SetParent(fPanelScrollHolder);
+    fScrollBarVertical->SetBounds(0, 24, 16, 100);
+    fScrollBarVertical->SetAlign(alClient);
+    fScrollBarVertical->SetEnabled(false);
+    fScrollBarVertical->SetTabStop(false);
 
     fTree = CreateTree();
     fTree->SetParent(fPanelTreeHolder);
     fTree->SetBorderStyle(bsNone);
     fTree->SetMultiSelect(true);
+    // The bar at the far right stands in for the tree's own.
+    fTree->SetScrollBarVert(false);
+    fTree->SetVertScrollExternal(fScrollBarVertical);
     fTree->SetTabStop(true);
     fTree->SetVisible(false);
     fTree->SetAlign(alClient);
@@ -181,6 +199,7 @@ TxoGant_ComBasic::~TxoGant_ComBasic() {
     }
     if (fDateScaler) fDateScaler->SetOnChange(nullptr);
     if (fTree) fTree->SetOnTopItemChanged(nullptr);
+    if (fTree) fTree->SetVertScrollExternal(nullptr);
 }
 
 bool TxoGant_ComBasic::Destroying() const { return fDestroying || ComponentState().Contains(csDestroying); }
@@ -220,6 +239,7 @@ bool TxoGant_ComBasic::RowTypeCheckOK(TGantRow* row) const {
 void TxoGant_ComBasic::SetUseGridNotTree(bool Value) {
     fUseGridNotTree = Value;
     if (fTree) fTree->SetVisible(!Value);
+    RealignScrollbar();
     ++fRectGeneration;
     fRowsOnScreen.clear();
     InvalidateGA();
@@ -342,6 +362,7 @@ void TxoGant_ComBasic::GantAreaWheelScroll(TWMMouseWheel& Message) {
 
 void TxoGant_ComBasic::HandleTreeAlign(TObject*) {
     if (Destroying() || !fTree || !fPanelAboveTree) return;
+    fTree->ExternalScrollOutOfDate();
     InvalidateGA();
 }
 
