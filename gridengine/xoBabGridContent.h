@@ -160,6 +160,12 @@ private:
     xo::TWatchAnchor fWatchAnchor;
 };
 
+// Hidden items are counted per block of an axis window, so that a layout pass passes over a run
+// of them a block at a time.
+struct THiddenMarks {
+    static bool Marked(TAxisContentItem* const& theItem) { return theItem->Hide(); }
+};
+
 // The items of one axis. Only a window of consecutive items is loaded; the items between the
 // fixed items and the window, and after the window, exist only as two counts:
 //   axis 0..F-1 fixed | F..F+P-1 unloaded | F+P..P+L-1 loaded window | P+L..P+L+Q-1 unloaded
@@ -275,7 +281,7 @@ private:
     bool fUnloadKeeps = false; // and whether the item stays in the axis
     bool fUnloadingAll = false; // in UnloadAll (a window jump)
     TObject* fNextItemReferenceMailbox = nullptr;
-    xo::TBlockSeq<TAxisContentItem*> fList; // the loaded items, fixed ones first
+    xo::TBlockSeq<TAxisContentItem*, THiddenMarks> fList; // the loaded items, fixed ones first
     std::vector<TAxisContentItem*> fVisibleList;
     int fHiddenCount = 0; // loaded items with Hide
     TBabGridCell* fBabGridCell;
@@ -312,6 +318,8 @@ public:
     // (EOF is a C library macro, hence the spelling.)
     bool Eof() const { return fIndex >= fEndCount; }
     int Index() const { return fIndex; }
+    // Goes on from theIndex (the next Next gives theIndex + 1); never backwards.
+    void SkipTo(int theIndex) { fIndex = std::max(fIndex, theIndex); }
 
 private:
     int fCountFromZero;
@@ -603,6 +611,8 @@ public:
     void CalcVisibleArea(const TRect& theDrawRect);
     // The measuring and placing of CalcVisibleArea, under its hold.
     void PlaceVisibleArea(const TRect& theDrawRect);
+    // After a hidden loaded row, moves the iterator past the loaded hidden rows that follow it.
+    static void SkipHiddenRun(TAxisContentList* theList, TVisibleIterator& theIterator);
     // Calls theOnDrawBabCell for every on-screen cell, column by column, nested grids right
     // after their own cell; merged cells are drawn growing, the master last.
     void Draw(const TRect& theDrawRect, const TOnDrawBabCell& theOnDrawBabCell);

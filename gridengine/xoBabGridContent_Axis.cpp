@@ -55,7 +55,9 @@ void TAxisContentItem::SetUserSizeActive(bool Value) {
 
 void TAxisContentItem::SetHide(bool Value) {
     if (Value == fHide) return;
+    const int j = fAxisContentList ? fAxisContentList->FindLoaded(this) : -1;
     fHide = Value;
+    if (j >= 0) fAxisContentList->fList.Remark(size_t(j), Value ? 1 : -1);
     if (!fAxisContentList) return;
     fAxisContentList->fHiddenCount += Value ? 1 : -1;
     if (TBabGridCell* owner = fAxisContentList->getGridCell()) owner->TriggerAxisChange();
@@ -152,7 +154,10 @@ int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
 }
 
 void TAxisContentList::ForgetItem(TAxisContentItem* theItem) {
-    if (theItem->fHide) --fHiddenCount;
+    if (theItem->fHide) {
+        --fHiddenCount;
+        if (const int j = FindLoaded(theItem); j >= 0) fList.Remark(size_t(j), -1);
+    }
     theItem->fHide = false;
     if (theItem->fIsOnScreen) EraseValue(fVisibleList, theItem);
     theItem->fIsOnScreen = false;

@@ -66,7 +66,10 @@ void TBabGridCell::PlaceVisibleArea(const TRect& theDrawRect) {
                 row->fAcumSize = 0;
                 row->fCalculatedSize = 0;
             }
-            if (row->Hide()) continue;
+            if (row->Hide()) {
+                SkipHiddenRun(Y, iy);
+                continue;
+            }
             if (TBabCell* cell = fCellMatris->getCell(x, y)) {
                 if (TBabGridCell* grid = cell->AsGridCell())
                     grid->CalcVisibleArea(theDrawRect);
@@ -117,7 +120,11 @@ void TBabGridCell::PlaceVisibleArea(const TRect& theDrawRect) {
     budget = 0;
     for (TVisibleIterator iy(FixedRows(), fTop, Y->Count()); !iy.Eof(); iy.Next()) {
         TAxisContentItem* row = Y->getAxisContentItem(iy.Index());
-        if (!row || row->Hide()) continue;
+        if (!row) continue;
+        if (row->Hide()) {
+            SkipHiddenRun(Y, iy);
+            continue;
+        }
         ++fVisibleRowCount;
         row->fAcumSize = offset;
         offset += row->fCalculatedSize;
@@ -130,6 +137,17 @@ void TBabGridCell::PlaceVisibleArea(const TRect& theDrawRect) {
         }
         if (budget > H) break;
     }
+}
+
+void TBabGridCell::SkipHiddenRun(TAxisContentList* theList, TVisibleIterator& theIterator) {
+    const int i = theIterator.Index();
+    if (i < theList->FixedItems() || !theList->IsLoaded(i)) return;
+    const int j = theList->IndexConvert_RealToLoaded(i);
+    const size_t next = theList->fList.NextUnmarked(size_t(j) + 1);
+    // Up to the row before the next shown one, or to the last loaded row (the rows after the
+    // window are loaded and looked at one by one).
+    const int last = theList->IndexConvert_LoadedToReal(int(next)) - 1;
+    if (last > i) theIterator.SkipTo(last);
 }
 
 void TBabGridCell::Draw(const TRect& theDrawRect, const TOnDrawBabCell& theOnDrawBabCell) {

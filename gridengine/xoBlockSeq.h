@@ -11,7 +11,14 @@
 
 namespace xo {
 
-template <class T> class TBlockSeq {
+// Counts no value as marked.
+struct TNoMarks {
+    template <class T> static bool Marked(const T&) { return false; }
+};
+
+// Marks: Marks::Marked(value) is counted per block, so that runs of marked values (hidden rows)
+// are passed over a block at a time. A value's mark must change only through Remark.
+template <class T, class Marks = TNoMarks> class TBlockSeq {
 public:
     // Invariants: every block holds 1..2*kBlock values (none when the sequence is empty);
     // fStarts[b] is the number of values in the blocks before b; fSize is their total.
@@ -23,6 +30,7 @@ public:
         for (size_t done = 0; done < n; done += kBlock) {
             fStarts.push_back(done);
             fBlocks.emplace_back(std::min(kBlock, n - done), value);
+            fMarked.push_back(Marks::Marked(value) ? fBlocks.back().size() : 0);
         }
         fSize = n;
     }
@@ -47,6 +55,7 @@ public:
         if (fBlocks.empty()) {
             fBlocks.emplace_back(1, value);
             fStarts.assign(1, 0);
+            fMarked.assign(1, Marks::Marked(value) ? 1 : 0);
             fSize = 1;
             return;
         }
@@ -56,6 +65,7 @@ public:
         if (i != fSize && b > 0 && i == fStarts[b] && fBlocks[b - 1].size() < fBlocks[b].size()) --b;
         std::vector<T>& block = fBlocks[b];
         block.insert(block.begin() + long(i - fStarts[b]), value);
+        if (Marks::Marked(value)) ++fMarked[b];
         ++fSize;
         for (size_t k = b + 1; k < fStarts.size(); ++k)
             ++fStarts[k];
@@ -67,6 +77,7 @@ public:
     void erase(size_t i) {
         const size_t b = BlockOf(i);
         std::vector<T>& block = fBlocks[b];
+        if (Marks::Marked(block[i - fStarts[b]])) --fMarked[b];
         block.erase(block.begin() + long(i - fStarts[b]));
         --fSize;
         for (size_t k = b + 1; k < fStarts.size(); ++k)
@@ -74,13 +85,16 @@ public:
         if (block.empty()) {
             fBlocks.erase(fBlocks.begin() + long(b));
             fStarts.erase(fStarts.begin() + long(b));
+            fMarked.erase(fMarked.begin() + long(b));
             fLast = 0;
         } else if (block.size() < kBlock / 4 && b + 1 < fBlocks.size() &&
                    block.size() + fBlocks[b + 1].size() <= 2 * kBlock) {
             // Small blocks are merged, so that their number stays about size / kBlock.
             block.insert(block.end(), fBlocks[b + 1].begin(), fBlocks[b + 1].end());
+            fMarked[b] += fMarked[b + 1];
             fBlocks.erase(fBlocks.begin() + long(b + 1));
             fStarts.erase(fStarts.begin() + long(b + 1));
+            fMarked.erase(fMarked.begin() + long(b + 1));
             fLast = 0;
         }
     }
@@ -89,6 +103,7 @@ public:
     void clear() {
         fBlocks.clear();
         fStarts.clear();
+        fMarked.clear();
         fSize = 0;
         fLast = 0;
     }
@@ -97,6 +112,20 @@ public:
         const T value = (*this)[from];
         erase(from);
         insert(to, value);
+    }
+
+    // The value at i changed its mark by delta (+1 marked now, -1 no longer).
+    void Remark(size_t i, int delta) { fMarked[BlockOf(i)] += size_t(delta); }
+    // The first position at or after i whose value is not marked; size() when there is none.
+    size_t NextUnmarked(size_t i) const {
+        if (i >= fSize) return fSize;
+        size_t b = BlockOf(i);
+        for (size_t k = i - fStarts[b]; b < fBlocks.size(); ++b, k = 0) {
+            if (fMarked[b] == fBlocks[b].size()) continue; // a whole block of marked values
+            for (; k < fBlocks[b].size(); ++k)
+                if (!Marks::Marked(fBlocks[b][k])) return fStarts[b] + k;
+        }
+        return fSize;
     }
 
     // Visits every value in order; the visitor must not change the sequence.
@@ -118,12 +147,18 @@ private:
         std::vector<T>& block = fBlocks[b];
         std::vector<T> tail(block.begin() + long(kBlock), block.end());
         block.resize(kBlock);
+        size_t marked = 0;
+        for (const T& v : tail)
+            marked += Marks::Marked(v) ? 1 : 0;
+        fMarked[b] -= marked;
         fBlocks.insert(fBlocks.begin() + long(b + 1), std::move(tail));
         fStarts.insert(fStarts.begin() + long(b + 1), fStarts[b] + kBlock);
+        fMarked.insert(fMarked.begin() + long(b + 1), marked);
     }
 
     std::vector<std::vector<T>> fBlocks;
     std::vector<size_t> fStarts;
+    std::vector<size_t> fMarked; // marked values per block
     size_t fSize = 0;
     mutable size_t fLast = 0;
 };

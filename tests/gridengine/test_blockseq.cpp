@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 #include <vector>
+
+namespace {
+// Negative values count as marked.
+struct TNegative {
+    static bool Marked(const int& v) { return v < 0; }
+};
+} // namespace
 
 TEST(BlockSeq, RandomOperationsMatchAVector) {
     const unsigned seed = std::random_device{}();
@@ -14,15 +22,16 @@ TEST(BlockSeq, RandomOperationsMatchAVector) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     auto pick = [&](size_t n) { return n == 0 ? size_t(0) : size_t(rng() % n); };
-    xo::TBlockSeq<int> seq(700, -1);
+    xo::TBlockSeq<int, TNegative> seq(700, -1);
     std::vector<int> ref(700, -1);
     for (int step = 0; step < 60000; ++step) {
         const unsigned op = rng() % 10;
         if (op < 4 || ref.empty()) {
             // Inserts cluster, as rows of an expanded node do.
             const size_t at = op == 0 ? ref.size() : op == 1 ? 0 : pick(ref.size() + 1);
-            seq.insert(at, step);
-            ref.insert(ref.begin() + long(at), step);
+            const int value = rng() % 3 ? -step - 1 : step; // mostly marked: long runs
+            seq.insert(at, value);
+            ref.insert(ref.begin() + long(at), value);
         } else if (op < 7) {
             const size_t at = op == 4 ? ref.size() - 1 : pick(ref.size());
             seq.erase(at);
@@ -36,10 +45,22 @@ TEST(BlockSeq, RandomOperationsMatchAVector) {
         } else {
             const size_t at = pick(ref.size());
             ASSERT_EQ(ref[at], seq[at]) << "step " << step;
-            seq[at] = -step;
-            ref[at] = -step;
+            // Marks change only through Remark.
+            const int value = rng() % 2 ? -step - 1 : step;
+            const int delta = int(value < 0) - int(seq[at] < 0);
+            seq[at] = value;
+            ref[at] = value;
+            seq.Remark(at, delta);
         }
         ASSERT_EQ(ref.size(), seq.size());
+        if (step % 13 == 0) {
+            // The next unmarked value from anywhere, passing over whole marked blocks.
+            const size_t from = pick(ref.size() + 1);
+            size_t expected = from;
+            while (expected < ref.size() && ref[expected] < 0)
+                ++expected;
+            ASSERT_EQ(std::min(expected, ref.size()), seq.NextUnmarked(from)) << "step " << step;
+        }
         if (step % 997 == 0) {
             for (size_t k = 0; k < ref.size(); ++k)
                 ASSERT_EQ(ref[k], seq[k]) << "step " << step << " at " << k;
