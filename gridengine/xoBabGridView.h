@@ -145,6 +145,8 @@ public:
     // Moves the focus as a key would (Part of the keyboard handling; public for applications).
     void Scroll(TBabDirection theDirection, TShiftState Shift = {});
     void MakeSureFocusedIsVisible();
+    // Puts the text of the root's focused cell on the clipboard; nothing without one.
+    void Copy();
     // Scrolls so that visible index theIndex of the bar's axis is in view.
     void SetScrollbarPosition(TScrollBar* theBar, int theIndex);
 
@@ -313,6 +315,8 @@ protected:
     void BeginUpdate() override;
     void EndUpdate() override;
     void WMSize(TWMSize& Message) override;
+    // WM_COPY: the focused cell's text to the clipboard.
+    void WndProc(TMessage& Message) override;
     void WMMouseWheel(TWMMouseWheel& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

@@ -440,3 +440,17 @@ void TBabGridView_Custom::DoExit() {
     TxoOffscreenPaint::DoExit();
     Invalidate();
 }
+
+void TBabGridView_Custom::Copy() {
+    TBabCell* f = MainGrid()->FocusedCell();
+    if (!f) return;
+    SetClipboardText(GetText(f));
+}
+
+void TBabGridView_Custom::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_COPY) {
+        Copy();
+        return;
+    }
+    TxoOffscreenPaint::WndProc(Message);
+}

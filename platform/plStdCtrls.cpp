@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+
+void SetClipboardText(const String& Text) {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(QString::fromStdString(Text));
+}
+
+String ClipboardText() {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c ? c->text().toStdString() : String();
+}
 
 String AnsiUpperCase(const String& S) {
     return QString::fromUtf8(S.data(), qsizetype(S.size())).toUpper().toStdString();

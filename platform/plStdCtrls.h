@@ -13,6 +13,10 @@
 // case-blind comparisons of user text.
 String AnsiUpperCase(const String& S);
 
+// The system clipboard as plain text.
+void SetClipboardText(const String& Text);
+String ClipboardText();
+
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 // ScrollPos comes in as the position the user asked for; the handler may change it, and the bar

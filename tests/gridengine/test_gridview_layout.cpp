@@ -235,3 +235,76 @@ TEST_F(GridViewLayout, PrintingDrawsTheCellsWithoutSelectionColoursOrScrollBarsA
     EXPECT_TRUE(View->GridScrollVisibleVertical());
     EXPECT_EQ(Cell(1, 2)->VisibleRect_Untampered(), d);
 }
+
+TEST_F(GridViewLayout, CopyPutsTheFocusedCellsTextOnTheClipboard) {
+    Make(400, 300);
+    Fill(4, 6);
+    Show();
+    SetClipboardText("untouched");
+    View->Perform(WM_COPY, 0, 0); // no focused cell: nothing
+    EXPECT_EQ(ClipboardText(), "untouched");
+    Click(View, Mid(Cell(2, 3)).X, Mid(Cell(2, 3)).Y);
+    View->Perform(WM_COPY, 0, 0);
+    EXPECT_EQ(ClipboardText(), "2,3");
+}
+
+TEST_F(GridViewLayout, WrappedTextGrowsItsRowButNeverBelowTheMinimumHeight) {
+    Make(400, 300);
+    Fill(2, 4);
+    TLayoutProp wrap;
+    wrap.WrapTextAndFit = true;
+    wrap.MinHeight = 20;
+    wrap.MinWidth = 20;
+    wrap.BackColor = clWindow;
+    Cell(1, 1)->SetLayoutProp(&wrap);
+    Cell(1, 2)->SetLayoutProp(&wrap);
+    View->SetText(Cell(1, 1), "several words that cannot fit on one line of sixty pixels");
+    View->SetText(Cell(1, 2), "x");
+    Show();
+    const int wrapped = Cell(1, 1)->VisibleRect_Untampered().Height();
+    const int single = Cell(1, 2)->VisibleRect_Untampered().Height();
+    EXPECT_GT(wrapped, 3 * View->Canvas()->TextHeight("X"));
+    EXPECT_EQ(single, 20);
+    // A longer text measures again.
+    View->SetText(Cell(1, 2), "now this one wraps over more than a single line too");
+    Pump();
+    EXPECT_GT(Cell(1, 2)->VisibleRect_Untampered().Height(), single);
+    View->SetText(Cell(1, 1), "");
+    View->SetText(Cell(1, 2), "");
+    Pump();
+}
+
+TEST_F(GridViewLayout, LayoutFrameLinesDrawOnlyTheChosenSidesUnlessAHandlerTakesThem) {
+    struct Case {
+        bool handler;
+    };
+    for (Case k : {Case{false}, Case{true}}) {
+        Make(400, 300);
+        Fill(3, 4);
+        auto frame = std::make_unique<TLayoutProp>();
+        frame->FrameOptionsUse = true;
+        frame->FrameOptions = TFrameOptions{foLeft, foBottom};
+        frame->FrameColor = clRed;
+        frame->BackColor = clWindow;
+        frame->MinHeight = 20;
+        frame->MinWidth = 20;
+        int calls = 0;
+        if (k.handler)
+            frame->OnFrameLineDraw = [&](TLayoutProp*, TFrameOption, TBabCell*, const TRect&, TPoint, TPoint, bool& def, TCanvas*) {
+                ++calls;
+            };
+        Cell(1, 2)->SetLayoutProp(frame.get());
+        Show();
+        Paint();
+        const TRect r = Cell(1, 2)->VisibleRect_Untampered();
+        // The frame is the text section grown by one: (Left + 1, Top + 1) to (Right - 1, Bottom - 1).
+        const int midY = (r.Top + r.Bottom) / 2, midX = (r.Left + r.Right) / 2;
+        EXPECT_EQ(Pixel(r.Left + 1, midY) == ColorToRGB(clRed), !k.handler);
+        EXPECT_EQ(Pixel(midX, r.Bottom - 1) == ColorToRGB(clRed), !k.handler);
+        EXPECT_NE(Pixel(r.Right - 1, midY), ColorToRGB(clRed));
+        EXPECT_NE(Pixel(midX, r.Top + 1), ColorToRGB(clRed));
+        EXPECT_EQ(calls > 0, k.handler);
+        Form.reset();
+        Pump();
+    }
+}
