@@ -1,0 +1,308 @@
+// A project plan loaded into the Gantt chart the way an application loads one, measured end to
+// end: bench_gantt_plan PLAN.json...  (plan files as written by gen_plan.py). For every file it
+// prints one JSON line: load_ms (reading and parsing the file), render_ms (from the first node
+// added to the end of the first complete paint of tree, scale and area), scroll_frame_ms and
+// scroll_frame_ms_max (20 page-downs on the scroll bar, each repainted completely) and rss_mb
+// (peak resident memory of the process so far: run one plan per process for its own figure).
+#include "gantt/xoGant.h"
+#include "platform/plComCtrls.h"
+#include "platform/plDateUtils.h"
+#include "platform/plForms.h"
+#include "platform/plStdCtrls.h"
+#include "platform/plTestInput.h"
+#include "scaler/xoScaler.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// ---- the plan file ----------------------------------------------------------------------------
+struct Task {
+    int id = 0, parent = 0;
+    std::string text, type;
+    TDateTime start = 0, end = 0;
+};
+struct Link {
+    int source = 0, target = 0;
+};
+struct Plan {
+    std::vector<Task> tasks;
+    std::vector<Link> links;
+};
+
+// A small reader for this format: the tasks and links are flat objects of strings and
+// numbers; everything else is skipped.
+class Reader {
+public:
+    explicit Reader(const std::string& s) : p(s.data()), e(s.data() + s.size()) {}
+
+    Plan Read() {
+        Plan plan;
+        Expect('{');
+        if (Peek() == '}') return plan;
+        for (;;) {
+            const std::string key = String();
+            Expect(':');
+            if (key == "tasks") Array([&] { plan.tasks.push_back(TaskObject()); });
+            else if (key == "links") Array([&] { plan.links.push_back(LinkObject()); });
+            else Skip();
+            if (Peek() == ',') { ++p; continue; }
+            Expect('}');
+            return plan;
+        }
+    }
+
+private:
+    const char* p;
+    const char* e;
+
+    [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string("plan file: ") + what); }
+    char Peek() {
+        while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+        if (p >= e) Fail("unexpected end");
+        return *p;
+    }
+    void Expect(char c) {
+        if (Peek() != c) Fail("unexpected character");
+        ++p;
+    }
+    std::string String() {
+        Expect('"');
+        std::string out;
+        while (p < e && *p != '"') {
+            if (*p == '\\') {
+                if (++p >= e) Fail("bad escape");
+                switch (*p) {
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'u': // this format writes ASCII only; keep the code point's low byte
+                    if (e - p < 5) Fail("bad escape");
+                    out += char(std::strtol(std::string(p + 1, p + 5).c_str(), nullptr, 16) & 0x7F);
+                    p += 4;
+                    break;
+                default: out += *p;
+                }
+                ++p;
+            } else {
+                out += *p++;
+            }
+        }
+        if (p >= e) Fail("unterminated string");
+        ++p;
+        return out;
+    }
+    double Number() {
+        Peek();
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p) Fail("bad number");
+        p = end;
+        return v;
+    }
+    template <typename F> void Array(F each) {
+        Expect('[');
+        if (Peek() == ']') { ++p; return; }
+        for (;;) {
+            each();
+            if (Peek() == ',') { ++p; continue; }
+            Expect(']');
+            return;
+        }
+    }
+    // Calls f(key) for every member; f reads the value.
+    template <typename F> void Object(F f) {
+        Expect('{');
+        if (Peek() == '}') { ++p; return; }
+        for (;;) {
+            const std::string key = String();
+            Expect(':');
+            f(key);
+            if (Peek() == ',') { ++p; continue; }
+            Expect('}');
+            return;
+        }
+    }
+    void Skip() {
+        const char c = Peek();
+        if (c == '{') Object([&](const std::string&) { Skip(); });
+        else if (c == '[') Array([&] { Skip(); });
+        else if (c == '"') String();
+        else if (c == 't' || c == 'f' || c == 'n') { while (p < e && std::isalpha(uint8_t(*p))) ++p; }
+        else Number();
+    }
+    static TDateTime IsoDate(const std::string& s) {
+        int y = 0, m = 0, d = 0;
+        if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &m, &d) != 3) throw std::runtime_error("plan file: bad date " + s);
+        return EncodeDate(uint16_t(y), uint16_t(m), uint16_t(d));
+    }
+    Task TaskObject() {
+        Task t;
+        Object([&](const std::string& k) {
+            if (k == "id") t.id = int(Number());
+            else if (k == "parent") t.parent = int(Number());
+            else if (k == "text") t.text = String();
+            else if (k == "type") t.type = String();
+            else if (k == "start") t.start = IsoDate(String());
+            else if (k == "end") t.end = IsoDate(String());
+            else Skip();
+        });
+        return t;
+    }
+    Link LinkObject() {
+        Link l;
+        Object([&](const std::string& k) {
+            if (k == "source") l.source = int(Number());
+            else if (k == "target") l.target = int(Number());
+            else Skip();
+        });
+        return l;
+    }
+};
+
+double PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// ---- one plan -----------------------------------------------------------------------------------
+void RunPlan(const char* path) {
+    auto t0 = Clock::now();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot open ") + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    const Plan plan = Reader(text).Read();
+    const double loadMs = MsSince(t0);
+
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 1600, 900);
+    auto* g = new TxoGant(form.get());
+    g->SetParent(form.get());
+    g->SetAlign(alClient);
+    g->SetTreeWidth(300);
+    g->TreeView()->SetItemHeight(36);
+    TxoHiddenDays weekend;
+    weekend.Include(thdSAT);
+    weekend.Include(thdSUN);
+    g->DateScaler()->SetHiddenDays(weekend);
+    xo::test::ShowForm(form.get());
+    xo::test::Pump();
+
+    // From the first node to the first complete paint.
+    t0 = Clock::now();
+    const size_t n = plan.tasks.size();
+    std::vector<TxoDataEntity_Tree*> nodes(n + 1, nullptr);
+    std::vector<TxoDataEntity_Stint*> items(n + 1, nullptr);
+    TDateTime first = 0;
+    g->BeginUpdate();
+    for (const Task& t : plan.tasks) {
+        if (t.id <= 0 || size_t(t.id) > n) continue;
+        TxoDataEntity_Tree* owner = t.parent > 0 && size_t(t.parent) <= n ? nodes[size_t(t.parent)] : nullptr;
+        TxoDataEntity_Tree* node = g->AddDataEntityTree(owner);
+        node->SetText(t.text);
+        nodes[size_t(t.id)] = node;
+        TxoDataEntity_Stint* it = g->AddStint(node, 0);
+        it->SetStart(t.start);
+        if (t.type == "milestone") {
+            it->SetStop(t.start);
+            it->SetStyle(stsRomb);
+            it->SetFixedSize(13);
+            it->SetColor(0x202020);
+        } else if (t.type == "summary") {
+            it->SetStop(t.end);
+            it->SetStyle(stsSpan);
+            it->SetColor(0x404040);
+        } else {
+            it->SetStop(t.end);
+            it->SetColor(0xE0A040);
+            it->TextCollection()->AddTextEx(t.text, 4, 1, 1, trpOutsideFar, trpInside);
+        }
+        it->DoInfoPush();
+        items[size_t(t.id)] = it;
+        if (first == 0 || t.start < first) first = t.start;
+    }
+    for (const Link& l : plan.links) {
+        if (l.source <= 0 || l.target <= 0 || size_t(l.source) > n || size_t(l.target) > n) continue;
+        if (!items[size_t(l.source)] || !items[size_t(l.target)]) continue;
+        TxoDataEntity_Link* link = g->AddLink();
+        link->SetLinkOwner(items[size_t(l.source)]);
+        link->SetLinkedTo(items[size_t(l.target)]);
+        link->SetStartFinishOption(tlsfFS);
+    }
+    for (TxoDataEntity_Tree* node : nodes)
+        if (node && node->ChildCount() > 0) node->SetExpanded(true);
+    g->EndUpdate();
+    g->SetStart(first - 1);
+    g->DateScaler()->SetScale(1.0 / 7.0);
+    TBitmap shot;
+    xo::test::Pump();
+    xo::test::Render(g, &shot);
+    const double renderMs = MsSince(t0);
+
+    // 20 page-downs on the external bar, each with a complete repaint.
+    double sum = 0, worst = 0;
+    int frames = 0;
+    TScrollBar* bar = g->ScrollBarVertical();
+    for (int i = 0; i < 20; ++i) {
+        auto f0 = Clock::now();
+        if (bar->Visible()) {
+            int s = 0, len = 0;
+            bar->ThumbExtent(s, len);
+            const int y = std::min(s + len + 4, bar->Height() - bar->ArrowLength() - 1);
+            xo::test::Click(bar, bar->Width() / 2, y);
+        }
+        g->Repaint();
+        xo::test::Pump();
+        xo::test::Render(g, &shot);
+        const double ms = MsSince(f0);
+        sum += ms;
+        worst = std::max(worst, ms);
+        ++frames;
+    }
+    std::printf("{\"rows\":%zu,\"links\":%zu,\"load_ms\":%.1f,\"render_ms\":%.1f,\"scroll_frame_ms\":%.2f,"
+                "\"scroll_frame_ms_max\":%.2f,\"rss_mb\":%.1f,\"top_row\":%d}\n",
+                n, plan.links.size(), loadMs, renderMs, frames ? sum / frames : 0.0, worst, PeakRssMb(),
+                bar->Position());
+    std::fflush(stdout);
+    form.reset();
+    xo::test::Pump();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TApplication::Initialize(argc, argv);
+    Application();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PLAN.json...\n", argv[0]);
+        return 2;
+    }
+    int rc = 0;
+    for (int i = 1; i < argc; ++i) {
+        try {
+            RunPlan(argv[i]);
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "%s: %s\n", argv[i], ex.what());
+            rc = 1;
+        }
+    }
+    return rc;
+}
