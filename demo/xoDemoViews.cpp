@@ -304,6 +304,7 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
     g->DateScaler()->SetDateFormat("d mmm");
 
     std::vector<TxoDataEntity_Tree*> byId(aPlan.Tasks.size() + 1, nullptr);
+    std::vector<TxoDataEntity_Stint*> itemById(aPlan.Tasks.size() + 1, nullptr);
     std::vector<int> phaseOf(aPlan.Tasks.size() + 1, 0);
     int phases = 0, taskNo = 0, milestoneNo = 0;
     for (const TDemoTask& t : aPlan.Tasks) {
@@ -319,6 +320,7 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
         phaseOf[size_t(t.Id)] = phase;
 
         TxoDataEntity_Stint* e = g->AddStint(node, 0);
+        itemById[size_t(t.Id)] = e;
         e->SetStart(t.Start);
         e->SetStop(t.Type == dttMilestone ? t.Start : t.End);
         TxoTimeItemTextCollection* texts = e->TextCollection();
@@ -367,6 +369,18 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
         }
         }
         e->DoInfoPush();
+    }
+    // The plan's finish-to-start links: onto a task's top or bottom edge, bent into a milestone.
+    g->SetDefaultLinkColor(RGB(0xC8, 0x64, 0x1E)); // apart from the bars, the week lines and the status line
+    for (const TDemoLink& l : aPlan.Links) {
+        const bool known = l.Source > 0 && l.Target > 0 && size_t(l.Source) < itemById.size() &&
+                           size_t(l.Target) < itemById.size();
+        if (!known || !itemById[size_t(l.Source)] || !itemById[size_t(l.Target)]) continue;
+        TxoDataEntity_Link* link = g->AddLink();
+        link->SetLinkOwner(itemById[size_t(l.Source)]);
+        link->SetLinkedTo(itemById[size_t(l.Target)]);
+        link->SetLinkStyle(aPlan.Tasks[size_t(l.Target) - 1].Type == dttMilestone ? tlsDefault : tlsMSProject);
+        link->SetStartFinishOption(tlsfFS);
     }
     g->TreeView()->SetAutoExpandLevels(2);
     g->DateScaler()->SetStart(aPlan.First - 3);

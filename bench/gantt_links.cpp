@@ -1,0 +1,70 @@
+// A full paint of a 1600x900 Gantt area with links, weekends hidden, scrolled to the middle of
+// plans of 1,000 and 100,000 rows with one link per three rows: links whose ends are both off
+// screen may cost nothing, so the figure should not grow with the plan.
+#include "GanttBenchPlan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace ganttbench;
+
+namespace {
+// Freed by main while the application still exists.
+std::map<int, std::unique_ptr<TPlanChart>> gCharts;
+
+TPlanChart& Chart(int rows) {
+    auto& c = gCharts[rows];
+    if (!c) {
+        c = std::make_unique<TPlanChart>(1600 + 260, 900 + 45);
+        c->Build(rows);
+        c->ExpandAll();
+        TxoGant* g = c->gantt;
+        // One link per three rows: a task to the entry two rows on, finish to start; every
+        // other one in the project style.
+        for (size_t i = 0; i + 2 < c->items.size(); i += 3) {
+            TxoDataEntity_Link* l = g->AddLink();
+            l->SetLinkOwner(c->items[i]);
+            l->SetLinkedTo(c->items[i + 2]);
+            l->SetLinkStyle(i % 2 ? tlsMSProject : tlsDefault);
+            l->SetStartFinishOption(i % 4 == 0 ? tlsfFS : tlsfNormal);
+        }
+        TxoDataEntity_Tree* middle = c->nodes[size_t(rows / 2)];
+        const TDateTime at = c->items[size_t(rows / 2)]->Start();
+        g->DateScaler()->SetStart(at - 14);
+        g->DateScaler()->SetStop(at + 70);
+        g->TreeView()->SetTopItem(middle);
+        g->GA()->Repaint();
+    }
+    return *c;
+}
+} // namespace
+
+static void BM_PaintGanttAreaWithLinks(benchmark::State& state) {
+    TPlanChart& c = Chart(int(state.range(0)));
+    TxoGant* g = c.gantt;
+    for (auto _ : state) g->GA()->Repaint();
+    state.counters["links"] = g->GetLinks()->Count();
+    state.counters["area_width"] = g->GA()->Width();
+    state.counters["area_height"] = g->GA()->Height();
+}
+BENCHMARK(BM_PaintGanttAreaWithLinks)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The links' pass alone, onto the area's offscreen bitmap as the last paint left it.
+static void BM_RenderLinks(benchmark::State& state) {
+    TPlanChart& c = Chart(int(state.range(0)));
+    TxoGant* g = c.gantt;
+    for (auto _ : state) g->RenderLinks();
+}
+BENCHMARK(BM_RenderLinks)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TApplication::Initialize(argc, argv);
+    Application();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gCharts.clear();
+    return 0;
+}
