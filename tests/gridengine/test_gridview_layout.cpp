@@ -308,3 +308,14 @@ TEST_F(GridViewLayout, LayoutFrameLinesDrawOnlyTheChosenSidesUnlessAHandlerTakes
         Pump();
     }
 }
+
+TEST_F(GridViewLayout, FontsAreSetOnlyWhereTheLayoutChangesFromCellToCell) {
+    Make(400, 300);
+    Fill(4, 12);
+    Show();
+    Paint();
+    // Column by column: the header (no layout), then the data cells sharing one layout.
+    EXPECT_GE(View->FontChangesInLastPaint(), 1);
+    EXPECT_LE(View->FontChangesInLastPaint(), 4);
+    EXPECT_GT(View->MainGrid()->VisibleRowCount() * 4, 4 * 4);
+}
