@@ -389,7 +389,20 @@ void TxoGant_ComBasic::RowNodeVisibilityMayHaveChanged() {
     if (!fTree || fUseGridNotTree) return;
     TxoDataEntity_Tree* top = fTree->TopItem();
     int rows = fTree->VisibleRowCount();
-    if (top != fPaintedTopItem || rows != fPaintedTreeRows) InvalidateGA();
+    if (top != fPaintedTopItem || rows != fPaintedTreeRows) {
+        InvalidateGA();
+        return;
+    }
+    // Same top and row count, yet rows in view may have moved, swapped or gone (a node moved
+    // to another parent, one branch collapsed while another expanded): compare their bands.
+    for (TGantRow* row : fRowsOnScreen) {
+        const TRect painted = row->fRect;
+        row->UpdateRect();
+        if (row->fRect.Top != painted.Top || row->fRect.Bottom != painted.Bottom) {
+            InvalidateGA();
+            return;
+        }
+    }
 }
 
 void TxoGant_ComBasic::UpdateRowRects() {
