@@ -70,7 +70,13 @@ void TGantTree::OnExternalScroll(TObject*, TScrollCode, int& ScrollPos) {
     si.fMask = SIF_ALL;
     if (!HandleAllocated() || !GetScrollInfo(Handle(), SB_VERT, &si)) return;
     if (ScrollPos == si.nPos) return;
-    if (TxoDataEntity_Tree* e = GetDataEntityFromRow(ScrollPos)) SetTopItem(e);
+    // The bar counts the tree's own rows: its position is the tree's top row, with no walk
+    // of the entities to find the node at that row.
+    TScrollInfo pos;
+    pos.fMask = SIF_POS;
+    pos.nPos = std::clamp(ScrollPos, si.nMin, si.nMax);
+    SetScrollInfo(Handle(), SB_VERT, pos, true);
+    Invalidate();
 }
 
 // ---- TGantTree: wheel -----------------------------------------------------------------------
