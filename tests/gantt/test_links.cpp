@@ -3,6 +3,8 @@
 // links dropped with their items, the application's own drawing, defaults, and a randomised run.
 #include "GanttTestKit.h"
 
+#include "platform/plPrinters.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -385,6 +387,32 @@ TEST_F(Links, Defaults) {
     EXPECT_EQ(CountLink(), 0);
 }
 
+// Printed at twice the size: the connector at the printed positions, the start-to-start detour
+// and the heads scaled with the print.
+TEST_F(Links, PrintedAtScaleTwo) {
+    TxoDataEntity_Stint* a = Item(rows[1], kMon + 5, kMon + 6, 0, kRed);
+    TxoDataEntity_Stint* b = Item(rows[4], kMon + 3, kMon + 4, 0, kRed);
+    Link(a, b, tlsDefault, tlsfSS);
+    Paint();
+    const TRect A = g->RectFromDataEntity(a), B = g->RectFromDataEntity(b);
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    TImagePrinter printer(2 * w, 2 * H, 96);
+    g->GA()->Print(printer.Handle(), 0, 0, 2, 2, true);
+    auto column = [&](int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) n += printer.Pixels(x, y) == kLink;
+        return n;
+    };
+    // The detour runs 14 printed pixels left of the target's start, from row 1 down to row 4.
+    const int xg = 2 * B.Left - 14;
+    EXPECT_GT(column(xg, 2 * A.Bottom, 2 * B.Top), 2 * (B.Top - A.Bottom) - 2);
+    EXPECT_EQ(column(xg - 2, 0, 2 * H), 0);
+    // The head's back is 6 printed pixels left of its tip, 13 pixels tall.
+    const int tip = 2 * B.Left;
+    EXPECT_GE(column(tip - 6, 2 * B.Top, 2 * B.Bottom), 13);
+    EXPECT_EQ(column(tip - 8, 2 * B.Top, 2 * B.Bottom), 1); // only the connector
+}
+
 // Random edits of items and links interleaved with scrolls, show rules and paints: no link ever
 // refers to a deleted item, and the paint never fails.
 TEST_F(Links, Randomised) {
@@ -447,6 +475,10 @@ TEST_F(Links, Randomised) {
             break;
         }
         if (step % 7 == 0) Paint();
+        if (step % 50 == 0) {
+            TImagePrinter printer(2 * g->GA()->Width(), 2 * g->GA()->Height(), 96);
+            g->GA()->Print(printer.Handle(), 0, 0, 2, 2, true);
+        }
         for (int i = 0; i < links->Count(); ++i) {
             auto* l = static_cast<TxoDataEntity_Link*>(links->Items(i));
             ASSERT_TRUE(!l->LinkOwner() || alive.count(l->LinkOwner())) << "seed " << seed << " step " << step;
