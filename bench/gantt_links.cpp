@@ -58,6 +58,17 @@ static void BM_RenderLinks(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLinks)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// Links shown always: a link may cross the view between two rows out of it, so every link is
+// looked at (the price of that rule).
+static void BM_RenderLinksShownAlways(benchmark::State& state) {
+    TPlanChart& c = Chart(int(state.range(0)));
+    TxoGant* g = c.gantt;
+    g->SetLinkShow(lsAlways);
+    for (auto _ : state) g->RenderLinks();
+    g->SetLinkShow(lsOneEndVisible);
+}
+BENCHMARK(BM_RenderLinksShownAlways)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TApplication::Initialize(argc, argv);
