@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 
@@ -431,7 +432,7 @@ TEST_F(DoLaterTest, AWorkerMayQueueWhileACallWaitsForIt) {
 // from the message loop, checked against a model of the queue: what runs, in which order,
 // and what stays pending.
 TEST_F(DoLaterTest, RandomOperationsMatchAModelOfTheQueue) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::printf("DoLaterRandom seed %u\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include "tests/common/xoTestSeed.h"
 
 using namespace gantttest;
 
@@ -140,8 +141,12 @@ TEST_F(Assembly, TheBarFollowsTheTreeAndTheTreeFollowsTheBar) {
         }
         Paint();
         const int top = TreeScroll(g->TreeView()).nPos;
-        if (st.trackDown > 0) EXPECT_GT(top, topBefore) << st.what;
-        if (st.trackDown < 0) EXPECT_LT(top, topBefore) << st.what;
+        if (st.trackDown > 0) {
+            EXPECT_GT(top, topBefore) << st.what;
+        }
+        if (st.trackDown < 0) {
+            EXPECT_LT(top, topBefore) << st.what;
+        }
         EXPECT_EQ(g->TreeView()->TopItem(), nodes[size_t(top)]) << st.what;
         ExpectBarInStep(st.what);
         // The area's rows stay level with the tree's.
@@ -247,7 +252,7 @@ TEST(AssemblyLifetime, DestructionWithLayoutsRunning) {
 // every step the external bar is in step with the tree.
 TEST_F(Assembly, RandomisedBarInStep) {
     const char* fixed = std::getenv("XO_SEED"); // replays a printed seed
-    const unsigned seed = fixed ? unsigned(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = fixed ? unsigned(std::strtoul(fixed, nullptr, 10)) : xo::test::TestSeed();
     std::printf("RandomisedBarInStep seed %u\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

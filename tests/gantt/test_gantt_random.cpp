@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 using namespace gantttest;
 
@@ -74,7 +75,7 @@ protected:
 } // namespace
 
 TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
-    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : std::random_device{}();
+    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : xo::test::TestSeed();
     std::printf("RandomGantt seed %u (XO_SEED to repeat)\n", seed);
     rng.seed(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };

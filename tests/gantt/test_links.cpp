@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 using namespace gantttest;
 
@@ -416,7 +417,7 @@ TEST_F(Links, PrintedAtScaleTwo) {
 // Random edits of items and links interleaved with scrolls, show rules and paints: no link ever
 // refers to a deleted item, and the paint never fails.
 TEST_F(Links, Randomised) {
-    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : std::random_device{}();
+    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : xo::test::TestSeed();
     std::printf("Links.Randomised seed %u (XO_SEED to repeat)\n", seed);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };

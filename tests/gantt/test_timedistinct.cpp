@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 const double kHour = 1.0 / 24;
@@ -316,7 +317,7 @@ TEST(TimeDistinctLayout, AdversarialInputsLayOutLikeTheLoop) {
 }
 
 TEST(TimeDistinctLayout, RandomInputsLayOutLikeTheLoop) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "TimeDistinctLayout seed " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -346,7 +347,7 @@ TEST(TimeDistinctLayout, RandomInputsLayOutLikeTheLoop) {
 TEST(TimeDistinctLayout, LayingOutAgainKeepsEarlierSubRowsLikeTheLoop) {
     // A second walk over the same object: holders already placed stay, new ones fill in
     // around the earlier sub-rows (also those placed one by one).
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "TimeDistinctLayoutAgain seed " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

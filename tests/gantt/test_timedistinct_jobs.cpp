@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 const double kHour = 1.0 / 24;
@@ -336,7 +337,9 @@ TEST(TimeDistinctJobs, PausedOwnersResumeWhenReleasedThreadsEndLater) {
     ASSERT_TRUE(PumpUntil([&] { return late.applied > 0 && AllSettled(owners); }));
     EXPECT_EQ(SubCols(late), Expected(late));
     for (auto& o : owners.list)
-        if (o.get() != &late) EXPECT_EQ(o->applied, 0); // released: never applied
+        if (o.get() != &late) { // released: never applied
+            EXPECT_EQ(o->applied, 0);
+        }
 }
 
 TEST(TimeDistinctJobs, FailuresWhileStartingOrApplyingAreShownAndTheOwnerStaysUsable) {
@@ -364,7 +367,7 @@ TEST(TimeDistinctJobs, FailuresWhileStartingOrApplyingAreShownAndTheOwnerStaysUs
 }
 
 TEST(TimeDistinctJobs, RandomOperationsAlwaysSettleOnTheLoopsLayout) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "TimeDistinctJobs seed " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

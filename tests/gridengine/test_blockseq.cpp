@@ -8,6 +8,7 @@
 #include <iostream>
 #include <random>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 // Negative values count as marked.
@@ -17,7 +18,7 @@ struct TNegative {
 } // namespace
 
 TEST(BlockSeq, RandomOperationsMatchAVector) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "[   seed   ] " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -4,6 +4,7 @@
 #include "xoGridViewTestKit.h"
 
 #include <random>
+#include "tests/common/xoTestSeed.h"
 
 using namespace gridviewtest;
 using namespace xo::test;
@@ -252,7 +253,7 @@ TEST_F(GridViewInput, TreeButtonsDrawAtTheirInsetAndEnterOrAClickPressesThem) {
 }
 
 TEST_F(GridViewInput, RandomOperationsKeepTheViewConsistent) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::printf("GridViewInput random seed: %u\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -307,12 +308,15 @@ TEST_F(GridViewInput, RandomOperationsKeepTheViewConsistent) {
             ASSERT_LE(vb->Min(), vb->Max());
             ASSERT_GE(vb->Position(), vb->Min());
             ASSERT_LE(vb->Position(), vb->Max());
-            if (vb->Visible())
+            if (vb->Visible()) {
                 EXPECT_EQ(vb->Position(), root->Convert_TrueIndexToVisible(root->AxisContentListY(), root->Top()));
+            }
             const TRect dr = View->GetDrawRect();
             EXPECT_LE(dr.Right, View->ClientWidth());
             EXPECT_LE(dr.Bottom, View->ClientHeight());
-            if (TBabCell* f = Deepest(View)) EXPECT_TRUE(f->AxisContentItemX() && f->AxisContentItemY());
+            if (TBabCell* f = Deepest(View)) {
+                EXPECT_TRUE(f->AxisContentItemX() && f->AxisContentItemY());
+            }
         }
     }
 }

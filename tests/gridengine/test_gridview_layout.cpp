@@ -290,7 +290,7 @@ TEST_F(GridViewLayout, LayoutFrameLinesDrawOnlyTheChosenSidesUnlessAHandlerTakes
         frame->MinWidth = 20;
         int calls = 0;
         if (k.handler)
-            frame->OnFrameLineDraw = [&](TLayoutProp*, TFrameOption, TBabCell*, const TRect&, TPoint, TPoint, bool& def, TCanvas*) {
+            frame->OnFrameLineDraw = [&](TLayoutProp*, TFrameOption, TBabCell*, const TRect&, TPoint, TPoint, bool&, TCanvas*) {
                 ++calls;
             };
         Cell(1, 2)->SetLayoutProp(frame.get());

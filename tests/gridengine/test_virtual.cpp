@@ -131,7 +131,9 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
             const bool inModel = std::find(model.begin(), model.end(), id) != model.end();
             TBabCell* c = guard->Cell();
             ASSERT_EQ(inModel, c != nullptr) << "guarded row " << id;
-            if (c) ASSERT_EQ(id, idOf(c->AxisContentItemY()));
+            if (c) {
+                ASSERT_EQ(id, idOf(c->AxisContentItemY()));
+            }
         }
         ASSERT_EQ(Y->Count(), int(model.size()));
         ASSERT_GE(Y->UnloadedPreCount(), 0);
@@ -149,7 +151,9 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
             for (int lx = 0; lx < 2; ++lx) {
                 TBabCell* c = g->CellMatris()->LoadedCell(lx, j);
                 ASSERT_TRUE(!c || c->AxisContentItemY() == item);
-                if (j > 0 && c) ASSERT_EQ(selected.count({lx, model[i]}) > 0, c->Selected()) << "at " << i;
+                if (j > 0 && c) {
+                    ASSERT_EQ(selected.count({lx, model[i]}) > 0, c->Selected()) << "at " << i;
+                }
             }
         }
         ASSERT_EQ(Y->HiddenRowCount(), hiddenLoaded);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include "tests/common/xoTestSeed.h"
 
 using namespace xo::test;
 
@@ -31,7 +32,7 @@ TColor Inverted(TColor c) {
 
 unsigned Seed() {
     if (const char* s = std::getenv("XO_SEED")) return unsigned(std::strtoul(s, nullptr, 10));
-    return std::random_device{}();
+    return xo::test::TestSeed();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <random>
+#include "tests/common/xoTestSeed.h"
 
 using namespace mt;
 
@@ -55,7 +56,7 @@ TEST(ListOfLists, IndexesFollowDeletionsAnywhere) {
 }
 
 TEST(ListOfLists, RandomOperationsMatchAPlainVector) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "ListOfLists seed " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -102,7 +103,9 @@ TEST(ListOfLists, RandomOperationsMatchAPlainVector) {
         if (step % 50 == 0 || ref.size() < 20)
             for (int i = 0; i < int(ref.size()); ++i) {
                 ASSERT_EQ(ref[size_t(i)], two->GetDataList(i)) << "step " << step << " index " << i;
-                if (ref[size_t(i)]) ASSERT_EQ(RefIndexOf(ref, ref[size_t(i)]), two->IndexOf(ref[size_t(i)]));
+                if (ref[size_t(i)]) {
+                    ASSERT_EQ(RefIndexOf(ref, ref[size_t(i)]), two->IndexOf(ref[size_t(i)]));
+                }
             }
     }
     two->Clear();

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <utility>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ String Show(const PixelSet& s) {
     for (auto [x, y] : s)
         out << "(" << x << "," << y << ")";
     return out.str();
-}
-
-bool SamePicture(TBitmap* a, TBitmap* b) {
-    for (int y = 0; y < a->Height(); ++y)
-        for (int x = 0; x < a->Width(); ++x)
-            if (a->Canvas()->Pixels(x, y) != b->Canvas()->Pixels(x, y)) return false;
-    return true;
 }
 
 TEST(CanvasLines, EveryDirectionStartsAtItsFirstPointAndLeavesTheEndUndrawn) {
@@ -159,7 +153,7 @@ TEST(CanvasLines, WidePolylineInvertsEachJointOnce) {
 // A line far larger than the device covers, on the device, exactly the pixels it covers on a
 // device large enough to hold it whole: only the visible part is walked, with the same rounding.
 TEST(CanvasLines, LinesReachingFarOutsideMatchTheirWholeDrawing) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::printf("CanvasLines seed %u\n", seed);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> coord(-300, 340);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <iostream>
 #include <random>
+#include "tests/common/xoTestSeed.h"
 
 namespace {
 class Worker : public TThread {
@@ -277,7 +278,7 @@ TEST(Threads, DetachFreesExactlyOnceInEveryState) {
 }
 
 TEST(Threads, DetachRacingTheEndOfTheThreadNeverLeaksNorFreesTwice) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::cout << "DetachRace seed " << seed << std::endl;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 using namespace xo::test;
 
@@ -763,7 +764,7 @@ TEST(ComponentFreeNotification, ArrivesWhileTheFreedComponentIsWhole) {
 // index and sometimes delete another node; after each step the count, the indexes and the
 // depth-first walk agree.
 TEST_F(TreeNodes, RandomEditsKeepCountIndexesAndWalkInStep) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = xo::test::TestSeed();
     std::printf("TreeNodes random seed %u\n", seed);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <vector>
+#include "tests/common/xoTestSeed.h"
 
 using namespace schematest;
 
@@ -38,7 +39,7 @@ protected:
 } // namespace
 
 TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
-    unsigned seed = std::random_device{}();
+    unsigned seed = xo::test::TestSeed();
     if (const char* e = std::getenv("XO_SEED")) seed = unsigned(std::strtoul(e, nullptr, 10));
     std::printf("schedule random seed: %u\n", seed);
     std::mt19937 rng(seed);
@@ -142,7 +143,9 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
     }
     Paint();
     // After the last layout every shown time that shares its column lies in a slice of it.
-    for (TxoDataEntity_SchemaTime* t : times)
-        if (TxoDataEntity_SchemaColumn* c = s->Column(t->Col()); c && t->UseSubCol() && s->IsVisible(t))
+    for (TxoDataEntity_SchemaTime* t : times) {
+        if (TxoDataEntity_SchemaColumn* c = s->Column(t->Col()); c && t->UseSubCol() && s->IsVisible(t)) {
             EXPECT_LT(t->SubCol(), c->SubColCount());
+        }
+    }
 }

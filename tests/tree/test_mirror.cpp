@@ -401,7 +401,9 @@ void RunRandomSequence(TreeFixture& fx, unsigned seed, int steps = 400) {
             bool shown = true;
             for (TxoDataEntity_Tree* a = e; a; a = a->ParentNode())
                 shown = shown && !a->HideNode();
-            if (shown) EXPECT_EQ(tree->CurrentDataEntity(), e) << "after step " << step;
+            if (shown) {
+                EXPECT_EQ(tree->CurrentDataEntity(), e) << "after step " << step;
+            }
         }
     }
 }
