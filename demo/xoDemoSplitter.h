@@ -1,5 +1,6 @@
-// The demo's splitter window: the sample plan's rows on the left, their bars on the right and a
-// details pane below, with splitters between them that the user drags to share the room.
+// The demo's splitter window: the sample plan's breakdown in a tree view on the left, its Gantt
+// chart on the right and a details pane below, with splitters between them that the user drags
+// to share the room.
 #pragma once
 
 #include "demo/xoDemoPlan.h"

@@ -8,6 +8,10 @@
 
 class TxoTree;
 
+// A tree view over the plan's breakdown (phases bold, task durations, milestone dates), the
+// first two levels expanded, on aParent.
+TxoTree* NewDemoPlanTree(TComponent* aOwner, TWinControl* aParent, const TDemoPlan& aPlan);
+
 class TDemoTreeForm : public TForm {
 public:
     TDemoTreeForm(TComponent* AOwner, const TDemoPlan& aPlan);
