@@ -123,6 +123,12 @@ void TxoDataEntity_Tree::SetExpanded(bool Value) {
     t->DisplayOutOfDate();
     // (An automatic expansion brings the display up to date once, when it is done.)
     if (Value && !t->fUpdating && !t->fExpanding && t->fAutoExpanding == 0) {
+        // Inside the application's update bracket the display follows once, when the bracket
+        // closes: a walk per expansion makes expanding a large tree quadratic.
+        if (t->Items()->Updating()) {
+            t->fExpandDeferred = true;
+            return;
+        }
         t->EnsureDisplayUpToDate();
         t->DisplayOutOfDate();
     }

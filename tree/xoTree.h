@@ -221,7 +221,8 @@ public:
     void DisplayOutOfDate();
     void EnsureDisplayUpToDate();
     void BeginUpdate() { Items()->BeginUpdate(); }
-    void EndUpdate() { Items()->EndUpdate(); }
+    // Closing the outermost bracket also shows the expansions asked for inside it.
+    void EndUpdate();
     // Display rebuilds done so far (one per paint or read that found the display out of date).
     int UpdateDisplayCount() const { return fUpdateDisplayCount; }
 
@@ -375,6 +376,8 @@ private:
     bool fExpanding = false;
     int fAutoExpandLevels = 0;
     int fAutoExpanding = 0;
+    // An entity without a node was expanded inside an update bracket: shown when it closes.
+    bool fExpandDeferred = false;
     int fMaxLevels = -1;
     TOnTreeDataEntityDelete fOnDataEntityDelete;
     bool fMultiSelect = false;

@@ -44,10 +44,19 @@ void TxoTree_ComBasic::NodesOutOfDate() {
     RequestRepaint();
 }
 
+void TxoTree_ComBasic::EndUpdate() {
+    Items()->EndUpdate();
+    if (!fExpandDeferred || Items()->Updating() || fUpdating || fExpanding || fAutoExpanding != 0) return;
+    fExpandDeferred = false;
+    EnsureDisplayUpToDate();
+    DisplayOutOfDate();
+}
+
 void TxoTree_ComBasic::EnsureDisplayUpToDate() {
     if (!fDisplayOutOfDate || fUpdating || fExpanding) return;
     fDisplayOutOfDate = false;
     fChangedWhileUpdating = false;
+    fExpandDeferred = false; // this update shows it
     if (fRealoadOfTreeNodesDetected) {
         // Nodes that the control did not make: start the mirror afresh.
         fRealoadOfTreeNodesDetected = false;

@@ -2,6 +2,7 @@
 // paint, how often the display is rebuilt, and a long random sequence of changes.
 #include "TreeTestKit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -205,6 +206,42 @@ TEST_F(TreeMirror, ManyChangesCostOneRebuildAtThePaint) {
     Paint();
     EXPECT_EQ(tree->UpdateDisplayCount(), before + 2);
     EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, ExpandingInsideAnUpdateBracketShowsOnceWhenTheOutermostBracketCloses) {
+    // Entities without nodes, expanded top-down as an application loading a plan does.
+    struct Case {
+        int brackets;       // update brackets around the expansions (0: none)
+        int rebuildsInside; // display rebuilds while the expansions are made
+    };
+    const Case cases[] = {{0, 2}, {1, 0}, {2, 0}};
+    for (const Case& k : cases) {
+        tree->Clear();
+        Paint();
+        const int before = tree->UpdateDisplayCount();
+        for (int i = 0; i < k.brackets; ++i)
+            tree->BeginUpdate();
+        TxoDataEntity_Tree* a = Add(nullptr, "A");
+        TxoDataEntity_Tree* b = Add(a, "B");
+        TxoDataEntity_Tree* c = Add(b, "C");
+        Add(c, "D");
+        a->SetExpanded(true);
+        b->SetExpanded(true);
+        c->SetExpanded(true);
+        EXPECT_EQ(tree->UpdateDisplayCount(), before + k.rebuildsInside) << k.brackets << " brackets";
+        for (int i = 0; i < k.brackets; ++i) {
+            // Only the outermost bracket shows them.
+            EXPECT_EQ(c->TreeNode() != nullptr, k.brackets == 0) << k.brackets << " brackets, " << i << " closed";
+            tree->EndUpdate();
+        }
+        ASSERT_NE(c->TreeNode(), nullptr) << k.brackets << " brackets";
+        EXPECT_TRUE(c->TreeNode()->Expanded());
+        EXPECT_EQ(tree->UpdateDisplayCount(), before + std::max(k.rebuildsInside, 1));
+        Paint();
+        EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "A,-B,--C,---D,----Not initiated");
+        EXPECT_TRUE(a->Expanded() && b->Expanded() && c->Expanded());
+        EXPECT_EQ(MirrorDifference(tree), "");
+    }
 }
 
 TEST_F(TreeMirror, AutoExpandLevelsExpandsTheUpperLevels) {
