@@ -48,8 +48,8 @@ void TxoTree_ComBasic::EndUpdate() {
     Items()->EndUpdate();
     if (!fExpandDeferred || Items()->Updating() || fUpdating || fExpanding || fAutoExpanding != 0) return;
     fExpandDeferred = false;
+    // One walk for the whole bracket: changes made by handlers meanwhile stay marked by it.
     EnsureDisplayUpToDate();
-    DisplayOutOfDate();
 }
 
 void TxoTree_ComBasic::EnsureDisplayUpToDate() {
