@@ -262,8 +262,9 @@ TEST_F(Rows, BandsFollowTheTreeWhenItScrolls) {
             if (t.Bottom <= 0 || t.Top >= g->GA()->Height()) continue;
             TRect r = g->RectFromDataEntity(items[size_t(i)]);
             ASSERT_EQ(r.Top, t.Top + 1) << "row " << i << " after turning " << turn;
-            if (r.Bottom - 2 < g->GA()->Height())
+            if (r.Bottom - 2 < g->GA()->Height()) {
                 EXPECT_EQ(At((r.Left + r.Right) / 2, r.Bottom - 2), items[size_t(i)]->Color()) << "row " << i;
+            }
         }
     }
     EXPECT_GE(tops.size(), 4u); // the tree did scroll

@@ -239,7 +239,9 @@ TEST_F(TreeMirror, ExpandingInsideAnUpdateBracketShowsOnceWhenTheOutermostBracke
         EXPECT_EQ(tree->UpdateDisplayCount(), before + std::max(k.rebuildsInside, 1));
         Paint();
         // The bracket cost one walk in all.
-        if (k.brackets > 0) EXPECT_EQ(tree->UpdateDisplayCount(), before + 1) << k.brackets << " brackets";
+        if (k.brackets > 0) {
+            EXPECT_EQ(tree->UpdateDisplayCount(), before + 1) << k.brackets << " brackets";
+        }
         EXPECT_EQ(NativeOutline(tree->Items()->GetFirstNode()), "A,-B,--C,---D,----Not initiated");
         EXPECT_TRUE(a->Expanded() && b->Expanded() && c->Expanded());
         EXPECT_EQ(MirrorDifference(tree), "");
