@@ -93,6 +93,16 @@ struct TPlanChart {
         for (TxoDataEntity_Tree* e : nodes)
             if (e->ChildCount() > 0) e->SetExpanded(true);
     }
+
+    // Shows the middle row at the top, twelve weeks around its item, and paints once.
+    void ScrollToMiddle() {
+        const size_t mid = nodes.size() / 2;
+        const TDateTime at = items[mid]->Start();
+        gantt->DateScaler()->SetStart(at - 14);
+        gantt->DateScaler()->SetStop(at + 70);
+        gantt->TreeView()->SetTopItem(nodes[mid]);
+        gantt->GA()->Repaint();
+    }
 };
 
 } // namespace ganttbench

@@ -1,5 +1,6 @@
 // A full paint of a screen-sized surface: the paint hook fills the offscreen bitmap with
 // 2,000 small rectangles and 500 texts, then the bitmap is copied to the screen picture.
+#include "BenchMain.h"
 #include "foundation/xoOffscreenPaint.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
@@ -35,11 +36,5 @@ static void BM_FullPaint1920x1080(benchmark::State& state) {
 BENCHMARK(BM_FullPaint1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // A full paint of a 1600x900 Gantt area with links, weekends hidden, scrolled to the middle of
 // plans of 1,000 and 100,000 rows with one link per three rows: links whose ends are both off
 // screen may cost nothing, so the figure should not grow with the plan.
+#include "BenchMain.h"
 #include "GanttBenchPlan.h"
 
 #include <benchmark/benchmark.h>
@@ -29,12 +30,7 @@ TPlanChart& Chart(int rows) {
             l->SetLinkStyle(i % 2 ? tlsMSProject : tlsDefault);
             l->SetStartFinishOption(i % 4 == 0 ? tlsfFS : tlsfNormal);
         }
-        TxoDataEntity_Tree* middle = c->nodes[size_t(rows / 2)];
-        const TDateTime at = c->items[size_t(rows / 2)]->Start();
-        g->DateScaler()->SetStart(at - 14);
-        g->DateScaler()->SetStop(at + 70);
-        g->TreeView()->SetTopItem(middle);
-        g->GA()->Repaint();
+        c->ScrollToMiddle();
     }
     return *c;
 }
@@ -70,12 +66,5 @@ static void BM_RenderLinksShownAlways(benchmark::State& state) {
 BENCHMARK(BM_RenderLinksShownAlways)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gCharts.clear();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.clear(); });
 }

@@ -1,5 +1,6 @@
 // A full paint of a 1600x900 Gantt area, weekends hidden, scrolled to the middle of plans of
 // 1,000 and 100,000 rows: only the rows and items on screen may cost anything.
+#include "BenchMain.h"
 #include "GanttBenchPlan.h"
 
 #include <benchmark/benchmark.h>
@@ -23,12 +24,7 @@ TPlanChart& Chart(int rows) {
         g->SetTodayLineOnOff(true);
         g->SetToday(kPlanStart + 7 * 20);
         g->SetDrawShortLines(true);
-        TxoDataEntity_Tree* middle = c->nodes[size_t(rows / 2)];
-        const TDateTime at = c->items[size_t(rows / 2)]->Start();
-        g->DateScaler()->SetStart(at - 14);
-        g->DateScaler()->SetStop(at + 70);
-        g->TreeView()->SetTopItem(middle);
-        g->GA()->Repaint();
+        c->ScrollToMiddle();
     }
     return *c;
 }
@@ -54,12 +50,5 @@ static void BM_GantAreaPaintHook(benchmark::State& state) {
 BENCHMARK(BM_GantAreaPaintHook)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gCharts.clear();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.clear(); });
 }

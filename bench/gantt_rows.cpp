@@ -1,6 +1,7 @@
 // Gantt rows and time items on a plan of 100,000 rows (one row per plan entry, one item per
 // row): adding all rows and items, a hit test at random points of the area, and the
 // visibility test over all items.
+#include "BenchMain.h"
 #include "GanttBenchPlan.h"
 
 #include <benchmark/benchmark.h>
@@ -110,12 +111,5 @@ static void BM_IsVisibleAllItems(benchmark::State& state) {
 BENCHMARK(BM_IsVisibleAllItems)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gShared.reset();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gShared.reset(); });
 }

@@ -2,6 +2,7 @@
 // a full paint (layout, cells, copy to the screen) after a jump to a random row, after a page
 // down and after a one-row scroll, and the process's peak memory. The two row counts should
 // cost the same: only the rows on screen are loaded.
+#include "BenchMain.h"
 #include "gridengine/xoBabGridView.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
@@ -124,12 +125,5 @@ BENCHMARK(BM_PaintAfterOneRowScroll)->ArgName("rows")->Arg(10000)->Arg(10000000)
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gGrids.clear();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gGrids.clear(); });
 }

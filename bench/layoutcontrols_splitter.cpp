@@ -1,6 +1,7 @@
 // A splitter drag on a screen-sized window: the cost of one mouse move (the old line inverted
 // away, the new one inverted over the panes, Qt repainting what changed), and of one inverted
 // line drawn over child windows on the parent's device context by itself.
+#include "BenchMain.h"
 #include "layoutcontrols/xoSplitter.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
@@ -56,11 +57,5 @@ static void BM_InvertedLineOverChildren1920x1080(benchmark::State& state) {
 BENCHMARK(BM_InvertedLineOverChildren1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // everything, the sub-column layout, and one full paint of a 1600x900 schema area, with the
 // first columns on screen and scrolled to the middle (the columns off screen must cost
 // nothing).
+#include "BenchMain.h"
 #include "foundation/xoDoLater.h"
 #include "platform/plDateUtils.h"
 #include "platform/plForms.h"
@@ -120,12 +121,5 @@ static void BM_SchemaPaintHook(benchmark::State& state) {
 BENCHMARK(BM_SchemaPaintHook)->ArgName("first_column")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gPlan.reset();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gPlan.reset(); });
 }

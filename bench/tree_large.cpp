@@ -1,6 +1,7 @@
 // The tree control with 100,000 entities ten levels deep (a project breakdown: phases, work
 // packages, tasks, ...): adding them and the first paint, then a change of one entity and
 // the paint after it, which must not rebuild the native tree.
+#include "BenchMain.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
 #include "tree/xoTree.h"
@@ -152,11 +153,5 @@ BENCHMARK(BM_ChangeOneEntityAndPaint)
     ->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication::Initialize(argc, argv);
-    Application();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return xo::bench::RunOffscreenBenchmarks(argc, argv);
 }
