@@ -1,5 +1,6 @@
 // The date scaler's deferred change notification and the resize that keeps the time per pixel,
 // through real paints and the message loop.
+#include "tests/scaler/ScalerTestKit.h"
 #include "scaler/xoScaler.h"
 
 #include "platform/plDateUtils.h"
@@ -18,13 +19,7 @@ const TDateTime kMon = EncodeDate(2014, 9, 22);
 class Change : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 900, 100);
-        s = new TxoDateScaler(form.get());
-        s->SetParent(form.get());
-        s->SetHorizontal(true);
-        s->SetBounds(0, 0, 400, 45);
-        xo::test::ShowForm(form.get());
+        s = scalertest::ShowHorizontalScaler(form, 400);
         s->SetStart(kMon);
         s->SetScale(0.01);
         // Every paint records the window it showed.

@@ -1,5 +1,6 @@
 // Interaction with the date scaler through real mouse input and real timers: zoom and pan
 // drags, the scroll buttons, owner stepping and the animations.
+#include "tests/scaler/ScalerTestKit.h"
 #include "scaler/xoScaler.h"
 
 #include "platform/plDateUtils.h"
@@ -26,13 +27,7 @@ constexpr double kButtonStep = 15 * kScale; // what one tick of a scroll button 
 class Interaction : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 900, 100);
-        s = new TxoDateScaler(form.get());
-        s->SetParent(form.get());
-        s->SetHorizontal(true);
-        s->SetBounds(0, 0, 800, 45);
-        xo::test::ShowForm(form.get());
+        s = scalertest::ShowHorizontalScaler(form, 800);
         s->SetOnChange([this](TObject*) { ++changes; });
         Window(kMon, kScale);
         s->SetOnAnimateChange([this](TObject* Sender) {

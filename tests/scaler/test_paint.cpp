@@ -1,6 +1,7 @@
 // Painting of the date scaler through the real paint path: pixels probed where the geometry
 // puts ticks, boxes, labels, buttons, the indicator and the focus rectangle, on screen and
 // printed at twice the scale.
+#include "tests/scaler/ScalerTestKit.h"
 #include "scaler/xoScaler.h"
 
 #include "platform/plDateUtils.h"
@@ -21,13 +22,7 @@ constexpr TColor kGrey = 0x808080;
 class Painting : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 900, 700);
-        s = new TxoDateScaler(form.get());
-        s->SetParent(form.get());
-        s->SetHorizontal(true);
-        s->SetBounds(0, 0, 800, 45);
-        xo::test::ShowForm(form.get());
+        s = scalertest::ShowHorizontalScaler(form, 800, 700);
         Window(kMon, ScaleWeekAndDay);
     }
     void TearDown() override { xo::test::ReleaseButtons(); }

@@ -2,6 +2,7 @@
 // grid lines before the scaler paints, prints at a scale (with and without the print resizing
 // the control), a control of zero length; the marks are built once per change of the window,
 // whatever the number of setters, and inverted windows are refused.
+#include "tests/scaler/ScalerTestKit.h"
 #include "scaler/xoScaler.h"
 
 #include "platform/plDateUtils.h"
@@ -23,13 +24,7 @@ const TDateTime kMon = EncodeDate(2014, 9, 22);
 class Upkeep : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 900, 100);
-        s = new TxoDateScaler(form.get());
-        s->SetParent(form.get());
-        s->SetHorizontal(true);
-        s->SetBounds(0, 0, 800, 45);
-        xo::test::ShowForm(form.get());
+        s = scalertest::ShowHorizontalScaler(form, 800);
         // Eight days of 100 pixels: days are short marks, weeks long ones.
         s->SetStart(kMon);
         s->SetStop(kMon + 8);
