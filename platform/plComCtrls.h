@@ -702,3 +702,122 @@ private:
     TTVCustomDrawItemEvent fOnCustomDrawItem;
     TTVAdvancedCustomDrawItemEvent fOnAdvancedCustomDrawItem;
 };
+
+// ---- Page control and tab sheets (plComCtrls_Tabs.cpp) ---------------------------------------
+// A page control shows a row of tabs along its top and, below them, the active one of its tab
+// sheets. The user changes the page by clicking a tab, or with the Left/Right arrow keys while
+// the page control has the focus: OnChanging may refuse, then the page changes and OnChange
+// follows. A page set by the program (SetActivePage) raises neither. Tabs are drawn by the
+// platform; tabs past the right edge are cut off (no scroll arrows, one row only).
+class TTabSheet;
+
+using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+class TPageControl : public TCustomControl {
+public:
+    explicit TPageControl(TComponent* AOwner);
+    ~TPageControl() override;
+    String ClassName() const override { return "TPageControl"; }
+
+    int PageCount() const { return int(fPages.size()); }
+    // The sheet at Index (page order), nullptr out of range.
+    TTabSheet* Pages(int Index) const;
+    // The sheet shown, or nullptr. Setting a sheet of another page control (or none) shows no
+    // sheet; the previous one is hidden, the new one shown, with no OnChanging/OnChange.
+    TTabSheet* ActivePage() const { return fActivePage; }
+    void SetActivePage(TTabSheet* Page);
+    // -1 without an active page; an index out of range shows no sheet.
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int Value);
+    // The next (or previous) sheet with a visible tab after the active one, wrapping around, as
+    // the user changes it (OnChanging, then OnChange). Nothing when there is none.
+    void SelectNextPage(bool GoForward);
+    // The sheet of the next page after CurPage (wrapping), or nullptr.
+    TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) const;
+
+    // ---- geometry, in client pixels
+    // Height of the tab row: the font's text height plus 8.
+    int TabHeight();
+    // Number of visible tabs; tab i belongs to the i-th sheet whose TabVisible is on.
+    int TabCount() const;
+    // The rectangle of tab TabIndex (the active one as drawn, 2 pixels larger on the top and
+    // sides); empty out of range.
+    TRect TabRect(int TabIndex);
+    // The tab at a client point, -1 for none.
+    int IndexOfTabAt(int X, int Y);
+    // Where the sheets are placed.
+    TRect DisplayRect();
+
+    TNotifyEvent OnChange() const { return fOnChange; }
+    void SetOnChange(TNotifyEvent Value) { fOnChange = std::move(Value); }
+    TTabChangingEvent OnChanging() const { return fOnChanging; }
+    void SetOnChanging(TTabChangingEvent Value) { fOnChanging = std::move(Value); }
+
+protected:
+    // OnChanging's answer (true when unassigned).
+    virtual bool CanChange();
+    // OnChange.
+    virtual void Change();
+    void Paint() override;
+    void AdjustClientRect(TRect& Rect) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TWMGetDlgCode& Message) override;
+    void FontChanged() override;
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* Page);
+    void RemovePage(TTabSheet* Page);
+    void MovePage(TTabSheet* Page, int NewIndex);
+    // The user's change of page: asks, changes, reports. Answers whether it changed.
+    bool ChangeActivePage(TTabSheet* Page);
+    void TabsChanged();
+    // Left and width of every visible tab, from the captions.
+    void LayoutTabs();
+
+    std::vector<TTabSheet*> fPages;
+    TTabSheet* fActivePage = nullptr;
+    std::vector<std::pair<int, int>> fTabs; // left, width of each visible tab
+    bool fTabsValid = false;
+    TNotifyEvent fOnChange;
+    TTabChangingEvent fOnChanging;
+};
+
+// A page of a page control: a plain windowed container for other controls, its caption on its
+// tab. Only the active page is visible.
+class TTabSheet : public TWinControl {
+public:
+    explicit TTabSheet(TComponent* AOwner);
+    ~TTabSheet() override;
+    String ClassName() const override { return "TTabSheet"; }
+
+    // Joins the page control as its last page (leaving the previous one); none leaves.
+    TPageControl* PageControl() const { return fPageControl; }
+    void SetPageControl(TPageControl* APageControl);
+    // Position among the pages, -1 without a page control; setting it moves the page.
+    int PageIndex() const;
+    void SetPageIndex(int Value);
+    // Position among the visible tabs, -1 when the tab is hidden or there is no page control.
+    int TabIndex() const;
+    bool TabVisible() const { return fTabVisible; }
+    void SetTabVisible(bool Value);
+
+    TNotifyEvent OnShow() const { return fOnShow; }
+    void SetOnShow(TNotifyEvent Value) { fOnShow = std::move(Value); }
+    TNotifyEvent OnHide() const { return fOnHide; }
+    void SetOnHide(TNotifyEvent Value) { fOnHide = std::move(Value); }
+
+protected:
+    void TextChanged() override;
+    void BeforeDestruction() override;
+
+private:
+    friend class TPageControl;
+    // Shown or hidden by its page control.
+    void ShowAsPage(bool Value);
+    TPageControl* fPageControl = nullptr;
+    bool fTabVisible = true;
+    TNotifyEvent fOnShow;
+    TNotifyEvent fOnHide;
+};
