@@ -13,6 +13,7 @@
 #include "scaler/xoScaler.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -211,6 +212,24 @@ void RunPlan(const char* path) {
     std::vector<TxoDataEntity_Tree*> nodes(n + 1, nullptr);
     std::vector<TxoDataEntity_Stint*> items(n + 1, nullptr);
     TDateTime first = 0;
+    // XO_BENCH_PHASES=1 prints where render_ms goes (to stderr, apart from the JSON line).
+    const bool phases = std::getenv("XO_BENCH_PHASES") != nullptr;
+    // CPU time of this thread beside the wall time: other processes on the machine inflate
+    // the wall time only.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    auto tp = Clock::now();
+    double cp = cpuMs();
+    const double cpu0 = cp;
+    auto phase = [&](const char* name) {
+        const double c = cpuMs();
+        if (phases) std::fprintf(stderr, "  %-10s %8.1f ms wall %8.1f ms cpu\n", name, MsSince(tp), c - cp);
+        tp = Clock::now();
+        cp = c;
+    };
     g->BeginUpdate();
     for (const Task& t : plan.tasks) {
         if (t.id <= 0 || size_t(t.id) > n) continue;
@@ -238,6 +257,7 @@ void RunPlan(const char* path) {
         items[size_t(t.id)] = it;
         if (first == 0 || t.start < first) first = t.start;
     }
+    phase("rows");
     for (const Link& l : plan.links) {
         if (l.source <= 0 || l.target <= 0 || size_t(l.source) > n || size_t(l.target) > n) continue;
         if (!items[size_t(l.source)] || !items[size_t(l.target)]) continue;
@@ -246,14 +266,21 @@ void RunPlan(const char* path) {
         link->SetLinkedTo(items[size_t(l.target)]);
         link->SetStartFinishOption(tlsfFS);
     }
+    phase("links");
     for (TxoDataEntity_Tree* node : nodes)
         if (node && node->ChildCount() > 0) node->SetExpanded(true);
+    phase("expand");
     g->EndUpdate();
+    phase("endupdate");
     g->SetStart(first - 1);
     g->DateScaler()->SetScale(1.0 / 7.0);
+    phase("scale");
     TBitmap shot;
     xo::test::Pump();
+    phase("pump");
     xo::test::Render(g, &shot);
+    phase("paint");
+    if (phases) std::fprintf(stderr, "  render cpu %8.1f ms\n", cpuMs() - cpu0);
     const double renderMs = MsSince(t0);
 
     // 20 page-downs on the external bar, each with a complete repaint.

@@ -224,6 +224,7 @@ protected:
 
 private:
     friend class TGantRowList;
+    friend class TGantRowIndex;
     friend class TxoGant_ComBasic;
     // The slice (0-based) of the item, or -1 for the whole band.
     int SliceOf(TxoDataEntity_Stint* theDataEntity);
@@ -267,6 +268,29 @@ using TUserCreateGantRow = std::function<void(TGantRowList* theGantRowList, TxoD
                                               TGantRow*& result)>;
 using TGantRowNotify = std::function<void(TGantRowList* theGantRowList, TGantRow* theGantRow)>;
 
+// Rows by the node they show: an open-addressed table of (node, row) pairs, several rows per
+// node allowed. No allocation per row, so a plan of 100,000 rows is indexed in one array.
+class TGantRowIndex {
+public:
+    void Add(const void* key, TGantRow* row);
+    // Drops that pair; nothing when it is not there.
+    void Remove(const void* key, TGantRow* row);
+    // Of the rows of key, the one first in the row list; none for none.
+    TGantRow* First(const void* key) const;
+    void Clear();
+
+private:
+    struct TSlot {
+        const void* key;
+        TGantRow* row;
+    };
+    size_t Home(const void* key) const;
+    void Grow();
+    std::vector<TSlot> fSlots; // a power of two in size once used; a null key is a free slot
+    size_t fUsed = 0;
+    int fShift = 64;
+};
+
 // The component's rows in insertion order, with lookups by node.
 class TGantRowList : public TxoExposable {
 public:
@@ -306,8 +330,8 @@ private:
     mutable std::vector<TGantRow*> fList;
     mutable int fHoles = 0;
     // Lookups by node, kept with the list: a plan of 100,000 rows must not be scanned per row.
-    std::unordered_multimap<const void*, TGantRow*> fByTreeNode;
-    std::unordered_multimap<const void*, TGantRow*> fByGridNode;
+    TGantRowIndex fByTreeNode;
+    TGantRowIndex fByGridNode;
 };
 
 // ---- The tree on the left -------------------------------------------------------------------

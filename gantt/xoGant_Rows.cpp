@@ -6,6 +6,8 @@
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace {
 int Clamp32(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 4, INT32_MAX / 4)); }
@@ -239,6 +241,72 @@ void TGantRow::SetDrawLayerStart(int Value) {
     if (fGant) fGant->InvalidateGA();
 }
 
+// ---- TGantRowIndex --------------------------------------------------------------------------
+size_t TGantRowIndex::Home(const void* key) const {
+    // Fibonacci hashing: the top bits of the product spread aligned pointers evenly.
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> fShift);
+}
+
+void TGantRowIndex::Grow() {
+    std::vector<TSlot> old = std::move(fSlots);
+    const size_t n = old.empty() ? 16 : old.size() * 2;
+    fSlots.assign(n, TSlot{nullptr, nullptr});
+    fShift = 64 - std::countr_zero(n);
+    const size_t mask = n - 1;
+    for (const TSlot& s : old) {
+        if (!s.key) continue;
+        size_t i = Home(s.key);
+        while (fSlots[i].key) i = (i + 1) & mask;
+        fSlots[i] = s;
+    }
+}
+
+void TGantRowIndex::Add(const void* key, TGantRow* row) {
+    if (!key) return;
+    if ((fUsed + 1) * 2 > fSlots.size()) Grow();
+    const size_t mask = fSlots.size() - 1;
+    size_t i = Home(key);
+    while (fSlots[i].key) i = (i + 1) & mask;
+    fSlots[i] = TSlot{key, row};
+    ++fUsed;
+}
+
+void TGantRowIndex::Remove(const void* key, TGantRow* row) {
+    if (!key || fSlots.empty()) return;
+    const size_t mask = fSlots.size() - 1;
+    size_t i = Home(key);
+    while (fSlots[i].key && !(fSlots[i].key == key && fSlots[i].row == row)) i = (i + 1) & mask;
+    if (!fSlots[i].key) return;
+    // Backward shift: pull later members of the probe run into the hole while their home
+    // allows, so that look-ups never need tombstones.
+    for (size_t j = (i + 1) & mask; fSlots[j].key; j = (j + 1) & mask) {
+        const size_t home = Home(fSlots[j].key);
+        const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable) {
+            fSlots[i] = fSlots[j];
+            i = j;
+        }
+    }
+    fSlots[i] = TSlot{nullptr, nullptr};
+    --fUsed;
+}
+
+TGantRow* TGantRowIndex::First(const void* key) const {
+    if (!key || fSlots.empty()) return nullptr;
+    const size_t mask = fSlots.size() - 1;
+    TGantRow* best = nullptr;
+    for (size_t i = Home(key); fSlots[i].key; i = (i + 1) & mask)
+        if (fSlots[i].key == key && (!best || fSlots[i].row->fListIndex < best->fListIndex)) best = fSlots[i].row;
+    return best;
+}
+
+void TGantRowIndex::Clear() {
+    fSlots.clear();
+    fSlots.shrink_to_fit();
+    fUsed = 0;
+    fShift = 64;
+}
+
 // ---- TGantRowList ---------------------------------------------------------------------------
 TGantRowList::TGantRowList(TxoGant_ComBasic* theGant) : fGant(theGant) {}
 
@@ -274,23 +342,15 @@ TGantRow* TGantRowList::AddRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTr
     if (!row) throw Exception("OnUserCreateGantRow did not create a row");
     row->fListIndex = int(fList.size());
     fList.push_back(row);
-    if (row->TreeNode()) fByTreeNode.emplace(row->TreeNode(), row);
-    if (row->GridTreeNode()) fByGridNode.emplace(row->GridTreeNode(), row);
+    fByTreeNode.Add(row->TreeNode(), row);
+    fByGridNode.Add(row->GridTreeNode(), row);
     if (fGant->OnAfterAddGantRow()) fGant->OnAfterAddGantRow()(this, row);
     return row;
 }
 
 void TGantRowList::Detach(TGantRow* row) {
-    auto drop = [row](std::unordered_multimap<const void*, TGantRow*>& map, const void* key) {
-        auto range = map.equal_range(key);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == row) {
-                map.erase(it);
-                return;
-            }
-    };
-    if (row->TreeNode()) drop(fByTreeNode, row->TreeNode());
-    if (row->GridTreeNode()) drop(fByGridNode, row->GridTreeNode());
+    fByTreeNode.Remove(row->TreeNode(), row);
+    fByGridNode.Remove(row->GridTreeNode(), row);
     // The slot becomes a hole, closed at the next look-up by index: removing many rows in a
     // row costs one pass, not one pass each.
     const int i = row->fListIndex;
@@ -331,13 +391,8 @@ TGantRow* TGantRowList::FindRowFromY(int theYCoord) {
 }
 
 TGantRow* TGantRowList::FindRowFromTreeNode(TxoDataEntity_Tree* node) const {
-    if (!node) return nullptr;
     // The first in list order among the rows of that node.
-    TGantRow* best = nullptr;
-    auto range = fByTreeNode.equal_range(node);
-    for (auto it = range.first; it != range.second; ++it)
-        if (!best || it->second->fListIndex < best->fListIndex) best = it->second;
-    return best;
+    return fByTreeNode.First(node);
 }
 
 TGantRow* TGantRowList::FindRowFromGridNode(TxoDataEntity_GridTreeNode* node) const {
@@ -346,11 +401,7 @@ TGantRow* TGantRowList::FindRowFromGridNode(TxoDataEntity_GridTreeNode* node) co
         auto* row = dynamic_cast<TGantRow*>(cookie);
         if (row && row->fGantRowList == this) return row;
     }
-    TGantRow* best = nullptr;
-    auto range = fByGridNode.equal_range(node);
-    for (auto it = range.first; it != range.second; ++it)
-        if (!best || it->second->fListIndex < best->fListIndex) best = it->second;
-    return best;
+    return fByGridNode.First(node);
 }
 
 TGantRow* TGantRowList::FindRowFromUntypedNode(TObject* node) const {
@@ -371,8 +422,8 @@ TGantRow* TGantRowList::FindRowFromTreeNodeDataEntityUserReference(void* theUser
 }
 
 void TGantRowList::CleanForFree() {
-    fByTreeNode.clear();
-    fByGridNode.clear();
+    fByTreeNode.Clear();
+    fByGridNode.Clear();
     while (!fList.empty()) {
         TGantRow* row = fList.back();
         fList.pop_back();

@@ -1,8 +1,13 @@
 // Gantt rows: rows follow the tree's nodes, bands come from the tree's rows, layers are made on
 // demand, slicing of the band, the first drawn layer, and lookups by position and reference.
 #include "GanttTestKit.h"
+#include "tests/common/xoTestSeed.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace gantttest;
@@ -295,4 +300,49 @@ TEST_F(Rows, ADescendantsFactoriesMakeTheChildrenAndRows) {
     TxoDataEntity_Tree* n = chart->AddRootDataEntityTree();
     EXPECT_NE(dynamic_cast<TMyRow*>(chart->RowList()->FindRowFromTreeNode(n)), nullptr);
     EXPECT_NE(chart->AddStint(n, 0), nullptr);
+}
+
+// Lookups by node stay right through many rows, extra rows for the same node (the row list's own
+// AddRow), removals in any order and the growth of the index, checked against a plain list.
+TEST_F(Rows, LookupByNodeThroughRandomAddsAndRemovals) {
+    const unsigned seed = std::getenv("XO_SEED") ? unsigned(std::atoi(std::getenv("XO_SEED"))) : xo::test::TestSeed();
+    std::printf("Rows.LookupByNode seed %u (XO_SEED to repeat)\n", seed);
+    std::mt19937 rnd(seed);
+    std::vector<TxoDataEntity_Tree*> nodes;
+    for (int i = 0; i < 300; ++i) nodes.push_back(Node(nullptr, "N" + std::to_string(i)));
+    // The rows in list order with their nodes, as the row list should hold them.
+    std::vector<std::pair<TxoDataEntity_Tree*, TGantRow*>> model;
+    for (TxoDataEntity_Tree* n : nodes) model.emplace_back(n, RowOf(n));
+    auto expected = [&](TxoDataEntity_Tree* n) -> TGantRow* {
+        for (auto& [node, row] : model)
+            if (node == n) return row;
+        return nullptr;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        TxoDataEntity_Tree* n = nodes[size_t(rnd() % nodes.size())];
+        if (rnd() % 3 == 0) {
+            TGantRow* row = g->RowList()->AddRow(n, nullptr);
+            model.emplace_back(n, row);
+        } else {
+            TGantRow* first = expected(n);
+            g->RowList()->RemoveRow(n, nullptr);
+            for (size_t i = 0; i < model.size(); ++i)
+                if (model[i].second == first) {
+                    model.erase(model.begin() + long(i));
+                    break;
+                }
+        }
+        if (step % 50 == 0) {
+            ASSERT_EQ(g->RowList()->Count(), int(model.size())) << "step " << step;
+            for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(g->RowList()->GetGantRow(int(i)), model[i].second);
+            for (TxoDataEntity_Tree* m : nodes) ASSERT_EQ(RowOf(m), expected(m)) << "step " << step;
+            Paint();
+        }
+    }
+    for (TxoDataEntity_Tree* m : nodes) EXPECT_EQ(RowOf(m), expected(m));
+    EXPECT_EQ(g->RowList()->FindRowFromTreeNode(nullptr), nullptr);
+    // Every row goes; the index is empty after.
+    for (TxoDataEntity_Tree* m : nodes)
+        while (RowOf(m)) g->RowList()->RemoveRow(m, nullptr);
+    EXPECT_EQ(g->RowList()->Count(), 0);
 }
