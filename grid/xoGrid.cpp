@@ -1,0 +1,384 @@
+// The grid component's life, properties, rows and cells, the content of new cells, painting and
+// the virtual-row protocol forwarded to the grid trees.
+#include "grid/xoGrid.h"
+
+#include "foundation/xoDoLater.h"
+
+#include <algorithm>
+
+// ---- construction ---------------------------------------------------------------------------
+
+TxoGrid::TxoGrid(TComponent* AOwner)
+    : TBabGridView_Custom(AOwner, TBabSimpleCellDataClass::Of<TBabSimpleCellStringData>(),
+                          TBabGridCellDataClass::Of<TBabSubGridCellDataTreeRef>()) {
+    // The defaults of non-fixed cells, as the plain grid view has them.
+    TLayoutProp* d = DefaultContentLayoutProperty();
+    d->MinHeight = 20;
+    d->MinWidth = 20;
+    d->FrontColor = clBlack;
+    d->BackColor = clWindow;
+    d->FontColor = clBlack;
+    d->UseFontInfo = false;
+
+    fxoGrid_Columns.reset(CreateColumnsCollection(nullptr));
+    fSubGrids.reset(CreateSubGridsCollection());
+    fCellLayouts.reset(CreateCellLayoutsCollection());
+    fExpandStateStringList = std::make_unique<TStringList>();
+    fHasHeaders = true;
+    fHasInfoCol = true;
+    NeedEnsureFixed();
+    fOnChooseEditor = [this](TBabGridView_Custom* v, TBabSimpleCellStringData* d, TBabEditorType& t) {
+        DoChooseEditor(v, d, t);
+    };
+    MainGrid()->SetOnCreateCell(
+        [this](TBabGridCell* c, TAxisContentItem* x, TAxisContentItem* y) { return _OnCreateCell(c, x, y); });
+    fOnCellHasButton = [this](TBabGridView_Custom*, TBabCell* cell) {
+        TxoGrid_Column* col = CellToColumn(cell);
+        return col && col->TreeButton();
+    };
+}
+
+TxoGrid::~TxoGrid() {
+    fGridDestroying = true;
+    TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async));
+    TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ClearExpandedStateAlreadySavedFlag));
+    // The root's tree goes while this grid is whole; nested grid cells free theirs with the cells.
+    if (TBabSubGridCellDataTreeRef* d = TreeDataOf(MainGrid())) d->SetUseGridTree(false);
+    fSortingColumn = nullptr;
+    DestroyColumns();
+    fSubGrids.reset();
+    fCellLayouts.reset();
+    fExpandStateStringList.reset();
+}
+
+void TxoGrid::DestroyColumns() { fxoGrid_Columns.reset(); }
+
+TxoGrid_Columns* TxoGrid::CreateColumnsCollection(TxoGrid_SubGrid* aSubGrid) {
+    return new TxoGrid_Columns(this, aSubGrid);
+}
+
+TxoGrid_SubGrids* TxoGrid::CreateSubGridsCollection() { return new TxoGrid_SubGrids(this); }
+
+TxoCellLayouts* TxoGrid::CreateCellLayoutsCollection() { return new TxoCellLayouts(this); }
+
+// ---- properties -----------------------------------------------------------------------------
+
+void TxoGrid::SetHasHeaders(bool Value) {
+    if (Value == fHasHeaders) return;
+    fHasHeaders = Value;
+    NeedEnsureFixed();
+    EnsureFixed();
+}
+
+void TxoGrid::SetHasInfoCol(bool Value) {
+    if (Value == fHasInfoCol) return;
+    fHasInfoCol = Value;
+    NeedEnsureFixed();
+    EnsureFixed();
+}
+
+void TxoGrid::SetColumns(TxoGrid_Columns* Value) {
+    if (Value && fxoGrid_Columns && Value != fxoGrid_Columns.get()) fxoGrid_Columns->Assign(Value);
+}
+
+void TxoGrid::SetSubGrids(TxoGrid_SubGrids* Value) {
+    if (Value && fSubGrids && Value != fSubGrids.get()) fSubGrids->Assign(Value);
+}
+
+void TxoGrid::SetCellLayouts(TxoCellLayouts* Value) {
+    if (Value && fCellLayouts && Value != fCellLayouts.get()) fCellLayouts->Assign(Value);
+}
+
+void TxoGrid::SetExtendLastColumnToWidth(bool Value) {
+    if (Value == fExtendLastColumnToWidth) return;
+    fExtendLastColumnToWidth = Value;
+    RecalcExtents();
+}
+
+int TxoGrid::CellCountX() {
+    EnsureFixed();
+    return MainGrid()->AxisContentListX()->Count();
+}
+
+int TxoGrid::CellCountY() {
+    EnsureFixed();
+    return MainGrid()->AxisContentListY()->Count();
+}
+
+TBabCell* TxoGrid::GetFocusedCell() const { return MainGrid()->FocusedCellDownTrack(); }
+
+void TxoGrid::SetFocusedCell(TBabCell* Value) {
+    if (!Value) {
+        MainGrid()->SetFocusedCell(nullptr);
+        return;
+    }
+    if (Value->GetViewerGridCell() != MainGrid() || !Value->getGridCell())
+        throw Exception("The cell is not a cell of this grid");
+    Value->getGridCell()->SetFocusedCell(Value);
+}
+
+TBabCell* TxoGrid::GetTopLeftCell() {
+    EnsureFixed();
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* x = root->AxisContentListX();
+    for (int i = std::max(root->Left(), 0); i < x->Count(); ++i) {
+        TAxisContentItem* it = x->getAxisContentItem(i);
+        if (it && !it->Hide()) return root->CellMatris()->getCell(i, root->Top());
+    }
+    return nullptr;
+}
+
+void TxoGrid::SetTopLeftCell(TBabCell* Value) {
+    if (!Value) return;
+    if (Value->GetViewerGridCell() != MainGrid()) throw Exception("The cell is not a cell of this grid");
+    // A cell inside a nested grid stands for the root cell that holds it.
+    TBabCell* c = Value;
+    while (c && c->getGridCell() && c->getGridCell() != MainGrid()) c = c->getGridCell();
+    if (!c || !c->AxisContentItemX() || !c->AxisContentItemY()) return;
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* x = root->AxisContentListX();
+    const int col = c->AxisContentItemX()->ListIndex();
+    const int row = c->AxisContentItemY()->ListIndex();
+    int best = -1;
+    for (int d = 0; d < x->Count() && best < 0; ++d)
+        for (int i : {col + d, col - d})
+            if (best < 0 && i >= root->FixedCols() && i < x->Count()) {
+                TAxisContentItem* it = x->getAxisContentItem(i);
+                if (it && !it->Hide()) best = i;
+            }
+    if (best >= 0) root->SetLeft(best);
+    root->SetTop(row);
+}
+
+TxoDataEntity_GridTreeNode* TxoGrid::CurrentNode() const { return CellToNode(GetFocusedCell()); }
+
+// ---- rows and cells -------------------------------------------------------------------------
+
+TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
+    EnsureFixed();
+    return MainGrid()->AxisContentListY()->AddNew(theReferenceObject);
+}
+
+TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) {
+    EnsureFixed();
+    return MainGrid()->AxisContentListY()->InsertNew(theIndex, theReferenceObject);
+}
+
+TAxisContentItem* TxoGrid::AddRowInSubGrid(TBabCell* theBabCell, TObject* theReferenceObject) {
+    TBabGridCell* g = theBabCell ? theBabCell->AsGridCell() : nullptr;
+    if (!g || !g->AxisContentListY()) return nullptr;
+    return g->AxisContentListY()->AddNew(theReferenceObject);
+}
+
+TAxisContentItem* TxoGrid::InsertRowInSubGrid(TBabCell* theBabCell, int theIndex, TObject* theReferenceObject) {
+    TBabGridCell* g = theBabCell ? theBabCell->AsGridCell() : nullptr;
+    if (!g || !g->AxisContentListY()) return nullptr;
+    return g->AxisContentListY()->InsertNew(theIndex, theReferenceObject);
+}
+
+TBabCell* TxoGrid::GetCell(int x, int y) {
+    EnsureFixed();
+    return MainGrid()->CellMatris()->getCell(x, y);
+}
+
+TBabCell* TxoGrid::GetCellAtPixel(int x, int y) {
+    EnsureFixed();
+    return MainGrid()->CellFromPix(x, y, true);
+}
+
+TxoGrid_Column* TxoGrid::AddColumn() {
+    const bool first = fxoGrid_Columns->Count() == 0;
+    TxoGrid_Column* c = fxoGrid_Columns->Add();
+    NeedEnsureFixed();
+    if (first) EnsureFixed();
+    return c;
+}
+
+int TxoGrid::GetRowHeight(int y) {
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (y < 0 || y >= rows->Count()) return 0;
+    TAxisContentItem* it = rows->getAxisContentItem(y);
+    return it ? std::max(it->UserSize(), it->CalculatedSize()) : 0;
+}
+
+void TxoGrid::SetRowHeight(int y, int aNewHeight) {
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (y < 0 || y >= rows->Count()) return;
+    TAxisContentItem* it = rows->getAxisContentItem(y);
+    if (!it) return;
+    it->SetUserSizeActive(true);
+    it->SetUserSize(std::max(aNewHeight, 0));
+    RecalcExtents();
+}
+
+void TxoGrid::RedrawIfNeeded() {
+    if (fNeedEnsureFixed || HardViewParamsOutOfDate() || SoftViewParamsOutOfDate()) {
+        Invalidate();
+        Update();
+    }
+}
+
+void TxoGrid::NeedEnsureFixed() {
+    fNeedEnsureFixed = true;
+    if (!fGridDestroying) Invalidate();
+}
+
+void TxoGrid::EnsureFixed() {
+    if (fInEnsureFixed || fGridDestroying) return;
+    fInEnsureFixed = true;
+    struct TEnd {
+        bool& f;
+        ~TEnd() { f = false; }
+    } end{fInEnsureFixed};
+    if (fNeedEnsureFixed) {
+        InitColumnsAndFixed(MainGrid(), fxoGrid_Columns.get(), fHasInfoCol, fHasHeaders);
+        RecalcExtents();
+    }
+    fNeedEnsureFixed = false;
+    RebuildSpawnedSubGrids();
+}
+
+// ---- painting and layout --------------------------------------------------------------------
+
+void TxoGrid::OffscreenPaint() {
+    ForgetLastSeenLayout();
+    if (fNeedEnsureFixed) EnsureFixed();
+    TBabGridView_Custom::OffscreenPaint();
+}
+
+void TxoGrid::HardViewParamsUpdate() {
+    auto visibility = [this](TxoGrid_Columns* cols) {
+        if (cols && cols->CellVisibiltyOutOfDate()) {
+            cols->SetCellVisibiltyOutOfDate(false);
+            UpdateColumnsVisibility(cols);
+        }
+    };
+    visibility(fxoGrid_Columns.get());
+    for (int i = 0; i < fSubGrids->Count(); ++i)
+        if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i)) visibility(s->Columns());
+    if (TxoGridTree* tree = GetTree()) tree->IntegrationTargetInvalidate();
+    TDoLater::DoLater(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async), nullptr);
+    TBabGridView_Custom::HardViewParamsUpdate();
+}
+
+void TxoGrid::TopLeftChanged() {
+    TBabGridView_Custom::TopLeftChanged();
+    if (fExtendLastColumnToWidth && MainGrid()->Left() != fLastKnownLeft) {
+        RecalcExtents();
+        fLastKnownLeft = MainGrid()->Left();
+    }
+}
+
+void TxoGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+    TBabGridView_Custom::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (fExtendLastColumnToWidth) RecalcExtents();
+}
+
+void TxoGrid::UserSizeChanged(TAxisContentItem* aItem) {
+    if (!aItem || fInEnsureFixed || fGridDestroying) return;
+    TBabGridCellForViewer* root = MainGrid();
+    if (aItem->AxisContentList() == root->AxisContentListX()) {
+        for (int i = 0; i < fSubGrids->Count(); ++i)
+            if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i))
+                if (s->ExtendLastColumnToWidth()) UpdateSubGridColumnSizes(s);
+        RecalcExtents();
+        if (fOnColumnResized) fOnColumnResized(this, aItem->ListIndex() - root->FixedCols());
+    } else if (aItem->AxisContentList() == root->AxisContentListY()) {
+        if (fOnRowResized) fOnRowResized(this, aItem->ListIndex() - root->FixedRows());
+        RecalcExtents();
+    }
+}
+
+// ---- content of new cells -------------------------------------------------------------------
+
+TBabCellType TxoGrid::_OnCreateCell(TBabGridCell* theCaller, TAxisContentItem* xItem, TAxisContentItem* yItem) {
+    TxoGrid_Column* col = AxisContentItemToColumn(xItem);
+    if (!col || !theCaller || !yItem) return babCellTypeSimple;
+    if (col->Kind() != tckSubGrid && col->Kind() != tckSubTree) return babCellTypeSimple;
+    if (xItem->ListIndex() < theCaller->FixedCols() || yItem->ListIndex() < theCaller->FixedRows())
+        return babCellTypeSimple;
+    return babCellTypeGrid;
+}
+
+TxoGrid_Column* TxoGrid::ColumnOfLeaf(TBabCell* aCell) const {
+    if (!aCell || !aCell->AxisContentItemX()) return nullptr;
+    if (TxoGrid_Column* c = CellToColumn(aCell)) return c;
+    TBabGridCell* g = aCell->getGridCell();
+    // Only the root's columns are the grid's own; a nested grid's items name their columns.
+    if (!g || g != MainGrid() || aCell->AxisContentItemX()->Value()) return nullptr;
+    const int x = aCell->AxisContentItemX()->ListIndex();
+    if (x < g->FixedCols()) return nullptr;
+    return fxoGrid_Columns ? fxoGrid_Columns->GetColumn(x - g->FixedCols()) : nullptr;
+}
+
+void TxoGrid::InitContent(TBabSimpleCellStringData* data) {
+    TBabGridView_Custom::InitContent(data);
+    TBabCell* cell = data->BabCell();
+    TxoGrid_Column* col = ColumnOfLeaf(cell);
+    if (!col) return;
+    if (!cell->IsFixed())
+        if (TLayoutProp* l = col->GetLayoutProp()) cell->SetLayoutProp(l);
+    data->SetIsBoolean(col->Kind() == tckBool);
+}
+
+void TxoGrid::initSubGridContent(TBabSubGridCellData* data) {
+    TBabGridView_Custom::initSubGridContent(data);
+    TBabCell* cell = data->BabCell();
+    if (!cell || cell == MainGrid()) return;
+    InitSubGrid(cell);
+    if (!cell->IsFixed())
+        if (TxoGrid_Column* col = CellToColumn(cell))
+            if (TLayoutProp* l = col->GetLayoutProp()) cell->SetLayoutProp(l);
+}
+
+void TxoGrid::PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked, bool& isString) {
+    TBabGridView_Custom::PreDrawGetStringAndSetAttributes(cell, text, checked, isString);
+    if (!cell || !cell->IsFixed()) return;
+    if (TxoGrid_Column* col = CellToColumn(cell)) {
+        text = col->HeaderText();
+        isString = true;
+    }
+}
+
+// ---- virtual rows ---------------------------------------------------------------------------
+
+namespace {
+// The tree whose rows are theCaller's Y axis, or none.
+TxoGridTree* RowTreeOf(TBabGridCell* theCaller) {
+    if (!theCaller) return nullptr;
+    auto* d = dynamic_cast<TBabSubGridCellDataTreeRef*>(theCaller->BabCellData());
+    TxoGridTree* t = d ? d->GridTree() : nullptr;
+    return t && t->GridCell() == theCaller ? t : nullptr;
+}
+} // namespace
+
+void TxoGrid::_OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow) {
+    if (isRow)
+        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnGridRowReload(item);
+    TBabGridView_Custom::_OnVirtualLoad(caller, item, isRow);
+}
+
+void TxoGrid::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform, bool& canUnload) {
+    TBabGridView_Custom::_OnVirtualUnLoad(caller, item, isRow, perform, canUnload);
+    if (isRow && canUnload)
+        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnGridRowUnload(item, perform, canUnload);
+}
+
+void TxoGrid::_OnKeepAfterUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool& keep) {
+    TBabGridView_Custom::_OnKeepAfterUnLoad(caller, item, isRow, keep);
+    if (isRow && keep)
+        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnKeepGridRowAfterUnload(item, keep);
+}
+
+void TxoGrid::_OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, bool isRow, int& start, int& stop) {
+    TBabGridView_Custom::_OnUnloadIntervall(caller, item, isRow, start, stop);
+    if (isRow)
+        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnUnloadIntervall(item, start, stop);
+}
+
+void TxoGrid::_OnDeleteOfUnloaded(TBabGridCell* caller, bool isRow, int& start, int& stop) {
+    TBabGridView_Custom::_OnDeleteOfUnloaded(caller, isRow, start, stop);
+    if (isRow)
+        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnDeleteOfUnloaded(caller->AxisContentListY(), start, stop);
+}

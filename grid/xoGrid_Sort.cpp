@@ -1,0 +1,263 @@
+// Sorting by a header click: a stable, type-aware sort key per row (dates as YYYY-MM-DD, numbers
+// padded, the row index last), rows without a tree sorted as one list, rows of a tree sorted
+// list by list with every subtree kept directly under its node.
+#include "grid/xoGrid.h"
+
+#include "platform/plDateUtils.h"
+#include "platform/plStdCtrls.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace xo {
+String PlainUpperCase(const String& S);
+} // namespace xo
+
+namespace {
+
+// Counts of still-unplaced items by their original offset (a Fenwick tree), so that the current
+// position of an item is known without asking the axis after every move.
+class TPlacedCounter {
+public:
+    explicit TPlacedCounter(int n) : fTree(size_t(n) + 1, 0) {
+        for (int i = 1; i <= n; ++i) {
+            fTree[size_t(i)] += 1;
+            const int j = i + (i & -i);
+            if (j <= n) fTree[size_t(j)] += fTree[size_t(i)];
+        }
+    }
+    // Unplaced items with an offset below k.
+    int Before(int k) const {
+        int s = 0;
+        for (int i = k; i > 0; i -= i & -i) s += fTree[size_t(i)];
+        return s;
+    }
+    void Remove(int k) {
+        for (int i = k + 1; i < int(fTree.size()); i += i & -i) fTree[size_t(i)] -= 1;
+    }
+
+private:
+    std::vector<int> fTree;
+};
+
+// Puts the items of an axis from position theFirst on into theOrder (a permutation of the items
+// that stand there now), moving each item once.
+void ApplyRowOrder(TAxisContentList* theRows, int theFirst, const std::vector<TAxisContentItem*>& theOrder) {
+    const int n = int(theOrder.size());
+    std::unordered_map<const TAxisContentItem*, int> offset;
+    offset.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) offset[theRows->getAxisContentItem(theFirst + i)] = i;
+    TPlacedCounter unplaced(n);
+    for (int i = 0; i < n; ++i) {
+        auto it = offset.find(theOrder[size_t(i)]);
+        if (it == offset.end()) continue;
+        const int k = it->second;
+        const int current = theFirst + i + unplaced.Before(k);
+        unplaced.Remove(k);
+        if (current != theFirst + i) theRows->Move(current, theFirst + i);
+    }
+}
+
+} // namespace
+
+bool TxoGrid::CheckSortAllow(TBabCell* aCell) {
+    TxoGrid_Column* col = CellToColumn(aCell);
+    return col && col->SortEnable();
+}
+
+void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
+    if (!aCell || !aCell->AxisContentItemX()) return;
+    EnsureFixed();
+    const int index = aCell->AxisContentItemX()->ListIndex() - MainGrid()->FixedCols();
+    if (index >= 0 && index < fxoGrid_Columns->Count()) {
+        fSortingColumn = fxoGrid_Columns->GetColumn(index);
+        fSortUpNotDown = upNotDown;
+    }
+    bool goOn = true;
+    if (fOnColumnSort) fOnColumnSort(this, fSortingColumn, fSortUpNotDown, goOn);
+    if (goOn) DoInternalResortOfContent();
+}
+
+void TxoGrid::SortColumn(int aColIndex, bool aUpToDown) {
+    if (aColIndex < 0) return;
+    EnsureFixed();
+    if (TBabCell* c = MainGrid()->CellMatris()->getCell(aColIndex + MainGrid()->FixedCols(), 0)) DoSortCell(c, aUpToDown);
+}
+
+TDateTime TxoGrid::SafeStrToDate(const String& aText) {
+    static const std::vector<String> months = [] {
+        std::vector<String> m;
+        for (int i = 1; i <= 12; ++i) m.push_back(FormatDateTime("mmm", EncodeDate(2003, i, 1)));
+        return m;
+    }();
+    String text = aText;
+    if (AnsiUpperCase(FormatSettings().ShortDateFormat).find("MMM") != String::npos)
+        for (int i = 0; i < 12; ++i) {
+            const String& name = months[size_t(i)];
+            if (name.empty()) continue;
+            const size_t at = text.find(name);
+            if (at != String::npos) text.replace(at, name.size(), std::to_string(i + 1));
+        }
+    TDateTime d = 0;
+    if (!TryStrToDate(text, d)) throw EConvertError("'" + aText + "' is not a valid date");
+    return double(Trunc(d));
+}
+
+String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
+    isNegative = false;
+    if (!aItem || !fSortingColumn) return String();
+    TAxisContentList* rows = aItem->AxisContentList();
+    TBabGridCell* g = rows ? rows->getGridCell() : nullptr;
+    const int sortIndex = fSortingColumn->Index();
+    if (!g || !g->CellMatris() || sortIndex < 0) return String();
+    const int row = aItem->ListIndex();
+    TBabCell* cell = g->CellMatris()->getCell(sortIndex + g->FixedCols(), row);
+    String text;
+    if (cell && !cell->AsGridCell()) {
+        TxoGrid_Column* col = fxoGrid_Columns->GetColumn(sortIndex);
+        switch (col ? col->Kind() : tckSubGrid) {
+        case tckSimpleEdit:
+        case tckMemo:
+        case tckBool:
+        case tckCombo:
+        case tckTime: text = GetText(cell); break;
+        case tckDate:
+            text = GetText(cell);
+            if (!text.empty()) {
+                try {
+                    text = FormatDateTime("yyyy-mm-dd", SafeStrToDate(text));
+                } catch (const Exception&) {
+                    // The text stays when it is no date.
+                }
+            }
+            break;
+        default: break;
+        }
+    }
+    text = xo::PlainUpperCase(text);
+    if (fSortingColumn->NumericSort()) {
+        isNegative = !text.empty() && text[0] == '-';
+        if (isNegative) text.erase(0, 1);
+        text = "00000000000000000" + text;
+        text = text.substr(text.size() - 17);
+        text = (isNegative ? "A" : "B") + text;
+    }
+    const String index = "0000000000" + std::to_string(row);
+    text += "###" + index.substr(index.size() - 11);
+    if (fOnGetUserSortCompareString) fOnGetUserSortCompareString(this, fSortingColumn, cell, text);
+    return text;
+}
+
+void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
+    bool doDefault = true;
+    if (fOnUserSort) fOnUserSort(this, fSortingColumn, aList, doDefault);
+    if (!doDefault) return;
+    struct TKey {
+        String Text;
+        bool Negative;
+    };
+    std::vector<TKey> keys(aList.size());
+    for (size_t i = 0; i < aList.size(); ++i) keys[i].Text = GetSortString(aList[i], keys[i].Negative);
+    std::vector<size_t> order(aList.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const bool up = fSortUpNotDown;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int r = keys[a].Text.compare(keys[b].Text);
+        r = r < 0 ? -1 : r > 0 ? 1 : 0;
+        if (up) r = -r;
+        if (keys[a].Negative && keys[b].Negative) r = -r;
+        return r < 0;
+    });
+    std::vector<TAxisContentItem*> sorted(aList.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = aList[order[i]];
+    aList.swap(sorted);
+}
+
+void TxoGrid::DoInternalResortOfContent() {
+    if (!fSortingColumn) return;
+    StopEditing();
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* rows = root->AxisContentListY();
+    // Every row takes part: nothing is unloaded while the rows are read and moved.
+    TAxisWindowHold hold(root);
+    const int first = root->FixedRows();
+    std::vector<TAxisContentItem*> items;
+    items.reserve(size_t(std::max(rows->Count() - first, 0)));
+    for (int i = first; i < rows->Count(); ++i)
+        if (TAxisContentItem* it = rows->getAxisContentItem(i)) items.push_back(it);
+    TxoGridTree* tree = GetTree();
+    if (!tree) {
+        InternalSortList(items);
+        ApplyRowOrder(rows, first, items);
+    } else {
+        ResortList(tree->RootDataEntities(), rows, first);
+        // The rows follow the new order of the nodes, depth first; rows without a node stay
+        // behind them in their order.
+        std::vector<TAxisContentItem*> order;
+        order.reserve(items.size());
+        std::vector<std::pair<TxoDataList*, int>> walk{{tree->RootDataEntities(), 0}};
+        while (!walk.empty()) {
+            auto& [list, p] = walk.back();
+            if (!list || p >= list->LoadedCount()) {
+                walk.pop_back();
+                continue;
+            }
+            auto* node = dynamic_cast<TxoDataEntity_GridTreeNode*>(list->GetLoaded(p++));
+            if (!node) continue;
+            if (TAxisContentItem* row = node->AxisContentItem())
+                if (row->AxisContentList() == rows) order.push_back(row);
+            if (node->SubDataListCount() > 0) walk.push_back({node->SubDataList(), 0});
+        }
+        std::unordered_map<const TAxisContentItem*, bool> placed;
+        placed.reserve(order.size());
+        for (TAxisContentItem* r : order) placed[r] = true;
+        for (TAxisContentItem* r : items)
+            if (!placed.count(r)) order.push_back(r);
+        if (order.size() == items.size()) ApplyRowOrder(rows, first, order);
+    }
+    RecalcExtents();
+}
+
+// Sorts the nodes of one list of the tree by the sort keys of their rows, then each node's
+// children. The list is reordered in one step; the rows are moved afterwards, all at once.
+void TxoGrid::ResortList(TxoDataList* aList, TAxisContentList* aRows, int aFirstRow) {
+    if (!aList) return;
+    std::vector<TAxisContentItem*> items;
+    std::vector<TxoDataEntity_GridTreeNode*> nodes;
+    for (int p = 0; p < aList->LoadedCount(); ++p) {
+        auto* node = dynamic_cast<TxoDataEntity_GridTreeNode*>(aList->GetLoaded(p));
+        if (!node) continue;
+        nodes.push_back(node);
+        if (TAxisContentItem* row = node->AxisContentItem())
+            if (row->AxisContentList() == aRows) items.push_back(row);
+    }
+    if (items.size() > 1 && items.size() == size_t(aList->Count())) {
+        InternalSortList(items);
+        std::unordered_map<const TxoDataEntity*, int> rank;
+        rank.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            if (auto* n = AxisContentItemToGridTreeNode(items[i])) rank[n] = int(i);
+        if (TxoListController* c = aList->ListController()) {
+            // The list's own stable sort with this order; the tree is not asked to move the
+            // rows node by node (they follow in one pass).
+            const TOnEntityCompare saved = c->OnSortCompare();
+            c->SetOnSortCompare([&rank](TxoDataEntity* a, TxoDataEntity* b) {
+                const auto ia = rank.find(a), ib = rank.find(b);
+                const int ra = ia == rank.end() ? 0 : ia->second, rb = ib == rank.end() ? 0 : ib->second;
+                return ra < rb ? -1 : ra > rb ? 1 : 0;
+            });
+            struct TRestore {
+                TxoListController* c;
+                const TOnEntityCompare& f;
+                ~TRestore() { c->SetOnSortCompare(f); }
+            } restore{c, saved};
+            aList->Sort(false);
+        }
+        nodes.clear();
+        for (int p = 0; p < aList->LoadedCount(); ++p)
+            if (auto* node = dynamic_cast<TxoDataEntity_GridTreeNode*>(aList->GetLoaded(p))) nodes.push_back(node);
+    }
+    for (TxoDataEntity_GridTreeNode* n : nodes)
+        if (n->SubDataListCount() > 0) ResortList(n->SubDataList(), aRows, aFirstRow);
+}
