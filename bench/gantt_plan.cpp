@@ -17,12 +17,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,9 +33,11 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // ---- the plan file ----------------------------------------------------------------------------
+enum class Kind : uint8_t { task, summary, milestone };
 struct Task {
     int id = 0, parent = 0;
-    std::string text, type;
+    std::string text;
+    Kind kind = Kind::task;
     TDateTime start = 0, end = 0;
 };
 struct Link {
@@ -157,7 +159,10 @@ private:
             if (k == "id") t.id = int(Number());
             else if (k == "parent") t.parent = int(Number());
             else if (k == "text") t.text = String();
-            else if (k == "type") t.type = String();
+            else if (k == "type") {
+                const std::string type = String();
+                t.kind = type == "milestone" ? Kind::milestone : type == "summary" ? Kind::summary : Kind::task;
+            }
             else if (k == "start") t.start = IsoDate(String());
             else if (k == "end") t.end = IsoDate(String());
             else Skip();
@@ -184,12 +189,22 @@ double PeakRssMb() {
 // ---- one plan -----------------------------------------------------------------------------------
 void RunPlan(const char* path) {
     auto t0 = Clock::now();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot open ") + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    const Plan plan = Reader(text).Read();
+    // The file's text lives only while it is parsed: the chart's memory is what is measured.
+    Plan plan;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error(std::string("cannot open ") + path);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (size < 0) throw std::runtime_error(std::string("cannot read ") + path);
+        std::string text(size_t(size), '\0');
+        in.seekg(0);
+        in.read(text.data(), size);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+        plan = Reader(text).Read();
+        plan.tasks.shrink_to_fit();
+        plan.links.shrink_to_fit();
+    }
     const double loadMs = MsSince(t0);
 
     auto form = std::make_unique<TForm>(nullptr);
@@ -239,12 +254,12 @@ void RunPlan(const char* path) {
         nodes[size_t(t.id)] = node;
         TxoDataEntity_Stint* it = g->AddStint(node, 0);
         it->SetStart(t.start);
-        if (t.type == "milestone") {
+        if (t.kind == Kind::milestone) {
             it->SetStop(t.start);
             it->SetStyle(stsRomb);
             it->SetFixedSize(13);
             it->SetColor(0x202020);
-        } else if (t.type == "summary") {
+        } else if (t.kind == Kind::summary) {
             it->SetStop(t.end);
             it->SetStyle(stsSpan);
             it->SetColor(0x404040);
@@ -287,8 +302,13 @@ void RunPlan(const char* path) {
     double sum = 0, worst = 0;
     int frames = 0;
     TScrollBar* bar = g->ScrollBarVertical();
-    for (int i = 0; i < 20; ++i) {
+    // XO_BENCH_FRAMES=n scrolls n pages instead (for profiling the frames); the figures are
+    // over the first 20 as always.
+    const int steps = std::getenv("XO_BENCH_FRAMES") ? std::max(20, std::atoi(std::getenv("XO_BENCH_FRAMES"))) : 20;
+    double frameCpu = 0;
+    for (int i = 0; i < steps; ++i) {
         auto f0 = Clock::now();
+        const double c0 = cpuMs();
         if (bar->Visible()) {
             int s = 0, len = 0;
             bar->ThumbExtent(s, len);
@@ -299,10 +319,13 @@ void RunPlan(const char* path) {
         xo::test::Pump();
         xo::test::Render(g, &shot);
         const double ms = MsSince(f0);
+        if (i >= 20) continue;
+        frameCpu += cpuMs() - c0;
         sum += ms;
         worst = std::max(worst, ms);
         ++frames;
     }
+    if (phases) std::fprintf(stderr, "  frame cpu  %8.2f ms\n", frames ? frameCpu / frames : 0.0);
     std::printf("{\"rows\":%zu,\"links\":%zu,\"load_ms\":%.1f,\"render_ms\":%.1f,\"scroll_frame_ms\":%.2f,"
                 "\"scroll_frame_ms_max\":%.2f,\"rss_mb\":%.1f,\"top_row\":%d}\n",
                 n, plan.links.size(), loadMs, renderMs, frames ? sum / frames : 0.0, worst, PeakRssMb(),
