@@ -430,6 +430,10 @@ public:
     void PossibleScroll(TScrollDirection direction) override;
     TxoGant_ComBasic* Gantt() const { return fGantt; }
 
+protected:
+    // The base's key handling, then the component's navigation between items.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+
 private:
     TxoGant_ComBasic* fGantt;
 };
@@ -472,6 +476,38 @@ using TOnRealignScrollbar =
     std::function<void(TxoGant_ComBasic* theGant, int Position, int Min, int Max, int PageSize, bool Enabled)>;
 using TOnUserDrawLinks = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Link* theDataEntity_Link,
                                             TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
+
+// ---- Mouse and keys on the Gantt area (xoGant_Mouse.cpp, xoGant_Drag.cpp, xoGant_Keys.cpp)
+// What a drag with the left button does. Scoped: the grid view has an unscoped mmNone of its own.
+enum class TGantMouseMoveMode : uint8_t { mmNone, mmMove, mmCopy, mmGrowLeft, mmGrowRight, mmDependency };
+// smDependency: the next press on an item starts drawing a dependency from it.
+enum TGantStickyMode : uint8_t { smNone, smDependency };
+// Which ways the chart scrolls by itself while an item is dragged near or past its edges.
+enum TTimeItemAutoScroll : uint8_t { ttiaHorzAndVert, ttiaHorz, ttiaVert, ttiaNone };
+class TSnapHandler;
+class TGraphHintWindow;
+class TTimer;
+namespace xo {
+struct TGantSnapFree {
+    void operator()(TSnapHandler* p) const;
+};
+struct TGantTimerFree {
+    void operator()(TTimer* p) const;
+};
+} // namespace xo
+// A selected item and its rectangle when a move or copy started.
+struct TDrawRect {
+    TRect Rect;
+    xo::TWatch<TxoDataEntity> DataEntity;
+};
+using TOnGantItemEvent = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity)>;
+// theObject none: times of a dragged outline; else the item's own times.
+using TOnHintInfo = std::function<void(TObject* theObject, TDateTime theStart, TDateTime theStop, TDateTime theLength)>;
+using TOnDependencyAction = std::function<void(TxoDataEntity_Stint* theFirst, TxoDataEntity_Stint* theSecond)>;
+using TOnTimeChangeRow = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Stint* theDataEntity, TGantRow* theRow,
+                                            TGantRow* theNewRow, TDateTime theStartDate, TDateTime theStopDate)>;
+// Answers the layer of the row that the arrow keys walk.
+using TOnKeyNavigateDataList = std::function<int(TxoGant_ComBasic* theGant, TGantRow* theGantRow)>;
 
 class TxoGant_ComBasic : public TCustomPanel {
 public:
@@ -687,6 +723,97 @@ public:
     void SetOnUserDrawLinks(TOnUserDrawLinks Value) { fOnUserDrawLinks = std::move(Value); }
     virtual TxoDataList* CreateLinkList();
 
+    // ---- mouse and keys on the Gantt area
+    // The handlers bound to the area's events.
+    void GantAreaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GantAreaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void GantAreaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GantAreaKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void OnGADblClick(TObject* Sender);
+    // Whether (X, Y) is on a grip of the item (3 pixels inside either end); rect gets the
+    // item's rectangle.
+    virtual bool InGrowArea(TxoDataEntity_Stint* theDataEntity, int X, int Y, bool& isLeft, TRect& rect);
+    // The inverted dotted outline of a dragged item on the area's screen (drawing it twice
+    // removes it); withHint raises OnHintInfo with its snapped times. A canvas of none draws
+    // on the screen.
+    virtual void DrawOutline(const TRect& rect, bool withHint, TCanvas* canvas = nullptr);
+    void UpdateMultiSelect(TxoDataEntity_Stint* theDataEntity, TShiftState Shift, bool isMouseDown);
+    // With no item at (X, Y), the item ending up to 5 pixels to the left (for its right grip).
+    void DoProximityCheck(TxoDataEntity_Stint*& theDataEntity, int X, int Y);
+    // Gives up the current drag without applying it; from OnGantAreaMouseDown it vetoes the
+    // drag that press started.
+    void MouseMoveModeCancel();
+    TGantMouseMoveMode GetMouseMoveMode() const { return fLocalmmMode; }
+    // Runs the area's key navigation with the key, then clears the active item.
+    void PerformGantAreaKeyfunction(uint16_t Key, TShiftState Shift);
+    TxoDataEntity_Stint* FindNeighbourClosest(TxoDataList* theList, TxoDataEntity_Stint* theDataEntity);
+    TxoDataEntity_Stint* FindNeighbourToRightLeft(TxoDataList* theList, TxoDataEntity_Stint* theDataEntity, bool toRight);
+    TxoDataEntity_Stint* FindNeighbourToUpDown(int theLayer, TxoDataEntity_Stint* theDataEntity, bool up);
+    void MakeSureActiveInView();
+    void MakeSureRowInView(TGantRow* theRow);
+    // Raise OnTimeCopy / OnTimeChangeRow; answer whether the event is assigned.
+    bool TimeCopy(TxoDataEntity_Stint* theDataEntity, TGantRow* theRow, TGantRow* theNewRow, TDateTime theStart,
+                  TDateTime theStop);
+    bool TimeMoveRow(TxoDataEntity_Stint* theDataEntity, TGantRow* theRow, TGantRow* theNewRow, TDateTime theStart,
+                     TDateTime theStop);
+    // Applies a move or copy of the snapshot by d pixels, the pointer being at point.
+    void HandleMoveOfSelected(TPoint point, TPoint d, bool copy);
+    // Applies a resize by d.x pixels.
+    void HandleGrow(TPoint d);
+    // Auto-scroll checks while dragging: the scaler steps past the left or right edge; the
+    // scroll timer runs near the top or bottom edge.
+    void DoScaleStartStopAdjust(int X);
+    void DoGridTopBotAdjust(int Y);
+    // The scroll timer's tick: the rows scroll one step in fScrollDir.
+    void OnVerticalScroll(TObject* Sender);
+    // The hint window's text for an item: start, stop and length on three lines.
+    void HintWantsNewText(TGraphHintWindow* theWindow, TObject* theObject);
+    TGraphHintWindow* Hint() const { return fHint; }
+    TSnapHandler* Snap() const { return fSnap.get(); }
+    TDateTime MouseDownDateTime() const { return fMouseDownDateTime; }
+    TPoint GantMousePosition() const { return fGantMousePosition; }
+    TPoint LastMouseUpPos() const { return fLastMouseUpPos; }
+    TxoDataEntity_Stint* MouseDownDataEntity() const { return fMouseDownDataEntity; }
+    // Whether move or resize feedback is on the screen now.
+    bool OutlineOnScreen() const { return fLocalEraseOutline; }
+    bool ScrollTimerRunning() const;
+    TGantStickyMode StickyMode() const { return fLocalStickyMode; }
+    void SetStickyMode(TGantStickyMode Value) { fLocalStickyMode = Value; }
+    TCursor CursorGantArea() const { return fCursorGantArea; }
+    void SetCursorGantArea(TCursor Value) { fCursorGantArea = Value; }
+    TTimeItemAutoScroll TimeItemAutoScroll() const { return fTimeItemAutoScroll; }
+    void SetTimeItemAutoScroll(TTimeItemAutoScroll Value) { fTimeItemAutoScroll = Value; }
+    bool StartDragWhenTimeMoveOutside() const { return fStartDragWhenTimeMoveOutside; }
+    void SetStartDragWhenTimeMoveOutside(bool Value) { fStartDragWhenTimeMoveOutside = Value; }
+    bool FavourMoveOverResizeOnSmallTimeItems() const { return fFavourMoveOverResizeOnSmallTimeItems; }
+    void SetFavourMoveOverResizeOnSmallTimeItems(bool Value) { fFavourMoveOverResizeOnSmallTimeItems = Value; }
+    bool MoveInTimeWhenMoveRow() const { return fMoveInTimeWhenMoveRow; }
+    void SetMoveInTimeWhenMoveRow(bool Value) { fMoveInTimeWhenMoveRow = Value; }
+    bool MoveOver12Then24() const { return fMoveOver12Then24; }
+    void SetMoveOver12Then24(bool Value) { fMoveOver12Then24 = Value; }
+    const TOnGantItemEvent& OnClickGantArea() const { return fOnClickGantArea; }
+    void SetOnClickGantArea(TOnGantItemEvent Value) { fOnClickGantArea = std::move(Value); }
+    const TOnGantItemEvent& OnRightClickGantArea() const { return fOnRightClickGantArea; }
+    void SetOnRightClickGantArea(TOnGantItemEvent Value) { fOnRightClickGantArea = std::move(Value); }
+    const TOnGantItemEvent& OnDblClickGantArea() const { return fOnDblClickGantArea; }
+    void SetOnDblClickGantArea(TOnGantItemEvent Value) { fOnDblClickGantArea = std::move(Value); }
+    const TOnHintInfo& OnHintInfo() const { return fOnHintInfo; }
+    void SetOnHintInfo(TOnHintInfo Value) { fOnHintInfo = std::move(Value); }
+    const TOnDependencyAction& OnDependencyAction() const { return fOnDependencyAction; }
+    void SetOnDependencyAction(TOnDependencyAction Value) { fOnDependencyAction = std::move(Value); }
+    const TOnTimeChangeRow& OnTimeChangeRow() const { return fOnTimeChangeRow; }
+    void SetOnTimeChangeRow(TOnTimeChangeRow Value) { fOnTimeChangeRow = std::move(Value); }
+    const TOnTimeChangeRow& OnTimeCopy() const { return fOnTimeCopy; }
+    void SetOnTimeCopy(TOnTimeChangeRow Value) { fOnTimeCopy = std::move(Value); }
+    const TOnKeyNavigateDataList& OnKeyNavigateDataList() const { return fOnKeyNavigateDataList; }
+    void SetOnKeyNavigateDataList(TOnKeyNavigateDataList Value) { fOnKeyNavigateDataList = std::move(Value); }
+    const TMouseEvent& OnGantAreaMouseDown() const { return fOnGantAreaMouseDown; }
+    void SetOnGantAreaMouseDown(TMouseEvent Value) { fOnGantAreaMouseDown = std::move(Value); }
+    const TMouseMoveEvent& OnGantAreaMouseMove() const { return fOnGantAreaMouseMove; }
+    void SetOnGantAreaMouseMove(TMouseMoveEvent Value) { fOnGantAreaMouseMove = std::move(Value); }
+    const TMouseEvent& OnGantAreaMouseUp() const { return fOnGantAreaMouseUp; }
+    void SetOnGantAreaMouseUp(TMouseEvent Value) { fOnGantAreaMouseUp = std::move(Value); }
+
     // ---- virtual factories (a descendant may override them)
     virtual TxoDateScaler* CreateDateScaler();
     virtual TGantTree* CreateTree();
@@ -826,6 +953,63 @@ private:
     // A row paused for lack of layout threads.
     void PauseCollisionDetectionRow();
     void StopListeningForLayoutThreads();
+
+    // Mouse and keys on the area. Made by InitializeInteraction (from Initialize); the unhook
+    // goes first at destruction, while everything it touches is still there.
+    void InitializeInteraction();
+    void RaiseHintInfo(TxoDataEntity_Stint* theDataEntity);
+    void EraseFeedback();
+    void DrawMoveOutlines();
+    void DrawDependencyBand();
+    void StopAutoScroll();
+    // The scaler stepped since the press: the pointer is over other times at the same pixel.
+    bool ScaleMovedSincePress() const;
+    void GoToNavigationTarget(TxoDataEntity_Stint* theTarget, TShiftState Shift, bool toggle);
+    TGantMouseMoveMode fLocalmmMode = TGantMouseMoveMode::mmNone;
+    TGantStickyMode fLocalStickyMode = smNone;
+    TPoint fLocalMouseDownStart;
+    TPoint fLocalMouseDownOffset;
+    bool fLocalEraseOutline = false;
+    TRect fLocalmmOrgRect;
+    TRect fLocalmmRect;
+    xo::TWatch<TxoDataEntity> fLocalmmDataEntity;
+    bool fDeferedSelection = false;
+    TPoint fLastMouseUpPos;
+    bool fMouseDown = false;
+    TDateTime fMouseDownDateTime = 0;
+    TDateTime fMouseDownScaleStart = 0;
+    TDateTime fMouseDownScaleStop = 0;
+    // The release found the row forbidding moves in time (HandleMoveOfSelected then keeps times).
+    bool fReleaseKeepsTime = false;
+    TPoint fGantMousePosition;
+    bool fMouseMoveModeCancelWasCalled = false;
+    std::vector<TDrawRect> fScrollabeMoveSnapShot;
+    bool fOnlyResizeRightDueToProximity = false;
+    TCursor fCursorGantArea = crArrow;
+    TTimeItemAutoScroll fTimeItemAutoScroll = ttiaHorzAndVert;
+    TScrollDirection fScrollDir = tsdDown;
+    bool fStartDragWhenTimeMoveOutside = false;
+    bool fFavourMoveOverResizeOnSmallTimeItems = false;
+    bool fMoveInTimeWhenMoveRow = false;
+    bool fMoveOver12Then24 = false;
+    TGraphHintWindow* fHint = nullptr;
+    std::unique_ptr<TSnapHandler, xo::TGantSnapFree> fSnap;
+    std::unique_ptr<TTimer, xo::TGantTimerFree> fScrollTimer;
+    TOnGantItemEvent fOnClickGantArea;
+    TOnGantItemEvent fOnRightClickGantArea;
+    TOnGantItemEvent fOnDblClickGantArea;
+    TOnHintInfo fOnHintInfo;
+    TOnDependencyAction fOnDependencyAction;
+    TOnTimeChangeRow fOnTimeChangeRow;
+    TOnTimeChangeRow fOnTimeCopy;
+    TOnKeyNavigateDataList fOnKeyNavigateDataList;
+    TMouseEvent fOnGantAreaMouseDown;
+    TMouseMoveEvent fOnGantAreaMouseMove;
+    TMouseEvent fOnGantAreaMouseUp;
+    struct TInteractionUnhook {
+        TxoGant_ComBasic* fGant;
+        ~TInteractionUnhook();
+    } fInteractionUnhook{this};
 };
 
 // The published form of the component.

@@ -171,6 +171,7 @@ void TxoGant_ComBasic::Initialize() {
     SetUseGridNotTree(false);
     fTree->SetVisible(true);
     HandleTreeAlign(this);
+    InitializeInteraction();
 }
 
 TxoGant_ComBasic::~TxoGant_ComBasic() {

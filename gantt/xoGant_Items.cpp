@@ -122,9 +122,11 @@ TGantRow* TxoGant_ComBasic::GetActiveGantRow() {
 }
 
 void TxoGant_ComBasic::SetActiveDataEntity(TxoDataEntity_Stint* Value) {
-    if (Value == fActiveDataEntity) return;
-    fActiveDataEntity = Value;
-    InvalidateGA();
+    if (Value != fActiveDataEntity) {
+        fActiveDataEntity = Value;
+        InvalidateGA();
+    }
+    RaiseHintInfo(Value);
 }
 
 void TxoGant_ComBasic::SetClassOfDataEntity_Stint(TxoDataEntityClass Value) {

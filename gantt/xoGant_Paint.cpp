@@ -62,6 +62,8 @@ void TxoGant_ComBasic::SetPyjamasColor(TColor Value) {
 void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     if (Destroying() || !fGA) return;
     ++fPaintCount;
+    // The paint replaces whatever feedback a drag drew on the screen.
+    if (!fGA->IsPrinting()) fLocalEraseOutline = false;
     if (!fUseGridNotTree && fTree) fTree->EnsureDisplayUpToDate();
     // Grid headers come with grid mode; without them the header height stays 0.
     const int headerHeight = 0;
