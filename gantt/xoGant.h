@@ -24,6 +24,7 @@
 #include "gantt/xoStintItemTexts.h"
 #include "model/xoDataEntityPack.h"
 #include "platform/plStdCtrls.h"
+#include "scaler/xoScaler.h"
 #include "tree/xoTree.h"
 
 #include <functional>
@@ -358,18 +359,26 @@ public:
     // Moves the current node to the previous (delta < 0) or next (delta > 0) visible node and
     // makes it the single selection; the top row becomes current when there is none.
     void Scroll(int delta);
+    // When the selected node changed since the last call: remember it (forgotten again when
+    // the node has no row) and tell the registered tab sheets (ChangeInTree).
+    void RefreshSelection();
 
 protected:
     void _InsertItem(TxoDataEntity* theDataEntity) override;
     void _DeleteItem(TxoDataEntity* theDataEntity) override;
     void _OnVisibleChanged(TxoDataEntity* theDataEntity) override;
     void WndProc(TMessage& Message) override;
+    // The tree's own handling, then the component hears of it.
+    void Change(TTreeNode* Node) override;
+    void Expand(TTreeNode* Node) override;
+    void Collapse(TTreeNode* Node) override;
 
 private:
     TxoGant_ComBasic* fGant;
     TScrollBar* fVertScrollExternal = nullptr;
     TScrollInfo fLastScrollInfo{};
     bool fVertScrolling = false;
+    TTreeNode* fLastSelected = nullptr;
 };
 
 // ---- Links ----------------------------------------------------------------------------------
@@ -508,6 +517,23 @@ using TOnTimeChangeRow = std::function<void(TxoGant_ComBasic* theGant, TxoDataEn
                                             TGantRow* theNewRow, TDateTime theStartDate, TDateTime theStopDate)>;
 // Answers the layer of the row that the arrow keys walk.
 using TOnKeyNavigateDataList = std::function<int(TxoGant_ComBasic* theGant, TGantRow* theGantRow)>;
+
+// ---- Tab sheets (xoGant_Tabs.cpp) ----------------------------------------------------------
+// The row of the tree's (or grid's) current node, none when there is none.
+using TChangeInTreeNotify = std::function<void(TGantRow* theGantRow)>;
+using TTabSheetChanging = std::function<void(TObject* Sender, bool& AllowChange)>;
+// A tab sheet added with AddTabSheet and its callbacks. TabSheet becomes none when the
+// sheet is freed before the component.
+class TMyContainer : public TObject {
+public:
+    TChangeInTreeNotify Notify;
+    TTabSheetChanging NotifyChanging;
+    TTabSheet* TabSheet = nullptr;
+    TNotifyEvent NotifyShow;
+    TNotifyEvent NotifyHide;
+};
+using TOnAlignNeed = std::function<void(TObject* caller, TDateTime theStart, TDateTime theStop, int theWidth)>;
+using TOnGridTopLeftChanged = std::function<void(TObject* Sender)>;
 
 class TxoGant_ComBasic : public TCustomPanel {
 public:
@@ -814,6 +840,139 @@ public:
     const TMouseEvent& OnGantAreaMouseUp() const { return fOnGantAreaMouseUp; }
     void SetOnGantAreaMouseUp(TMouseEvent Value) { fOnGantAreaMouseUp = std::move(Value); }
 
+    // ---- tab sheets (xoGant_Tabs.cpp)
+    TPageControl* PageControl() const { return fPageControl; }
+    TTabSheet* GantTabSheet() const { return fGantTabSheet; }
+    // On: scale and area (with the external scroll bar) move onto the sheet "Gant" of the page
+    // control, which shows; off: back onto the component, the page control hidden.
+    void SetTabSheetsONOFF(bool Value);
+    bool GetTabSheetsONOFF() const;
+    bool UseTabSheets() const { return GetTabSheetsONOFF(); }
+    void SetUseTabSheets(bool Value) { SetTabSheetsONOFF(Value); }
+    // Adds an application's sheet to the page control with its callbacks: NotifyChanging and
+    // thePageHide when the user leaves it, thePageShow when the user opens it, and
+    // theChangeInTreeNotify with the current row while the sheet is visible. Raises
+    // Exception for no sheet.
+    void AddTabSheet(TTabSheet* theTabSheet, TChangeInTreeNotify theChangeInTreeNotify,
+                     TTabSheetChanging theNotifyChanging, TNotifyEvent thePageShow, TNotifyEvent thePageHide);
+    int TabSheetRegistrationCount() const { return int(fTreeChangeNotifyList.size()); }
+    TMyContainer* TabSheetRegistration(int index) const;
+    // The page control's events.
+    void PageChange(TObject* Sender);
+    void PageChanging(TObject* Sender, bool& AllowChange);
+    // Tells every registration whose sheet is visible the row of the current node.
+    void ChangeInTree();
+
+    // ---- forwarded to the tree, the grid and the scaler (xoGant_Forward.cpp)
+    TColor ColorTree() const;
+    void SetColorTree(TColor Value);
+    TCursor DragCursorTree() const;
+    void SetDragCursorTree(TCursor Value);
+    TDragMode DragModeTree() const;
+    void SetDragModeTree(TDragMode Value);
+    TFont* FontTree() const;
+    void SetFontTree(TFont* Value);
+    TBorderStyle BorderStyleTree() const;
+    void SetBorderStyleTree(TBorderStyle Value);
+    bool HideSelectionTree() const;
+    void SetHideSelectionTree(bool Value);
+    bool HotTrackTree() const;
+    void SetHotTrackTree(bool Value);
+    int IndentTree() const;
+    void SetIndentTree(int Value);
+    bool ToolTipsTree() const;
+    void SetToolTipsTree(bool Value);
+    // Kept for the form; the tree does not expand by itself on selection.
+    bool AutoExpandTree() const { return fAutoExpandTree; }
+    void SetAutoExpandTree(bool Value) { fAutoExpandTree = Value; }
+    int AutoExpandLevelsTree() const;
+    void SetAutoExpandLevelsTree(int Value);
+    int MaxLevelsTree() const;
+    void SetMaxLevelsTree(int Value);
+    bool RightClickSelectTree() const;
+    void SetRightClickSelectTree(bool Value);
+    bool GridLinesTree() const;
+    void SetGridLinesTree(bool Value);
+    bool MultiSelectTree() const;
+    void SetMultiSelectTree(bool Value);
+    bool RowSelectTree() const;
+    void SetRowSelectTree(bool Value);
+    bool ShowButtonsTree() const;
+    void SetShowButtonsTree(bool Value);
+    bool ShowLinesTree() const;
+    void SetShowLinesTree(bool Value);
+    TCursor CursorTree() const;
+    void SetCursorTree(TCursor Value);
+    TComponent* PopupMenuTreeview() const;
+    void SetPopupMenuTreeview(TComponent* Value);
+    TComponent* PopupMenuGantArea() const;
+    void SetPopupMenuGantArea(TComponent* Value);
+    TComponent* PopupMenuScaler() const;
+    void SetPopupMenuScaler(TComponent* Value);
+    String DateFormat() const;
+    void SetDateFormat(const String& Value);
+    String TimeFormat() const;
+    void SetTimeFormat(const String& Value);
+    bool IndicatorOn() const;
+    void SetIndicatorOn(bool Value);
+    int PixelsForModeSwitch() const;
+    void SetPixelsForModeSwitch(int Value);
+    double ZoomFactor() const;
+    void SetZoomFactor(double Value);
+    int FirstDayOfWeekScaler() const;
+    void SetFirstDayOfWeekScaler(int Value);
+    TDateTime MinStart() const;
+    void SetMinStart(TDateTime Value);
+    TDateTime MaxStop() const;
+    void SetMaxStop(TDateTime Value);
+    double Scale() const;
+    void SetScale(double Value);
+    TColor ColorScaler() const;
+    // The scaler, the scale-and-area panel, the panels above tree and scroll bar, and the
+    // component itself.
+    void SetColorScaler(TColor Value);
+    TFont* FontScaler() const;
+    void SetFontScaler(TFont* Value);
+    TCursor CursorScaler() const;
+    void SetCursorScaler(TCursor Value);
+    TLookAndFeel LookAndFeel() const;
+    void SetLookAndFeel(TLookAndFeel Value);
+    TScrollButtons ScrollButtons() const;
+    void SetScrollButtons(TScrollButtons Value);
+    TxoHiddenHours HiddenHours() const;
+    void SetHiddenHours(TxoHiddenHours Value);
+    TxoHiddenDays HiddenDays() const;
+    void SetHiddenDays(TxoHiddenDays Value);
+    bool RescaleWithCtrl() const;
+    void SetRescaleWithCtrl(bool Value);
+    // Always 0.
+    int AcumDropOut() const { return 0; }
+    // Tree events, stored on the tree.
+    void SetOnTreeStartDrag(TStartDragEvent Value);
+    void SetOnTreeEndDrag(TEndDragEvent Value);
+    void SetOnTreeDragDrop(TDragDropEvent Value);
+    void SetOnTreeDragOver(TDragOverEvent Value);
+    void SetOnTreeMouseMove(TMouseMoveEvent Value);
+    void SetOnTreeMouseDown(TMouseEvent Value);
+    void SetOnContentChanged_Tree(TOnContentChanged Value);
+    void SetOnSelectionChanged_Tree(TOnSelectionChanged Value);
+    void SetOnDeleteItem_Tree(TOnDeleteItem Value);
+    void SetOnInsertItem_Tree(TOnInsertItem Value);
+    void SetOnValueChanged_Tree(TOnInfoPush Value);
+    void SetOnBeforeCanEditItem_Tree(TOnBeforeCanEditItem Value);
+    void SetOnChangeDataEntity_Tree(TOnInfoPush Value);
+    const TOnAlignNeed& OnAlignNeed() const { return fOnAlignNeed; }
+    void SetOnAlignNeed(TOnAlignNeed Value) { fOnAlignNeed = std::move(Value); }
+    // Begin/EndUpdate with a sender, for handlers of the platform's notify shape.
+    void BeginUpdateNotifyCompatible(TObject* Sender);
+    void EndUpdateNotifyCompatible(TObject* Sender);
+    // Widens the tree holder to the tree's horizontal extent when it has one.
+    void MakeSureAllVisibleInTree();
+    // Nodes the tree shows: every top-level node, and below it the visible children of
+    // expanded or not expanded nodes alike (hidden nodes and their subtrees are skipped).
+    int CountVisibleTreeViewItems(TGantTree* treeView);
+    int CountVisibleTreeNode(TxoDataEntity_Tree* node);
+
     // ---- virtual factories (a descendant may override them)
     virtual TxoDateScaler* CreateDateScaler();
     virtual TGantTree* CreateTree();
@@ -953,6 +1112,40 @@ private:
     // A row paused for lack of layout threads.
     void PauseCollisionDetectionRow();
     void StopListeningForLayoutThreads();
+
+    // Tab sheets and the page control (xoGant_Tabs.cpp).
+    void InitializeTabSheets();
+    void FreeTabSheetRegistrations();
+    // The panel above the tree gets the height that puts the tree's rows level with the area's.
+    void AlignPanelAboveTreeWithArea();
+    // OnAlignNeed with the scale's window and the tree width, unless inside SetScaleAndTree.
+    void RaiseAlignNeed();
+    // The grid's side of the forwarded properties (xoGant_GridMode.cpp); the getters answer
+    // false when there is no grid to ask.
+    void GridSetColor(TColor Value);
+    void GridSetDragCursor(TCursor Value);
+    void GridSetDragMode(TDragMode Value);
+    void GridSetBorderStyle(TBorderStyle Value);
+    void GridSetMultiSelect(bool Value);
+    bool GridGetRowSelect(bool& Value) const;
+    bool GridSetRowSelect(bool Value);
+    bool GridGetShowButtons() const;
+    void GridSetShowButtons(bool Value);
+    void GridSetShowLines(bool Value);
+    bool GridGetCursor(TCursor& Value) const;
+    void GridSetCursor(TCursor Value);
+    void GridSetPopupMenu(TComponent* Value);
+    TPageControl* fPageControl = nullptr;
+    TTabSheet* fGantTabSheet = nullptr;
+    std::vector<std::unique_ptr<TMyContainer>> fTreeChangeNotifyList;
+    bool fAutoExpandTree = false;
+    TOnAlignNeed fOnAlignNeed;
+
+protected:
+    // A registered tab sheet that is freed is forgotten by its registration.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
 
     // Mouse and keys on the area. Made by InitializeInteraction (from Initialize); the unhook
     // goes first at destruction, while everything it touches is still there.

@@ -168,6 +168,7 @@ void TxoGant_ComBasic::Initialize() {
     c->SetOnLoadItem([this](TxoDataEntity* e) { _OnVirtualLoad_Stint(e); });
     c->SetOnUnLoadItem([this](TxoDataEntity* e, bool& can) { _OnVirtualUnLoad_Stint(e, can); });
 
+    InitializeTabSheets();
     SetUseGridNotTree(false);
     fTree->SetVisible(true);
     HandleTreeAlign(this);
@@ -176,6 +177,7 @@ void TxoGant_ComBasic::Initialize() {
 
 TxoGant_ComBasic::~TxoGant_ComBasic() {
     fDestroying = true;
+    FreeTabSheetRegistrations();
     Destroying();
     StopListeningForLayoutThreads();
     // The list of all layers holds none of them: emptied first, the rows need not each look
@@ -348,6 +350,7 @@ void TxoGant_ComBasic::EndUpdate() {
 
 void TxoGant_ComBasic::ScaleChanged(TObject*) {
     if (Destroying()) return;
+    RaiseAlignNeed();
     if (fOnScalerChange) {
         const TDateTime s = fDateScaler->Start(), e = fDateScaler->Stop();
         fOnScalerChange(this, s, e);
@@ -363,6 +366,7 @@ void TxoGant_ComBasic::GantAreaWheelScroll(TWMMouseWheel& Message) {
 
 void TxoGant_ComBasic::HandleTreeAlign(TObject*) {
     if (Destroying() || !fTree || !fPanelAboveTree) return;
+    RaiseAlignNeed();
     fTree->ExternalScrollOutOfDate();
     InvalidateGA();
 }
