@@ -1,4 +1,4 @@
-#include "design/xoRegister.h"
+#include "design/xoRegStuff.h"
 
 // The runtime library has no designer to register with.
 void Register() {}
