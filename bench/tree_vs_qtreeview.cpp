@@ -7,6 +7,7 @@
 //
 //   bench_tree_vs_qtreeview              10,000 and 100,000 entities, then the micro benchmarks
 //   bench_tree_vs_qtreeview --million    also 1,000,000 entities (takes a while)
+//   bench_tree_vs_qtreeview --no-table   only the micro benchmarks
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
 #include "platform/plTestInput.h"
@@ -214,6 +215,18 @@ void RunQt(int n, double* ms) {
     view.setModel(nullptr);
 }
 
+// Profiling one step: with XO_PERF_STEP=k and XO_PERF_CTL naming the control fifo of
+// `perf record -D -1 --control=fifo:CTL`, the profile is switched on for step k only.
+void PerfSwitch(int aStep, bool aOn) {
+    const char* step = std::getenv("XO_PERF_STEP");
+    const char* ctl = std::getenv("XO_PERF_CTL");
+    if (!step || !ctl || std::atoi(step) != aStep) return;
+    if (FILE* f = std::fopen(ctl, "w")) {
+        std::fputs(aOn ? "enable\n" : "disable\n", f);
+        std::fclose(f);
+    }
+}
+
 // ---- Our side -------------------------------------------------------------------------------
 void RunOurs(int n, double* ms) {
     std::vector<TGenNode> gen = Generate(n);
@@ -230,6 +243,7 @@ void RunOurs(int n, double* ms) {
         xo::test::Render(tree, &image);
     };
 
+    PerfSwitch(0, true);
     double t = NowMs();
     {
         std::vector<TxoDataEntity_Tree*> entities(gen.size());
@@ -240,34 +254,46 @@ void RunOurs(int n, double* ms) {
         }
     }
     ms[0] = NowMs() - t;
+    PerfSwitch(0, false);
 
+    PerfSwitch(1, true);
     t = NowMs();
     paint();
     ms[1] = NowMs() - t;
+    PerfSwitch(1, false);
 
+    PerfSwitch(2, true);
     t = NowMs();
     tree->ExpandLevels(kLevels);
     paint();
     ms[2] = NowMs() - t;
+    PerfSwitch(2, false);
 
     TxoDataEntity_Tree* row2 = tree->GetDataEntityFromRow(2);
     TxoDataEntity_Tree* row3 = tree->GetDataEntityFromRow(3);
+    PerfSwitch(3, true);
     t = NowMs();
     row3->SetText("Changed");
     paint();
     ms[3] = NowMs() - t;
+    PerfSwitch(3, false);
 
+    PerfSwitch(4, true);
     t = NowMs();
     TxoDataEntity_Tree* added = tree->InsertDataEntity(row2, 0);
     added->SetText("Inserted");
     paint();
     ms[4] = NowMs() - t;
+    PerfSwitch(4, false);
 
+    PerfSwitch(5, true);
     t = NowMs();
     tree->RemoveDataEntity(added);
     paint();
     ms[5] = NowMs() - t;
-    form.reset();
+    PerfSwitch(5, false);
+    // The process ends without tearing down (_Exit): a profile of it shows only the steps.
+    (void)form.release();
 }
 
 int RunChild(const char* side, int n, int argc, char** argv) {
@@ -361,7 +387,7 @@ void Table(const char* self, const std::vector<int>& sizes) {
 struct TOursInProcess {
     std::unique_ptr<TForm> form;
     TxoTree* tree = nullptr;
-    explicit TOursInProcess(int n) {
+    explicit TOursInProcess(int n, bool expand = true) {
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, kWidth, kHeight);
         tree = new TxoTree(form.get());
@@ -374,10 +400,39 @@ struct TOursInProcess {
             entities[i] = tree->AddDataEntity(gen[i].parent < 0 ? nullptr : entities[size_t(gen[i].parent)]);
             entities[i]->SetText(TextOf(int(i)));
         }
+        if (!expand) return;
         tree->ExpandLevels(kLevels);
         tree->Repaint();
     }
 };
+
+// Building the tree and the first paint, collapsed.
+void BM_BuildAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        TOursInProcess fx(int(state.range(0)), false);
+        fx.tree->Repaint();
+        state.PauseTiming();
+        fx.form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Expanding every level, then a paint (collapsing again is not timed).
+void BM_ExpandAllAndPaint(benchmark::State& state) {
+    TOursInProcess fx(int(state.range(0)), false);
+    fx.tree->Repaint();
+    for (auto _ : state) {
+        fx.tree->ExpandLevels(kLevels);
+        fx.tree->Repaint();
+        state.PauseTiming();
+        for (int i = 0; i < fx.tree->RootDataEntities()->LoadedCount(); ++i)
+            static_cast<TxoDataEntity_Tree*>(fx.tree->RootDataEntities()->GetLoaded(i))->SetExpanded(false);
+        fx.tree->Repaint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExpandAllAndPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Insert a row under a row in view and remove it again, each followed by a paint.
 void BM_InsertRemoveAndPaint(benchmark::State& state) {
@@ -391,7 +446,7 @@ void BM_InsertRemoveAndPaint(benchmark::State& state) {
         fx.tree->Repaint();
     }
 }
-BENCHMARK(BM_InsertRemoveAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertRemoveAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The text of a row in view, then a paint.
 void BM_TextAndPaint(benchmark::State& state) {
@@ -403,24 +458,26 @@ void BM_TextAndPaint(benchmark::State& state) {
         fx.tree->Repaint();
     }
 }
-BENCHMARK(BM_TextAndPaint)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], std::atoi(argv[3]), argc, argv);
-    bool million = false;
+    bool million = false, table = true;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--million") == 0)
             million = true;
+        else if (std::strcmp(argv[i], "--no-table") == 0)
+            table = false;
         else
             rest.push_back(argv[i]);
     }
     std::vector<int> sizes{10000, 100000};
     if (million) sizes.push_back(1000000);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    Table(self.c_str(), sizes);
+    if (table) Table(self.c_str(), sizes);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int n = int(rest.size());
     TApplication::Initialize(n, rest.data());

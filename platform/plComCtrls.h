@@ -30,6 +30,8 @@ class TCustomTreeView;
 namespace xo {
 struct TTreeViewImpl;
 struct TTreeViewAccess;
+struct TRowBlock;
+class TTreeRows;
 } // namespace xo
 
 // ---- Messages, styles and notifications -----------------------------------------------------
@@ -311,6 +313,7 @@ private:
     friend class TTreeNodes;
     friend class TCustomTreeView;
     friend struct xo::TTreeViewAccess;
+    friend class xo::TTreeRows;
 
     // The children of a node or the roots of a tree.
     struct TChildren {
@@ -328,9 +331,8 @@ private:
     void BeforeDestruction();
     void Changed(bool aResize);
     // Sorts a sibling list stably; aSorted gets the new order. Answers whether it changed.
-    static bool
-    SortChildren(TChildren& aList, const TTVCompare& aProc,
-                 std::vector<TTreeNode*>& aSorted); // repaint (and, with aResize, remeasure) the node's row
+    static bool SortChildren(TTreeNode* aParent, TChildren& aList, const TTVCompare& aProc,
+                             std::vector<TTreeNode*>& aSorted);
 
     TTreeNodes* fOwner;
     TTreeNode* fParent = nullptr;
@@ -351,7 +353,10 @@ private:
     mutable int fIndex = 0;
     mutable unsigned fIndexStamp = 0;
     mutable int fAbsIndex = -1;
-    int fRow = -1;       // row in the tree's rows while they are up to date
+    // Place among the tree's rows (see TTreeRows): valid while fRowGen is the rows' generation.
+    xo::TRowBlock* fRowBlock = nullptr;
+    int fRowPos = 0;
+    unsigned fRowGen = 0;
     int fTextWidth = -1; // in the tree's font; -1: not measured
 };
 
@@ -599,6 +604,24 @@ private:
         int textRight;    // right of the text rectangle
     };
     void InvalidateRows();
+    // The rows follow each change of the nodes: a node linked or about to be unlinked, a
+    // node's children shown (expanded, re-sorted) or about to be hidden. A burst of changes
+    // between two layouts leaves the rows to be built afresh once.
+    void RowsJoined(TTreeNode* Node);
+    void RowsLeaving(TTreeNode* Node);
+    void RowsChildrenShown(TTreeNode* Parent);
+    void RowsChildrenHiding(TTreeNode* Parent, bool aKeepExtent);
+    bool RowsIncremental();
+    void RowsChanged();
+    // The extent after rows with these nodes (and their shown descendants) left: it shrinks
+    // only when one of them could have been the widest.
+    void ExtentAfterRemoval(TTreeNode* Node, bool aChildrenOnly);
+    // The node's measured width is about to shrink or be measured again.
+    void WidthDropping(TTreeNode* Node);
+    int RowCount();
+    TTreeNode* RowNode(int Row);
+    // What every row's width has besides its indent and its text.
+    int RowFixedWidth();
     // A row's text width changed: the extent grows to the rows in view (it shrinks at the next
     // change of the rows), without measuring every row again.
     void InvalidateExtent();
@@ -658,10 +681,8 @@ private:
     TTreeNode* fTopNode = nullptr; // node of the top row (the vertical position)
     int fTopRow = 0;               // its row while the rows are up to date
     int fHorzPos = 0;              // horizontal position in pixels
-    std::vector<TTreeNode*> fRows; // the visible nodes, while fRowsValid
-    bool fRowsValid = false;
+    bool fRowsValid = false; // the rows did not change since the last layout
     bool fExtentValid = false;
-    bool fExtentGrowOnly = false; // while !fExtentValid: only widths of rows in view changed
     int fExtent = 0; // widest row, in pixels from the left edge at position 0
     bool fLayingOut = false;
     bool fLayoutReady = false;  // the view is fully constructed (CreateParams may be asked)

@@ -17,21 +17,26 @@ constexpr int kLinePixels = 8; // one horizontal line step
 
 // ---- Out of date ----------------------------------------------------------------------------
 void TCustomTreeView::InvalidateRows() {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    im.rowsCurrent = false;
+    im.rows.Reset();
+    RowsChanged();
+}
+
+void TCustomTreeView::RowsChanged() {
     fRowsValid = false;
     fExtentValid = false;
-    fExtentGrowOnly = false;
     NeedRepaint();
 }
 
 void TCustomTreeView::InvalidateExtent() {
-    if (fExtentValid) fExtentGrowOnly = true;
     fExtentValid = false;
     NeedRepaint();
 }
 
 void TCustomTreeView::InvalidateWholeExtent() {
     fExtentValid = false;
-    fExtentGrowOnly = false;
+    fTreeImpl->extentFull = true;
     NeedRepaint();
 }
 
@@ -48,18 +53,32 @@ void TCustomTreeView::RequestRepaint() {
 }
 
 // ---- Rows -----------------------------------------------------------------------------------
-void TCustomTreeView::RebuildRows() {
-    fRows.clear();
-    // The same walk finds the widest row measured so far (the extent then only grows to the
-    // rows in view, which EnsureLayout measures): one pass over the nodes instead of two.
+namespace {
+// The last row of a node's shown subtree.
+TTreeNode* LastShown(TTreeNode* n) {
+    while (n->Expanded() && n->GetLastChild())
+        n = n->GetLastChild();
+    return n;
+}
+} // namespace
+
+int TCustomTreeView::RowFixedWidth() {
     int fixed = kLeftMargin + ((Style() & TVS_LINESATROOT) ? fIndent : 0) + 2 * kTextPad;
     if (fStateImages) fixed += fStateImages->Width() + kImageGap;
     if (fImages) fixed += fImages->Width() + kImageGap;
+    return fixed;
+}
+
+// Every visible node, depth first; the same walk finds the widest row measured so far (the
+// extent then only grows to the rows in view, which EnsureLayout measures).
+void TCustomTreeView::RebuildRows() {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    im.rows.Reset();
+    const int fixed = RowFixedWidth();
     int extent = 0;
     int depth = 0;
     for (TTreeNode* n = fItems->fRoots.first; n;) {
-        n->fRow = int(fRows.size());
-        fRows.push_back(n);
+        im.rows.Append(n);
         if (n->fTextWidth >= 0) extent = std::max(extent, fixed + depth * fIndent + n->fTextWidth);
         if (n->fExpanded && n->fChildren.first) {
             n = n->fChildren.first;
@@ -72,10 +91,157 @@ void TCustomTreeView::RebuildRows() {
         }
         if (n) n = n->fNext;
     }
-    fRowsValid = true;
+    im.rowsCurrent = true;
+    im.extentFull = false;
     fExtent = extent + kLeftMargin;
     fExtentValid = false;
-    fExtentGrowOnly = true;
+}
+
+bool TCustomTreeView::RowsIncremental() {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (!im.rowsCurrent) {
+        RowsChanged();
+        return false;
+    }
+    // Each change costs up to a block and a pass over the blocks; a burst of them between two
+    // layouts costs no more than building the rows once.
+    if (++im.rowChanges > 8 + im.rows.Count() / 2048) {
+        InvalidateRows();
+        return false;
+    }
+    return true;
+}
+
+// Appends aNode's shown subtree (aNode at aDepth) to aOut; answers its widest measured row.
+static int CollectShown(TTreeNode* aNode, int aDepth, int aFixed, int aIndent, std::vector<TTreeNode*>& aOut) {
+    int widest = 0;
+    int depth = aDepth;
+    for (TTreeNode* n = aNode; n;) {
+        aOut.push_back(n);
+        const int w = xo::TTreeViewAccess::TextWidthCache(n);
+        if (w >= 0) widest = std::max(widest, aFixed + depth * aIndent + w);
+        if (n->Expanded() && n->getFirstChild()) {
+            n = n->getFirstChild();
+            ++depth;
+            continue;
+        }
+        while (n != aNode && !n->GetNextSibling()) {
+            n = n->Parent();
+            --depth;
+        }
+        n = n == aNode ? nullptr : n->GetNextSibling();
+    }
+    return widest;
+}
+
+void TCustomTreeView::RowsJoined(TTreeNode* Node) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    TTreeNode* p = Node->fParent;
+    if (im.rowsCurrent && p && !(p->fExpanded && im.rows.Contains(p))) {
+        NeedRepaint(); // the parent's button may have changed
+        return;
+    }
+    if (!RowsIncremental()) return;
+    const int at = Node->fPrev ? im.rows.RowOf(LastShown(Node->fPrev)) + 1 : p ? im.rows.RowOf(p) + 1 : 0;
+    std::vector<TTreeNode*> nodes;
+    const int widest = CollectShown(Node, Node->Level(), RowFixedWidth(), fIndent, nodes);
+    im.rows.Insert(at, nodes);
+    if (widest > 0) fExtent = std::max(fExtent, widest + kLeftMargin);
+    RowsChanged();
+}
+
+void TCustomTreeView::RowsLeaving(TTreeNode* Node) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (im.rowsCurrent && !im.rows.Contains(Node)) {
+        NeedRepaint();
+        return;
+    }
+    if (!RowsIncremental()) return;
+    const int first = im.rows.RowOf(Node);
+    const int last = im.rows.RowOf(LastShown(Node));
+    ExtentAfterRemoval(Node, false);
+    im.rows.Erase(first, last - first + 1);
+    RowsChanged();
+}
+
+void TCustomTreeView::RowsChildrenShown(TTreeNode* Parent) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (im.rowsCurrent && Parent && !(Parent->fExpanded && im.rows.Contains(Parent))) {
+        NeedRepaint();
+        return;
+    }
+    TTreeNode* first = Parent ? Parent->fChildren.first : fItems->fRoots.first;
+    if (!first) {
+        NeedRepaint();
+        return;
+    }
+    if (!RowsIncremental()) return;
+    const int at = Parent ? im.rows.RowOf(Parent) + 1 : 0;
+    const int fixed = RowFixedWidth();
+    const int depth = Parent ? Parent->Level() + 1 : 0;
+    std::vector<TTreeNode*> nodes;
+    int widest = 0;
+    for (TTreeNode* c = first; c; c = c->fNext)
+        widest = std::max(widest, CollectShown(c, depth, fixed, fIndent, nodes));
+    im.rows.Insert(at, nodes);
+    if (widest > 0) fExtent = std::max(fExtent, widest + kLeftMargin);
+    RowsChanged();
+}
+
+void TCustomTreeView::RowsChildrenHiding(TTreeNode* Parent, bool aKeepExtent) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (im.rowsCurrent && Parent && !(Parent->fExpanded && im.rows.Contains(Parent))) return;
+    TTreeNode* last = Parent ? Parent->fChildren.last : fItems->fRoots.last;
+    if (!last) return;
+    if (!RowsIncremental()) return;
+    const int from = Parent ? im.rows.RowOf(Parent) + 1 : 0;
+    const int to = im.rows.RowOf(LastShown(last));
+    if (!aKeepExtent && Parent) ExtentAfterRemoval(Parent, true);
+    im.rows.Erase(from, to - from + 1);
+    RowsChanged();
+}
+
+void TCustomTreeView::ExtentAfterRemoval(TTreeNode* Node, bool aChildrenOnly) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (im.extentFull) return;
+    const int fixed = RowFixedWidth();
+    const int depth = Node->Level();
+    // Only the rows measured so far count; one of them as wide as the extent may have been
+    // the widest.
+    auto widest = [&](TTreeNode* n, int d) {
+        std::vector<TTreeNode*> nodes;
+        return CollectShown(n, d, fixed, fIndent, nodes);
+    };
+    int w = 0;
+    if (aChildrenOnly) {
+        for (TTreeNode* c = Node->fChildren.first; c; c = c->fNext)
+            w = std::max(w, widest(c, depth + 1));
+    } else {
+        w = widest(Node, depth);
+    }
+    if (w > 0 && w + kLeftMargin >= fExtent) {
+        im.extentFull = true;
+        fExtentValid = false;
+    }
+}
+
+void TCustomTreeView::WidthDropping(TTreeNode* Node) {
+    xo::TTreeViewImpl& im = *fTreeImpl;
+    if (im.extentFull || Node->fTextWidth < 0 || !im.rowsCurrent || !im.rows.Contains(Node)) return;
+    if (RowFixedWidth() + Node->Level() * fIndent + Node->fTextWidth + kLeftMargin >= fExtent) {
+        im.extentFull = true;
+        fExtentValid = false;
+    }
+}
+
+int TCustomTreeView::RowCount() {
+    EnsureLayout();
+    return fTreeImpl->rows.Count();
+}
+
+TTreeNode* TCustomTreeView::RowNode(int Row) {
+    EnsureLayout();
+    return fTreeImpl->rows.At(Row);
 }
 
 int TCustomTreeView::TextWidthOf(TTreeNode* Node) {
@@ -122,28 +288,25 @@ int TCustomTreeView::PageRows() const {
 }
 
 int TCustomTreeView::MaxTopRow() const {
-    return std::max(0, int(fRows.size()) - std::max(1, PageRows()));
+    return std::max(0, fTreeImpl->rows.Count() - std::max(1, PageRows()));
 }
 
 int TCustomTreeView::RowOf(const TTreeNode* Node) {
     if (!Node || Node->fOwner != fItems.get() || !Node->IsVisible()) return -1;
     EnsureLayout();
-    return Node->fRow;
+    return fTreeImpl->rows.RowOf(Node);
 }
 
 int TCustomTreeView::VisibleRowCount() {
-    EnsureLayout();
-    return int(fRows.size());
+    return RowCount();
 }
 
 TTreeNode* TCustomTreeView::FirstRowNode() {
-    EnsureLayout();
-    return fRows.empty() ? nullptr : fRows.front();
+    return RowNode(0);
 }
 
 TTreeNode* TCustomTreeView::LastRowNode() {
-    EnsureLayout();
-    return fRows.empty() ? nullptr : fRows.back();
+    return RowNode(RowCount() - 1);
 }
 
 int TCustomTreeView::NonClientInset() const {
@@ -165,46 +328,42 @@ void TCustomTreeView::EnsureLayout() {
     if (fLayingOut) return;
     fLayingOut = true;
     fLayoutReady = true;
-    if (!fRowsValid) RebuildRows();
+    xo::TTreeViewImpl& rim = *fTreeImpl;
+    if (!rim.rowsCurrent) RebuildRows();
+    fRowsValid = true;
+    rim.rowChanges = 0;
     if (!fExtentValid) {
         // The widest row whose text has been measured: the rows of the page from the top row
         // are measured now, others when they are painted. (Measuring every row's text shapes
         // every string of a large tree for a scroll range; a row out of view counts once it
-        // has been seen.) Levels follow from the depth-first order of the rows.
-        const int rowCount = int(fRows.size());
-        const int firstRow = std::clamp(fTopNode && fTopNode->fRow < rowCount && fRows[size_t(fTopNode->fRow)] == fTopNode
-                                            ? fTopNode->fRow
-                                            : fTopRow,
-                                        0, std::max(0, rowCount - 1));
+        // has been seen.)
+        const int rowCount = rim.rows.Count();
+        const int topRow = fTopNode ? rim.rows.RowOf(fTopNode) : -1;
+        const int firstRow = std::clamp(topRow >= 0 ? topRow : fTopRow, 0, std::max(0, rowCount - 1));
         const int pageEnd = std::min(rowCount, firstRow + Height() / std::max(1, ItemHeight()) + 2);
-        for (int i = firstRow; i < pageEnd; ++i)
-            TextWidthOf(fRows[size_t(i)]);
-        if (fExtentGrowOnly) {
-            // Only widths of rows in view changed: the extent grows to them.
-            int saved = fHorzPos;
-            fHorzPos = 0;
-            int extent = fExtent - kLeftMargin;
-            for (int i = firstRow; i < pageEnd; ++i)
-                extent = std::max(extent, GeometryOf(fRows[size_t(i)]).textRight);
-            fHorzPos = saved;
-            fExtent = extent + kLeftMargin;
+        int saved = fHorzPos;
+        fHorzPos = 0;
+        int extent = fExtent - kLeftMargin;
+        for (int i = firstRow; i < pageEnd; ++i) {
+            TTreeNode* n = rim.rows.At(i);
+            TextWidthOf(n);
+            extent = std::max(extent, GeometryOf(n).textRight);
         }
-        int fixed = kLeftMargin + ((Style() & TVS_LINESATROOT) ? fIndent : 0) + 2 * kTextPad;
-        if (fStateImages) fixed += fStateImages->Width() + kImageGap;
-        if (fImages) fixed += fImages->Width() + kImageGap;
-        int extent = 0;
-        std::vector<TTreeNode*> path; // the ancestors of the current row
-        for (size_t i = 0; !fExtentGrowOnly && i < fRows.size(); ++i) {
-            TTreeNode* n = fRows[i];
-            while (!path.empty() && path.back() != n->fParent)
-                path.pop_back();
-            if (n->fTextWidth >= 0)
-                extent = std::max(extent, fixed + int(path.size()) * fIndent + n->fTextWidth);
-            path.push_back(n);
+        fHorzPos = saved;
+        fExtent = extent + kLeftMargin;
+        if (rim.extentFull) {
+            // Every measured row again (after a change of the geometry, or when the widest
+            // row may have gone).
+            const int fixed = RowFixedWidth();
+            int widest = 0;
+            for (TTreeNode* r = fItems->fRoots.first; r; r = r->fNext) {
+                std::vector<TTreeNode*> nodes;
+                widest = std::max(widest, CollectShown(r, 0, fixed, fIndent, nodes));
+            }
+            fExtent = widest + kLeftMargin;
+            rim.extentFull = false;
         }
-        if (!fExtentGrowOnly) fExtent = extent + kLeftMargin;
         fExtentValid = true;
-        fExtentGrowOnly = false;
     }
     const int nc = NonClientInset();
     const int width = std::max(0, Width() - 2 * nc);
@@ -214,7 +373,7 @@ void TCustomTreeView::EnsureLayout() {
     const uint32_t style = Style();
     const bool allowV = !fVertBarHidden && (style & WS_VSCROLL);
     const bool allowH = !fHorzBarHidden && (style & WS_HSCROLL);
-    const int rows = int(fRows.size());
+    const int rows = rim.rows.Count();
     bool needV = false, needH = false;
     int cw = width, ch = height;
     for (int pass = 0; pass < 2; ++pass) {
@@ -238,11 +397,12 @@ void TCustomTreeView::EnsureLayout() {
             p = p->fParent;
         fTopNode = p;
     }
-    int top = fTopNode ? fTopNode->fRow : fTopRow;
+    int top = fTopNode ? rim.rows.RowOf(fTopNode) : fTopRow;
+    if (top < 0) top = fTopRow;
     top = std::clamp(top, 0, MaxTopRow());
     if (top != fTopRow) NeedRepaint();
     fTopRow = top;
-    fTopNode = fRows.empty() ? nullptr : fRows[size_t(top)];
+    fTopNode = rim.rows.At(top);
     int horz = std::clamp(fHorzPos, 0, std::max(0, fExtent - fClientWidth));
     if (horz != fHorzPos) {
         fHorzPos = horz;
@@ -257,7 +417,7 @@ void TCustomTreeView::SetTopRow(int Row) {
     Row = std::clamp(Row, 0, MaxTopRow());
     if (Row == fTopRow) return;
     fTopRow = Row;
-    fTopNode = fRows.empty() ? nullptr : fRows[size_t(Row)];
+    fTopNode = fTreeImpl->rows.At(Row);
     NeedRepaint();
     ApplyScrollBars();
 }
@@ -285,8 +445,7 @@ void TCustomTreeView::ScrollIntoView(TTreeNode* Node) {
 TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) {
     EnsureLayout();
     if (X < 0 || Y < 0 || X >= fClientWidth || Y >= fClientHeight) return nullptr;
-    size_t row = size_t(fTopRow + Y / std::max(1, ItemHeight()));
-    return row < fRows.size() ? fRows[row] : nullptr;
+    return fTreeImpl->rows.At(fTopRow + Y / std::max(1, ItemHeight()));
 }
 
 THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
@@ -321,7 +480,7 @@ bool TCustomTreeView::ReadScrollInfo(int BarFlag, TScrollInfo& Info) {
     TScrollInfo r;
     const xo::TTreeViewImpl& im = *fTreeImpl;
     if (BarFlag == SB_VERT) {
-        int rows = int(fRows.size());
+        int rows = fTreeImpl->rows.Count();
         int page = PageRows();
         if (rows > page && rows > 0) {
             r.nMax = rows - 1;

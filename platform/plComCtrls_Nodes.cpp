@@ -80,6 +80,7 @@ TTreeNode::TChildren& TTreeNode::SiblingList() const {
 }
 
 void TTreeNode::Unlink() {
+    if (TCustomTreeView* tv = TreeView()) tv->RowsLeaving(this);
     TChildren& list = SiblingList();
     if (fPrev)
         fPrev->fNext = fNext;
@@ -111,6 +112,7 @@ void TTreeNode::LinkBefore(TTreeNode* aParent, TTreeNode* aNext) {
     ++list.count;
     list.stamp = NextStamp();
     fLinked = true;
+    if (TCustomTreeView* tv = TreeView()) tv->RowsJoined(this);
 }
 
 void TTreeNode::MarkSubtreeDeleting() {
@@ -136,6 +138,8 @@ void TTreeNode::Changed(bool aResize) {
 
 void TTreeNode::SetText(const String& Value) {
     if (Value != fText) {
+        if (fTextWidth >= 0)
+            if (TCustomTreeView* tv = TreeView()) tv->WidthDropping(this);
         fText = Value;
         fTextWidth = -1;
         Changed(true);
@@ -427,7 +431,8 @@ int CompareTextNoCase(const String& a, const String& b) {
 }
 } // namespace
 
-bool TTreeNode::SortChildren(TChildren& aList, const TTVCompare& aProc, std::vector<TTreeNode*>& aSorted) {
+bool TTreeNode::SortChildren(TTreeNode* aParent, TChildren& aList, const TTVCompare& aProc,
+                             std::vector<TTreeNode*>& aSorted) {
     std::vector<TTreeNode*> nodes;
     nodes.reserve(size_t(aList.count));
     for (TTreeNode* n = aList.first; n; n = n->fNext)
@@ -435,6 +440,9 @@ bool TTreeNode::SortChildren(TChildren& aList, const TTVCompare& aProc, std::vec
     aSorted = nodes;
     SafeStableSort(aSorted, [&aProc](TTreeNode* a, TTreeNode* b) { return aProc(a, b) < 0; });
     if (aSorted == nodes) return false;
+    // The children's rows leave while they are relinked, and come back in the new order.
+    TCustomTreeView* tv = aList.first ? aList.first->TreeView() : nullptr;
+    if (tv) tv->RowsChildrenHiding(aParent, true);
     TTreeNode* prev = nullptr;
     for (TTreeNode* n : aSorted) {
         n->fPrev = prev;
@@ -445,13 +453,14 @@ bool TTreeNode::SortChildren(TChildren& aList, const TTVCompare& aProc, std::vec
     aList.first = aSorted.empty() ? nullptr : aSorted.front();
     aList.last = prev;
     aList.stamp = NextStamp();
+    if (tv) tv->RowsChildrenShown(aParent);
     return true;
 }
 
 bool TTreeNode::CustomSort(const TTVCompare& SortProc, bool Recurse) {
     if (!SortProc || fDeleting) return false;
     std::vector<TTreeNode*> sorted;
-    if (SortChildren(fChildren, SortProc, sorted)) fOwner->StructureChanged();
+    if (SortChildren(this, fChildren, SortProc, sorted)) fOwner->StructureChanged();
     TCustomTreeView* tv = TreeView();
     if (Recurse && tv) {
         for (TTreeNode* n : sorted) {
@@ -492,8 +501,7 @@ void TTreeNodes::EnsureAbsolute() const {
 }
 
 void TTreeNodes::StructureChanged() {
-    fAbsoluteValid = false;
-    if (fOwner) fOwner->InvalidateRows();
+    fAbsoluteValid = false; // the rows follow each link and unlink themselves
 }
 
 TTreeNode* TTreeNodes::InternalAdd(TTreeNode* aParent, TTreeNode* aNext, const String& S, void* Ptr) {
@@ -563,7 +571,7 @@ void TTreeNodes::EndUpdate() {
 bool TTreeNodes::CustomSort(const TTVCompare& SortProc, bool Recurse) {
     if (!SortProc) return false;
     std::vector<TTreeNode*> sorted;
-    if (TTreeNode::SortChildren(fRoots, SortProc, sorted)) StructureChanged();
+    if (TTreeNode::SortChildren(nullptr, fRoots, SortProc, sorted)) StructureChanged();
     if (Recurse && fOwner) {
         for (TTreeNode* n : sorted) {
             xo::TNodeWatch child(xo::TTreeViewAccess::Impl(fOwner), n);

@@ -32,8 +32,9 @@ void TCustomTreeView::Paint() {
     c->FillRect(TRect(0, 0, fClientWidth, fClientHeight));
     const int ih = ItemHeight();
     auto alive = fTreeImpl->alive;
-    for (int row = fTopRow, top = 0; top < fClientHeight && row < int(fRows.size()); ++row, top += ih) {
-        DrawNode(fRows[size_t(row)], row, top);
+    xo::TTreeRows& rows = fTreeImpl->rows;
+    for (int row = fTopRow, top = 0; top < fClientHeight && row < rows.Count(); ++row, top += ih) {
+        DrawNode(rows.At(row), row, top);
         if (!*alive) return;
         if (!fRowsValid) {
             // A handler changed the nodes while they were drawn: the next paint shows them.
@@ -93,6 +94,7 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
         // chosen another one), as the native control does; the node's rectangle follows.
         const int width = c->TextWidth(Node->fText);
         if (width != Node->fTextWidth) {
+            if (width < Node->fTextWidth) WidthDropping(Node);
             Node->fTextWidth = width;
             InvalidateExtent();
         }

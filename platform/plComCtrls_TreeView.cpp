@@ -211,8 +211,7 @@ void TCustomTreeView::FontChanged() {
     TCustomControl::FontChanged();
     for (TTreeNode* n = fItems->GetFirstNode(); n; n = n->GetNext())
         n->fTextWidth = -1;
-    InvalidateRows();
-    NeedRepaint();
+    InvalidateWholeExtent();
 }
 
 void TCustomTreeView::Resize() {
@@ -398,8 +397,9 @@ bool TCustomTreeView::DoExpand(TTreeNode* Node, bool aExpand) {
     n.itemNew = Node;
     if (Notify(n) != 0 || !node) return false;
     if (Node->fExpanded == aExpand) return true; // a handler did it
+    if (!aExpand) RowsChildrenHiding(Node, false);
     Node->fExpanded = aExpand;
-    InvalidateRows();
+    if (aExpand) RowsChildrenShown(Node);
     NeedRepaint();
     n.code = TVN_ITEMEXPANDEDW;
     n.itemNew = Node;
@@ -424,7 +424,6 @@ void TCustomTreeView::NodeDestroying(TTreeNode* Node) {
     if (Node == fTopNode) fTopNode = nullptr; // fTopRow stays as the position
     bool wasSelected = Node == fSelected;
     if (wasSelected) fSelected = nullptr;
-    InvalidateRows();
     if (ComponentState().Contains(csDestroying)) return;
     NeedRepaint();
     Guarded([&] {
@@ -444,8 +443,7 @@ void TCustomTreeView::NodeDestroying(TTreeNode* Node) {
 }
 
 TTreeNode* TCustomTreeView::TopItem() {
-    EnsureLayout();
-    return fRows.empty() ? nullptr : fRows[size_t(fTopRow)];
+    return RowNode(fTopRow);
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Value) {
@@ -657,13 +655,13 @@ void TCustomTreeView::NativeKey(uint16_t aKey, TShiftState aShift) {
         break;
     case VK_PRIOR:
     case VK_NEXT: {
-        if (fRows.empty()) return;
+        if (RowCount() == 0) return;
         int row = sel ? RowOf(sel) : -1;
         if (row < 0) row = fTopRow;
         int step = std::max(1, PageRows() - 1);
         row = aKey == VK_PRIOR ? row - step : row + step;
-        row = std::clamp(row, 0, int(fRows.size()) - 1);
-        target = fRows[size_t(row)];
+        row = std::clamp(row, 0, RowCount() - 1);
+        target = RowNode(row);
         break;
     }
     case VK_LEFT:

@@ -2,6 +2,7 @@
 // and the access the free functions and Qt's callbacks need to its private members.
 #pragma once
 
+#include "platform/internal/plComCtrlsRows.h"
 #include "platform/plComCtrls.h"
 
 #include <QPointer>
@@ -34,6 +35,13 @@ struct TTreeViewImpl {
     bool dragPending = false;
     bool editCandidate = false;
 
+    // The visible nodes in display order, while rowsCurrent; changes counted since the last
+    // layout; the extent must be found again over every measured row.
+    TTreeRows rows;
+    bool rowsCurrent = false;
+    int rowChanges = 0;
+    bool extentFull = true;
+
     // Node pointers that must read none once their node is destroyed (see TNodeWatch).
     std::vector<TTreeNode**> watches;
     // Cleared when the control is destroyed, so that a handler that frees it can be noticed.
@@ -62,6 +70,7 @@ private:
 
 struct TTreeViewAccess {
     static TTreeViewImpl& Impl(TCustomTreeView* c) { return *c->fTreeImpl; }
+    static int TextWidthCache(const TTreeNode* n) { return n->fTextWidth; }
     static bool ReadScrollInfo(TCustomTreeView* c, int aBar, TScrollInfo& aInfo) {
         return c->ReadScrollInfo(aBar, aInfo);
     }

@@ -838,3 +838,128 @@ TEST_F(TreeNodes, RandomEditsKeepCountIndexesAndWalkInStep) {
     }
     if (!problems.empty()) ADD_FAILURE() << "seed " << seed << ": " << problems.front();
 }
+
+// Random single changes and bursts of changes (adding, deleting, moving, sorting, expanding,
+// collapsing, renaming, scrolling, painting) on a tree of a few hundred nodes: after each one
+// the rows the view answers (count, the node at a row, a node's row, the top item) are those
+// of a walk over the expanded nodes, and the horizontal range is the widest row measured.
+TEST_F(TreeNodes, RandomChangesKeepTheRowsInStepWithTheNodes) {
+    const unsigned seed = xo::test::TestSeed();
+    std::printf("TreeNodes rows random seed %u\n", seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+    tree->SetBounds(10, 10, 200, 160);
+    Show();
+    std::vector<TTreeNode*> all; // every node, for picking
+    auto refresh = [&] {
+        all.clear();
+        for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNext())
+            all.push_back(n);
+    };
+    auto some = [&]() -> TTreeNode* { return all.empty() ? nullptr : all[size_t(pick(int(all.size())))]; };
+    int made = 0;
+    auto name = [&] { return "n" + std::to_string(made++) + std::string(size_t(pick(4) == 0 ? pick(30) : 0), 'w'); };
+    for (int i = 0; i < 300; ++i) {
+        refresh();
+        Items()->AddChild(pick(5) == 0 ? nullptr : some(), name());
+    }
+    std::string problem;
+    const int h = tree->ItemHeight();
+    auto check = [&](int step) {
+        std::vector<TTreeNode*> rows;
+        for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNextVisible())
+            rows.push_back(n);
+        auto fail = [&](const std::string& what) {
+            if (problem.empty()) problem = "step " + std::to_string(step) + ": " + what;
+        };
+        if (tree->VisibleRowCount() != int(rows.size()))
+            fail("row count " + std::to_string(tree->VisibleRowCount()) + " walk " + std::to_string(rows.size()));
+        TTreeNode* top = tree->TopItem();
+        const int topRow = int(std::find(rows.begin(), rows.end(), top) - rows.begin());
+        if (!rows.empty() && topRow == int(rows.size())) fail("top item not among the rows");
+        // Every row's node, by its rectangle and by a hit test where it is in view.
+        for (size_t r = 0; r < rows.size() && problem.empty(); ++r) {
+            const TRect rect = rows[r]->DisplayRect(false);
+            if (rect.Top != (int(r) - topRow) * h) fail("row of " + rows[r]->Text());
+            const int y = rect.Top + h / 2;
+            if (y >= 0 && y < tree->ClientRect().Bottom && tree->GetNodeAt(5, y) != rows[r])
+                fail("node at the row of " + rows[r]->Text());
+        }
+        for (TTreeNode* n : all)
+            if (!n->IsVisible() && n->DisplayRect(false) != TRect()) fail("rectangle of hidden " + n->Text());
+        // The horizontal range reaches the widest row in view and no row beyond the widest
+        // of all (each rectangle asked for above measured its row).
+        tree->Repaint();
+        TScrollInfo info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(tree->Handle(), SB_HORZ, &info);
+        if (info.nPage > 0 && problem.empty()) {
+            int inView = 0, widest = 0;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const int right = rows[r]->DisplayRect(true).Right + info.nPos + 2;
+                widest = std::max(widest, right);
+                if (int(r) >= topRow && (int(r) - topRow) * h < tree->ClientRect().Bottom)
+                    inView = std::max(inView, right);
+            }
+            if (info.nMax + 1 < inView || info.nMax + 1 > widest)
+                fail("horizontal range " + std::to_string(info.nMax + 1) + ", rows in view " +
+                     std::to_string(inView) + ", widest " + std::to_string(widest));
+        }
+    };
+    for (int step = 0; step < 1200 && problem.empty(); ++step) {
+        refresh();
+        const int burst = pick(8) == 0 ? 2 + pick(40) : 1; // bursts go past the view's budget
+        for (int b = 0; b < burst; ++b) {
+            refresh();
+            TTreeNode* n = some();
+            switch (pick(12)) {
+            case 0:
+            case 1:
+                Items()->AddChild(pick(6) == 0 ? nullptr : n, name());
+                break;
+            case 2:
+                if (n) Items()->Insert(n, name());
+                break;
+            case 3:
+                if (n && all.size() > 50) n->Delete();
+                break;
+            case 4:
+                if (n && all.size() > 1) n->MoveTo(some(), TNodeAttachMode(pick(5)));
+                break;
+            case 5:
+            case 6:
+                if (n) n->SetExpanded(!n->Expanded());
+                break;
+            case 7:
+                if (n) n->SetText(name());
+                break;
+            case 8:
+                if (n) {
+                    if (pick(3) == 0)
+                        Items()->AlphaSort(pick(2) == 0);
+                    else
+                        n->AlphaSort(pick(2) == 0);
+                }
+                break;
+            case 9:
+                if (n) tree->SetTopItem(n);
+                break;
+            case 10:
+                if (pick(4) == 0) {
+                    tree->FullExpand();
+                } else if (pick(4) == 0) {
+                    tree->FullCollapse();
+                } else if (n) {
+                    n->Expand(true);
+                }
+                break;
+            case 11:
+                tree->Repaint();
+                break;
+            }
+        }
+        refresh();
+        check(step);
+    }
+    if (!problem.empty()) ADD_FAILURE() << "seed " << seed << ": " << problem;
+}
