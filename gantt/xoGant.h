@@ -483,6 +483,11 @@ using TOnCollisionDetected =
 using TOnPrintResizeFontGant = std::function<void(TObject* caller, int& FontSize, bool& DefaultResize)>;
 using TOnRealignScrollbar =
     std::function<void(TxoGant_ComBasic* theGant, int Position, int Min, int Max, int PageSize, bool Enabled)>;
+// Raised before every page of a page-by-page print (TxoPrintGantt): the handler may set the
+// page's bottom and right limits (device pixels), HdcToUseOnNewPage to the page's context,
+// print without output (render false) or stop (goahead false).
+using TOnPrintToHdcNewPageGant = std::function<void(TxoGant_ComBasic* theGant, int aPageNo, int& pageHeight,
+                                                    int& pageWidht, bool& goahead, bool& render)>;
 using TOnUserDrawLinks = std::function<void(TxoGant_ComBasic* theGant, TxoDataEntity_Link* theDataEntity_Link,
                                             TCanvas* theCanvas, TPoint theStart, TPoint theStop)>;
 
@@ -715,6 +720,11 @@ public:
     void SetOnCollisionDetected(TOnCollisionDetected Value) { fOnCollisionDetected = std::move(Value); }
     const TOnPrintResizeFontGant& OnPrintResizeFont() const { return fOnPrintResizeFont; }
     void SetOnPrintResizeFont(TOnPrintResizeFontGant Value) { fOnPrintResizeFont = std::move(Value); }
+    const TOnPrintToHdcNewPageGant& OnPrintToHdcNewPage() const { return fOnPrintToHdcNewPage; }
+    void SetOnPrintToHdcNewPage(TOnPrintToHdcNewPageGant Value) { fOnPrintToHdcNewPage = std::move(Value); }
+    // The device context printing draws on; a page handler may change it for its page.
+    HDC HdcToUseOnNewPage() const { return fOnPrintHdc; }
+    void SetHdcToUseOnNewPage(HDC Value) { fOnPrintHdc = Value; }
 
     // ---- links
     // A new link at the end of the link list with the default style, colour and pen width; the
@@ -1091,6 +1101,8 @@ private:
     TOnScalerChange fOnScalerChange;
     TOnPrintResizeFontGant fOnPrintResizeFont;
     TOnCollisionDetected fOnCollisionDetected;
+    TOnPrintToHdcNewPageGant fOnPrintToHdcNewPage;
+    HDC fOnPrintHdc = nullptr;
 
     // Links. The list is made on first use (a descendant's factory is reachable then); the index
     // of links by item goes last, after the controller and the list that report to it.
