@@ -3,6 +3,7 @@
 #include "demo/xoDemoForms.h"
 #include "demo/xoDemoGridView.h"
 #include "demo/xoDemoPlan.h"
+#include "demo/xoDemoPrint.h"
 #include "demo/xoDemoScalers.h"
 #include "demo/xoDemoSchedule.h"
 #include "demo/xoDemoSplitter.h"
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
             scalers->PrintScalers(&printer);
             xo::test::ShowForm(schedule.get());
             schedule->PrintSchedule(&printer); // its pages after the scalers' page
+            xo::test::ShowForm(mainForm.get());
+            PrintDemoGantt(&printer, mainForm->Gantt(), plan); // the whole plan, page by page
+            PrintDemoPlanTree(&printer, plan);
             printer.EndDoc();
         } catch (const Exception& e) {
             std::fprintf(stderr, "%s\n", e.what());

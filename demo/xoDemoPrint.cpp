@@ -1,0 +1,86 @@
+// The demo's prints of the plan. Pages are A4 landscape at the printer's resolution; the chart
+// and the tree print at the resolution's scale, so they look as on a 96-dpi screen.
+#include "demo/xoDemoPrint.h"
+#include "demo/xoDemoTree.h"
+
+#include "foundation/xoDoLater.h"
+#include "gantt/xoGant.h"
+#include "platform/plPrinters.h"
+#include "platform/plTestInput.h"
+#include "printing/xoGanttPrinting.h"
+#include "printing/xoTreePrinting.h"
+#include "tree/xoTree.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+int Margin(TPrinterDevice* p) { return int(Round(0.4 * p->DotsPerInch())); }
+double ScaleOf(TPrinterDevice* p) { return double(p->DotsPerInch()) / 96.0; }
+
+// A caption above the block: what is printed and the page's number within it.
+void Caption(TPrinterDevice* p, const String& aText, int aPage) {
+    TCanvas c;
+    c.SetHandle(p->Handle());
+    c.Font()->SetSize(9);
+    c.Brush()->SetStyle(bsClear);
+    c.TextOut(Margin(p), Margin(p) / 3, aText + "  -  page " + std::to_string(aPage));
+    c.SetHandle(nullptr);
+}
+} // namespace
+
+void PrintDemoGantt(TPrinterDevice* aPrinter, TxoGant* aGantt, const TDemoPlan& aPlan) {
+    if (!aPrinter || !aGantt) return;
+    // Sub-row layouts run on worker threads: let them finish first.
+    for (int i = 0; i < 200 && TDoLater::PendingCount() > 0; ++i) xo::test::Pump(5);
+    const double scale = ScaleOf(aPrinter);
+    const int margin = Margin(aPrinter);
+    const int treeWidth = 250;
+    // The time axis fills the page's width next to the tree.
+    const int length = int((aPrinter->PageWidth() - 2 * margin) / scale) - treeWidth;
+    const TDateTime start = aPlan.First - 3, stop = aPlan.Last + 3;
+    aGantt->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic* g, int page, int& pageHeight, int& pageWidht, bool&, bool&) {
+        aPrinter->NewPage();
+        g->SetHdcToUseOnNewPage(aPrinter->Handle());
+        Caption(aPrinter, "Gantt chart: the sample plan", page);
+        pageHeight = aPrinter->PageHeight() - margin;
+        pageWidht = aPrinter->PageWidth() - margin;
+    });
+    int w = 0, h = 0;
+    try {
+        TxoPrintGantt::Print(aGantt, aPrinter->Handle(), margin, margin, scale, scale, treeWidth, nullptr, -1, true,
+                             start, stop, length, 45, w, h, -1, -1, nullptr);
+    } catch (...) {
+        aGantt->SetOnPrintToHdcNewPage(nullptr);
+        throw;
+    }
+    aGantt->SetOnPrintToHdcNewPage(nullptr);
+}
+
+void PrintDemoTree(TPrinterDevice* aPrinter, TxoTree_ComBasic* aTree) {
+    if (!aPrinter || !aTree) return;
+    const double scale = ScaleOf(aPrinter);
+    const int margin = Margin(aPrinter);
+    const int rowH = TxoPrintTree::RowHeightOf(aTree);
+    // Whole rows a page, from the first row left over by the page before.
+    const int rowsPerPage = std::max(1, int((aPrinter->PageHeight() - 2 * margin) / (rowH * scale)));
+    TxoDataEntity_Tree* start = nullptr;
+    for (int page = 1;; ++page) {
+        aPrinter->NewPage();
+        Caption(aPrinter, "Project breakdown: every row", page);
+        int rows = rowsPerPage, w = 0, h = 0;
+        TxoDataEntity_Tree* next = nullptr;
+        TxoPrintTree::Print(aTree, aPrinter->Handle(), margin, margin, scale, scale,
+                            int((aPrinter->PageWidth() - 2 * margin) / scale), start, rows, true, w, h, false, &next);
+        if (!next || rows == 0) break;
+        start = next;
+    }
+}
+
+void PrintDemoPlanTree(TPrinterDevice* aPrinter, const TDemoPlan& aPlan) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 460, 560);
+    TxoTree* tree = NewDemoPlanTree(form.get(), form.get(), aPlan);
+    xo::test::ShowForm(form.get());
+    PrintDemoTree(aPrinter, tree);
+}

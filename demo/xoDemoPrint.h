@@ -1,0 +1,17 @@
+// The demo's prints of the sample plan: its Gantt chart and its project breakdown, page by page
+// after the printer's current page.
+#pragma once
+
+#include "demo/xoDemoPlan.h"
+
+class TPrinterDevice;
+class TxoGant;
+class TxoTree_ComBasic;
+
+// The whole plan in the chart, every node expanded for the print, its whole time range across
+// the page, as many pages as the rows take, the scale on each. The chart is left as it was.
+void PrintDemoGantt(TPrinterDevice* aPrinter, TxoGant* aGantt, const TDemoPlan& aPlan);
+// Every row of the tree, expanded or not, page after page.
+void PrintDemoTree(TPrinterDevice* aPrinter, TxoTree_ComBasic* aTree);
+// The plan's breakdown in a tree of its own (as the demo's tree window shows it), printed so.
+void PrintDemoPlanTree(TPrinterDevice* aPrinter, const TDemoPlan& aPlan);
