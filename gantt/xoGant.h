@@ -1169,6 +1169,8 @@ private:
     void StopAutoScroll();
     // The scaler stepped since the press: the pointer is over other times at the same pixel.
     bool ScaleMovedSincePress() const;
+    // Where a move with the pointer at pointX puts an item (snapped), as the release applies it.
+    void LandingTimes(TxoDataEntity_Stint* theDataEntity, int pointX, bool inTime, TDateTime& start, TDateTime& stop);
     void GoToNavigationTarget(TxoDataEntity_Stint* theTarget, TShiftState Shift, bool toggle);
     TGantMouseMoveMode fLocalmmMode = TGantMouseMoveMode::mmNone;
     TGantStickyMode fLocalStickyMode = smNone;

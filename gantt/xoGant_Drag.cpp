@@ -19,6 +19,24 @@ bool TxoGant_ComBasic::TimeMoveRow(TxoDataEntity_Stint* theDataEntity, TGantRow*
     return true;
 }
 
+void TxoGant_ComBasic::LandingTimes(TxoDataEntity_Stint* theDataEntity, int pointX, bool inTime, TDateTime& start,
+                                    TDateTime& stop) {
+    start = theDataEntity->Start();
+    stop = theDataEntity->Stop();
+    if (!inTime || !fDateScaler) return;
+    // The item moves by the time between the press and the pointer, whatever hidden time lies
+    // between them, so that it lands at the same times however the pointer got there.
+    const TDateTime diff = fDateScaler->PixelToDate(pointX) - fMouseDownDateTime;
+    const TDateTime orgStart = start, orgStop = stop;
+    start += diff;
+    stop += diff;
+    if (fSnap) {
+        fSnap->SetCurrentScreenResolution(fDateScaler->PixelLenToDate(1));
+        fSnap->SnapMove(start, stop);
+        if (fMoveOver12Then24) fSnap->SnapMoveTo24HIfMoveOver12H(orgStart, orgStop, start, stop);
+    }
+}
+
 void TxoGant_ComBasic::HandleMoveOfSelected(TPoint point, TPoint d, bool copy) {
     // The scaler may have stepped while the item was dragged: the same pixel then stands for
     // other times, and the item follows the pointer in time although d.X is 0.
@@ -35,21 +53,15 @@ void TxoGant_ComBasic::HandleMoveOfSelected(TPoint point, TPoint d, bool copy) {
             if (area) area->EndUpdate();
         }
     } bracket(fGA);
-    TDateTime diff = 0;
     for (size_t i = 0; i < snapshot.size(); ++i) {
         if (Destroying()) return;
         auto* item = static_cast<TxoDataEntity_Stint*>(snapshot[i].DataEntity.Get());
-        if (i == 0 && inTime) diff = fDateScaler->PixelToDate(point.X) - fMouseDownDateTime;
         TGantRow* row = item ? item->Row() : nullptr;
         if (!row) continue; // gone, or taken out of its row by an earlier handler
         const TRect& r = snapshot[i].Rect;
-        const TDateTime orgStart = item->Start(), orgStop = item->Stop();
-        TDateTime start = orgStart + diff, stop = orgStop + diff;
-        if (fSnap) {
-            fSnap->SetCurrentScreenResolution(fDateScaler->PixelLenToDate(1));
-            if (inTime) fSnap->SnapMove(start, stop);
-            if (fMoveOver12Then24) fSnap->SnapMoveTo24HIfMoveOver12H(orgStart, orgStop, start, stop);
-        }
+        // A move between rows only keeps the times as they are: nothing snaps.
+        TDateTime start, stop;
+        LandingTimes(item, point.X, inTime, start, stop);
         TGantRow* target = nullptr;
         if (r.Top != -1 || r.Bottom != -1) target = fRowList->FindRowFromY(d.Y + r.Top + (r.Bottom - r.Top) / 2);
         if (!target || !RowTypeCheckOK(target)) target = row;

@@ -257,7 +257,15 @@ void TxoGant_ComBasic::DrawOutline(const TRect& rect, bool withHint, TCanvas* ca
 }
 
 void TxoGant_ComBasic::DrawMoveOutlines() {
-    bool first = true;
+    // The hint tells the times the first item will get at the release. Across hidden time
+    // those differ from the times under the shifted outline, which keeps its width on screen.
+    if (!fLocalEraseOutline && fOnHintInfo && !fScrollabeMoveSnapShot.empty())
+        if (auto* first = static_cast<TxoDataEntity_Stint*>(fScrollabeMoveSnapShot.front().DataEntity.Get())) {
+            TDateTime start, stop;
+            LandingTimes(first, fLocalMouseDownStart.X + fLocalMouseDownOffset.X,
+                         fLocalMouseDownOffset.X != 0 || ScaleMovedSincePress(), start, stop);
+            fOnHintInfo(nullptr, start, stop, stop - start);
+        }
     for (const TDrawRect& dr : fScrollabeMoveSnapShot) {
         if (!ValidRect(dr.Rect)) continue; // an item off screen has no outline to show
         TRect r = dr.Rect;
@@ -265,8 +273,7 @@ void TxoGant_ComBasic::DrawMoveOutlines() {
         r.Right += fLocalMouseDownOffset.X;
         r.Top += fLocalMouseDownOffset.Y;
         r.Bottom += fLocalMouseDownOffset.Y;
-        DrawOutline(r, first && !fLocalEraseOutline, nullptr);
-        first = false;
+        DrawOutline(r, false, nullptr);
     }
 }
 

@@ -628,3 +628,62 @@ TEST_F(Interaction, HandlersThatDeleteItemsMidDrag) {
     EXPECT_EQ(RowOf(rows[3])->Layer(0)->Count(), 0);
     (void)d;
 }
+
+TEST_F(Interaction, AMoveOutOfTheAreaBecomesDragAndDrop) {
+    TxoDataEntity_Stint* e = Item(rows[1], kMon + 2, kMon + 4);
+    Paint();
+    const TRect r = R(e);
+    const int x = (r.Left + r.Right) / 2, y = MidY(1), w = g->GA()->Width();
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        g->SetStartDragWhenTimeMoveOutside(option);
+        g->SetTimeItemAutoScroll(ttiaNone);
+        ti::MouseDown(g->GA(), mbLeft, x, y);
+        ti::MouseMove(g->GA(), w + 20, y); // within 25 pixels: still a move
+        EXPECT_EQ(g->GetMouseMoveMode(), TGantMouseMoveMode::mmMove);
+        ti::MouseMove(g->GA(), w + 30, y);
+        EXPECT_EQ(g->GetMouseMoveMode(), option ? TGantMouseMoveMode::mmNone : TGantMouseMoveMode::mmMove);
+        EXPECT_EQ(g->GA()->Dragging(), option);
+        EXPECT_EQ(g->OutlineOnScreen(), !option);
+        ti::MouseUp(g->GA(), mbLeft, w + 30, y);
+        ti::Pump();
+        EXPECT_FALSE(g->GA()->Dragging());
+        if (option) EXPECT_EQ(e->Start(), kMon + 2) << "the chart leaves the drop to the application";
+        e->SetStart(kMon + 2);
+        e->SetStop(kMon + 4);
+        e->DoInfoPush();
+        Paint();
+    }
+}
+
+TEST_F(Interaction, ItemsTheApplicationMayNotEditStayPut) {
+    TxoDataEntity_Stint* e = Item(rows[1], kMon + 2, kMon + 4);
+    Paint();
+    int asked = 0;
+    g->SetOnBeforeCanEditItem_Stint([&](TObject*, TxoDataEntity* d) {
+        ++asked;
+        d->SetCanEdit(false);
+    });
+    const TRect r = R(e);
+    for (int x : {r.Left + 1, (r.Left + r.Right) / 2, r.Right - 1}) {
+        Drag(x, MidY(1), x + 40, MidY(2));
+        EXPECT_EQ(e->Start(), kMon + 2);
+        EXPECT_EQ(e->Stop(), kMon + 4);
+    }
+    EXPECT_GE(asked, 3);
+    EXPECT_TRUE(e->Selected()) << "it can still be selected";
+}
+
+TEST_F(Interaction, MoveOver12Then24KeepsTheTimeOfDay) {
+    Window(kMon, kMon + 6);
+    TxoDataEntity_Stint* e = Item(rows[1], kMon + 1 + 9 * kOneHour, kMon + 1 + 17 * kOneHour);
+    g->SetMoveOver12Then24(true);
+    Paint();
+    const TRect r = R(e);
+    const int x = (r.Left + r.Right) / 2, perHour = X(kMon + 1) - X(kMon + 1 - kOneHour);
+    Drag(x, MidY(1), x + perHour * 37, MidY(1)); // about a day and a half
+    const double days = e->Start() - (kMon + 1 + 9 * kOneHour);
+    EXPECT_NEAR(days, std::round(days), 1e-9);
+    EXPECT_GE(days, 1);
+    EXPECT_NEAR(e->Stop() - e->Start(), 8 * kOneHour, 1e-9);
+}
