@@ -139,8 +139,10 @@ TEST(PrintingRandom, PrintsInterleavedWithEditsKeepTheChartAndPrintTheShownRows)
                 shown = all;
             }
             const int want = count < 0 ? shown : std::min(count, shown);
-            EXPECT_EQ(TxoPrintGantt::PrintedRows(), pages ? want : want) << "pages " << pages;
-            if (pages && want > 0) EXPECT_GE(pageCount, 1);
+            EXPECT_EQ(TxoPrintGantt::PrintedRows(), want) << "pages " << pages;
+            if (pages && want > 0) {
+                EXPECT_GE(pageCount, 1);
+            }
             EXPECT_EQ(g->DateScaler()->Start(), oldStart);
             EXPECT_EQ(g->DateScaler()->Stop(), oldStop);
             EXPECT_TRUE(g->GA()->BoundsRect() == oldArea);
