@@ -22,6 +22,7 @@
 
 #include "foundation/xoOffscreenPaint.h"
 #include "gantt/xoStintItemTexts.h"
+#include "gantt/xoPtrMultiIndex.h"
 #include "model/xoDataEntityPack.h"
 #include "platform/plStdCtrls.h"
 #include "scaler/xoScaler.h"
@@ -269,27 +270,19 @@ using TUserCreateGantRow = std::function<void(TGantRowList* theGantRowList, TxoD
                                               TGantRow*& result)>;
 using TGantRowNotify = std::function<void(TGantRowList* theGantRowList, TGantRow* theGantRow)>;
 
-// Rows by the node they show: an open-addressed table of (node, row) pairs, several rows per
-// node allowed. No allocation per row, so a plan of 100,000 rows is indexed in one array.
+// Rows by the node they show, several rows per node allowed; no allocation per row, so a plan
+// of 100,000 rows is indexed in one array.
 class TGantRowIndex {
 public:
-    void Add(const void* key, TGantRow* row);
+    void Add(const void* key, TGantRow* row) { fIndex.Add(key, row); }
     // Drops that pair; nothing when it is not there.
-    void Remove(const void* key, TGantRow* row);
+    void Remove(const void* key, TGantRow* row) { fIndex.Remove(key, row); }
     // Of the rows of key, the one first in the row list; none for none.
     TGantRow* First(const void* key) const;
-    void Clear();
+    void Clear() { fIndex.Clear(); }
 
 private:
-    struct TSlot {
-        const void* key;
-        TGantRow* row;
-    };
-    size_t Home(const void* key) const;
-    void Grow();
-    std::vector<TSlot> fSlots; // a power of two in size once used; a null key is a free slot
-    size_t fUsed = 0;
-    int fShift = 64;
+    xo::TPtrMultiIndex<TGantRow*> fIndex;
 };
 
 // The component's rows in insertion order, with lookups by node.

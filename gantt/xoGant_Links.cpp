@@ -14,22 +14,13 @@
 namespace xo {
 
 struct TGantLinkIndex {
-    std::unordered_map<TxoDataEntity_Stint*, std::vector<TxoDataEntity_Link*>> byItem;
+    // A link appears once per end (twice for a link from an item to itself).
+    TPtrMultiIndex<TxoDataEntity_Link*> byItem;
     // Counts link removals, so a paint notices when a draw hook removed links under it.
     uint64_t removals = 0;
 
-    void Add(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) {
-        if (item) byItem[item].push_back(link);
-    }
-    void Remove(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) {
-        if (!item) return;
-        auto it = byItem.find(item);
-        if (it == byItem.end()) return;
-        auto& v = it->second;
-        auto pos = std::find(v.begin(), v.end(), link);
-        if (pos != v.end()) v.erase(pos);
-        if (v.empty()) byItem.erase(it);
-    }
+    void Add(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) { byItem.Add(item, link); }
+    void Remove(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) { byItem.Remove(item, link); }
     void AddLink(TxoDataEntity_Link* l) {
         Add(l->LinkOwner(), l);
         Add(l->LinkedTo(), l);
@@ -161,11 +152,11 @@ TxoDataEntity_Link* TxoGant_ComBasic::AddLink() {
 
 void TxoGant_ComBasic::DropAllLinks(TxoDataEntity_Stint* theDataEntity) {
     if (!theDataEntity || !fLinksDataList || !fLinkIndex) return;
-    auto it = fLinkIndex->byItem.find(theDataEntity);
-    if (it == fLinkIndex->byItem.end()) return;
     // Last to first, as a walk of the whole list would delete them.
     std::vector<std::pair<int, TxoDataEntity_Link*>> doomed;
-    for (TxoDataEntity_Link* l : it->second) doomed.emplace_back(fLinksDataList->IndexOf(l), l);
+    fLinkIndex->byItem.ForEach(theDataEntity, [&](TxoDataEntity_Link* l) { doomed.emplace_back(0, l); });
+    if (doomed.empty()) return;
+    for (auto& d : doomed) d.first = fLinksDataList->IndexOf(d.second);
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
     TxoDataList* list = fLinksDataList.get();
@@ -202,7 +193,7 @@ std::vector<TxoDataEntity_Link*> TxoGant_ComBasic::LinksToDraw() {
         return out;
     }
     // Tree mode, an end in view required: only links with an end in a row on screen.
-    if (fLinkIndex->byItem.empty()) return out;
+    if (fLinkIndex->byItem.Empty()) return out;
     for (TGantRow* row : fRowsOnScreen) {
         if (!row->fOnScreen || !row->fDataListList) continue;
         TxoDataList2lev* layers = row->fDataListList;
@@ -211,8 +202,7 @@ std::vector<TxoDataEntity_Link*> TxoGant_ComBasic::LinksToDraw() {
             if (!layer) continue;
             for (int i = 0; i < layer->LoadedCount(); ++i) {
                 auto* item = static_cast<TxoDataEntity_Stint*>(layer->GetLoaded(i));
-                auto it = fLinkIndex->byItem.find(item);
-                if (it != fLinkIndex->byItem.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                fLinkIndex->byItem.ForEach(item, [&](TxoDataEntity_Link* l) { out.push_back(l); });
             }
         }
     }

@@ -6,8 +6,6 @@
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 namespace {
 int Clamp32(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 4, INT32_MAX / 4)); }
@@ -242,69 +240,12 @@ void TGantRow::SetDrawLayerStart(int Value) {
 }
 
 // ---- TGantRowIndex --------------------------------------------------------------------------
-size_t TGantRowIndex::Home(const void* key) const {
-    // Fibonacci hashing: the top bits of the product spread aligned pointers evenly.
-    return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> fShift);
-}
-
-void TGantRowIndex::Grow() {
-    std::vector<TSlot> old = std::move(fSlots);
-    const size_t n = old.empty() ? 16 : old.size() * 2;
-    fSlots.assign(n, TSlot{nullptr, nullptr});
-    fShift = 64 - std::countr_zero(n);
-    const size_t mask = n - 1;
-    for (const TSlot& s : old) {
-        if (!s.key) continue;
-        size_t i = Home(s.key);
-        while (fSlots[i].key) i = (i + 1) & mask;
-        fSlots[i] = s;
-    }
-}
-
-void TGantRowIndex::Add(const void* key, TGantRow* row) {
-    if (!key) return;
-    if ((fUsed + 1) * 2 > fSlots.size()) Grow();
-    const size_t mask = fSlots.size() - 1;
-    size_t i = Home(key);
-    while (fSlots[i].key) i = (i + 1) & mask;
-    fSlots[i] = TSlot{key, row};
-    ++fUsed;
-}
-
-void TGantRowIndex::Remove(const void* key, TGantRow* row) {
-    if (!key || fSlots.empty()) return;
-    const size_t mask = fSlots.size() - 1;
-    size_t i = Home(key);
-    while (fSlots[i].key && !(fSlots[i].key == key && fSlots[i].row == row)) i = (i + 1) & mask;
-    if (!fSlots[i].key) return;
-    // Backward shift: pull later members of the probe run into the hole while their home
-    // allows, so that look-ups never need tombstones.
-    for (size_t j = (i + 1) & mask; fSlots[j].key; j = (j + 1) & mask) {
-        const size_t home = Home(fSlots[j].key);
-        const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
-        if (movable) {
-            fSlots[i] = fSlots[j];
-            i = j;
-        }
-    }
-    fSlots[i] = TSlot{nullptr, nullptr};
-    --fUsed;
-}
-
 TGantRow* TGantRowIndex::First(const void* key) const {
-    if (!key || fSlots.empty()) return nullptr;
-    const size_t mask = fSlots.size() - 1;
     TGantRow* best = nullptr;
-    for (size_t i = Home(key); fSlots[i].key; i = (i + 1) & mask)
-        if (fSlots[i].key == key && (!best || fSlots[i].row->fListIndex < best->fListIndex)) best = fSlots[i].row;
+    fIndex.ForEach(key, [&](TGantRow* row) {
+        if (!best || row->fListIndex < best->fListIndex) best = row;
+    });
     return best;
-}
-
-void TGantRowIndex::Clear() {
-    fSlots.clear();
-    fSlots.shrink_to_fit();
-    fUsed = 0;
-    fShift = 64;
 }
 
 // ---- TGantRowList ---------------------------------------------------------------------------
