@@ -435,9 +435,13 @@ public:
 protected:
     // The base's key handling, then the component's navigation between items.
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    // Notes that a screen paint has just cleared the bitmap in the area's colour.
+    void OffscreenPaint() override;
 
 private:
+    friend class TxoGant_ComBasic;
     TxoGant_ComBasic* fGantt;
+    bool fCleared = false;
 };
 
 // ---- Shapes ---------------------------------------------------------------------------------

@@ -37,7 +37,22 @@ std::vector<int> TxoGant_ComBasic::LongLinePositions() {
 }
 
 // ---- Stripe pattern and colours -------------------------------------------------------------
+void TxoOffscreenPaint_GA::OffscreenPaint() {
+    // The base's screen paint fills the bitmap with Color() right before this hook.
+    fCleared = !IsPrinting();
+    try {
+        TxoOffscreenPaint::OffscreenPaint();
+    } catch (...) {
+        fCleared = false;
+        throw;
+    }
+    fCleared = false;
+}
+
 void TxoGant_ComBasic::ReInitBitmap() {
+    // The area's own colour is the background's, so that the clear before a paint is the
+    // background fill.
+    if (fGA) fGA->SetColor(fBackColor);
     if (!fGantBitMap) return;
     fGantBitMap->SetSize(2, 2);
     TCanvas* c = fGantBitMap->Canvas();
@@ -116,7 +131,11 @@ void TxoGant_ComBasic::DoBackground() {
 void TxoGant_ComBasic::DefaultBackGround() {
     TCanvas* c = fGA->OffscreenCanvas();
     const int w = fGA->Width(), H = fGA->Height();
-    if (!fGA->IsPrinting()) {
+    // A screen paint's bitmap was just cleared in the area's colour: the first background of
+    // that paint need not fill it again (a full fill costs about a millisecond per frame).
+    const bool cleared = fGA->fCleared && fGA->Color() == fBackColor;
+    fGA->fCleared = false;
+    if (!fGA->IsPrinting() && !cleared) {
         c->Brush()->SetBitmap(nullptr);
         c->Brush()->SetStyle(bsSolid);
         c->Brush()->SetColor(fBackColor);

@@ -155,6 +155,33 @@ TEST_F(Painting, RowStripesAreADitherOnScreenAndSolidInPrint) {
     EXPECT_EQ(rowsAlike, 4);
 }
 
+// The area's background is the chart's back colour whether or not the area's own colour (which
+// the screen paint clears to first) matches it.
+TEST_F(Painting, BackgroundIsTheBackColourWhateverTheAreasOwnColour) {
+    const int h = g->RowHeight();
+    constexpr TColor kNewBack = 0x3070B0;
+    g->SetBackColor(kNewBack);
+    Paint();
+    EXPECT_EQ(At(10, h + 1), kNewBack);
+    EXPECT_EQ(At(10, 3 * h + 1), kNewBack);
+    // An application colours the area control itself: the chart still fills its background.
+    g->GA()->SetColor(kGreen);
+    g->InvalidateGA();
+    Paint();
+    EXPECT_EQ(At(10, h + 1), kNewBack);
+    EXPECT_EQ(At(g->GA()->Width() - 5, 3 * h + 1), kNewBack);
+    // A background hook that draws and then asks for the default background again gets it filled.
+    g->SetOnUserDrawBackground([&](TxoGant_ComBasic* gant, const TRect&, TCanvas* c) {
+        c->Brush()->SetColor(kRed);
+        c->FillRect(TRect(0, 0, 40, 40));
+        gant->DefaultBackGround();
+    });
+    g->SetBackColor(kBack);
+    Paint();
+    EXPECT_EQ(At(10, h + 1), kBack);
+    EXPECT_EQ(Count(shot.get(), TRect(0, h, 40, 2 * h), kRed), 0);
+}
+
 TEST_F(Painting, LinesAtTheScalesMarks) {
     g->SetDrawLongLines(true);
     g->SetDrawShortLines(true);
