@@ -11,4 +11,5 @@ foreach(dir platform foundation model gridengine grid scaler gantt schedule tree
     endforeach()
   endif()
 endforeach()
-list(APPEND XO_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../design/xoRegister.cpp)
+# The entry point is linked into the runtime library alone: the design-time plug-in has its own.
+set(XO_RUNTIME_ENTRY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../design/xoRegister.cpp)

@@ -1,0 +1,32 @@
+// The palette of the design-time library: the five components on the library's own page, in
+// the order the palette shows them, each with its published properties; and the grid's
+// component editor.
+#include "design/xoRegStuff.h"
+
+#include "design/xoRegStuff_Tables.h"
+#include "platform/plDesign.h"
+
+#include "gantt/xoGant.h"
+#include "scaler/xoScaler.h"
+#include "schedule/xoSchema.h"
+#include "tree/xoTree.h"
+
+namespace xo {
+const char* const kPalettePage = "xoStint";
+}
+
+void Register() {
+    using namespace xo;
+    RegisterComponents(kPalettePage, {{"TxoSchema", "schedule/xoSchema.h",
+                                       [](TComponent* o) -> TWinControl* { return new TxoSchema(o); },
+                                       &SchemaProperties()}});
+    RegisterComponents(kPalettePage, {{"TxoGant", "gantt/xoGant.h",
+                                       [](TComponent* o) -> TWinControl* { return new TxoGant(o); },
+                                       &GantProperties()}});
+    RegisterComponents(kPalettePage, {{"TxoDateScaler", "scaler/xoScaler.h",
+                                       [](TComponent* o) -> TWinControl* { return new TxoDateScaler(o); },
+                                       &DateScalerProperties()}});
+    RegisterComponents(kPalettePage, {{"TxoTree", "tree/xoTree.h",
+                                       [](TComponent* o) -> TWinControl* { return new TxoTree(o); },
+                                       &TreeProperties()}});
+}

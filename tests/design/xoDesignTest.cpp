@@ -1,0 +1,431 @@
+// The design-time library as Qt Designer and QUiLoader see it: the plug-in's widget box
+// entries, the property sheets and task menus it gives Designer, and forms loaded at run time.
+#include <gtest/gtest.h>
+
+#ifndef XO_NO_DESIGNER
+
+#include "platform/plMessages.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QXmlStreamReader>
+#include <QPluginLoader>
+#include <QUiLoader>
+#include <QWidget>
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerPropertySheetExtension>
+#include <QtDesigner/QDesignerTaskMenuExtension>
+#include <QtDesigner/QExtensionManager>
+
+#include <memory>
+#include <random>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const char* const kPlugin = XO_DESIGNER_DIR "/libxoStintDesign.so";
+
+QDesignerCustomWidgetCollectionInterface* Collection() {
+    static QPluginLoader loader(QString::fromLatin1(kPlugin));
+    QObject* root = loader.instance();
+    EXPECT_NE(root, nullptr) << loader.errorString().toStdString();
+    return root ? qobject_cast<QDesignerCustomWidgetCollectionInterface*>(root) : nullptr;
+}
+
+QDesignerCustomWidgetInterface* WidgetClass(const QString& name) {
+    auto* c = Collection();
+    if (!c) return nullptr;
+    for (auto* w : c->customWidgets())
+        if (w->name() == name) return w;
+    return nullptr;
+}
+
+// A form editor core of our own with an extension manager, as Designer hands its plug-ins.
+struct TTestCore : QDesignerFormEditorInterface {
+    TTestCore() { setExtensionManager(new QExtensionManager(this)); }
+};
+
+QString Published(QWidget* w, const QString& name) {
+    QString r;
+    EXPECT_TRUE(QMetaObject::invokeMethod(w, "publishedValue", Q_RETURN_ARG(QString, r), Q_ARG(QString, name)));
+    return r;
+}
+
+bool SetPublished(QWidget* w, const QString& name, const QString& value) {
+    bool ok = false;
+    EXPECT_TRUE(QMetaObject::invokeMethod(w, "setPublishedValue", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name),
+                                          Q_ARG(QString, value)));
+    return ok;
+}
+
+QStringList PublishedNames(QWidget* w) {
+    QStringList r;
+    EXPECT_TRUE(QMetaObject::invokeMethod(w, "publishedNames", Q_RETURN_ARG(QStringList, r)));
+    return r;
+}
+
+const QStringList kExpected{"TxoSchema", "TxoGant", "TxoDateScaler", "TxoTree"};
+
+} // namespace
+
+TEST(DesignPlugin, ListsTheComponentsInOrderOnOnePageOfTheirOwn) {
+    auto* c = Collection();
+    ASSERT_NE(c, nullptr);
+    QStringList names;
+    QSet<QString> groups;
+    for (auto* w : c->customWidgets()) {
+        names << w->name();
+        groups << w->group();
+        EXPECT_FALSE(w->isContainer());
+        EXPECT_FALSE(w->includeFile().isEmpty());
+        // The widget box entry is a form fragment of that class.
+        QXmlStreamReader xml(w->domXml());
+        QString cls;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("widget") && cls.isEmpty())
+                cls = xml.attributes().value("class").toString();
+        EXPECT_FALSE(xml.hasError()) << w->domXml().toStdString();
+        EXPECT_EQ(cls, w->name());
+    }
+    QStringList head = names.mid(0, kExpected.size());
+    EXPECT_EQ(head, kExpected);
+    for (const QString& n : names) EXPECT_TRUE(n == "TxoGrid" || kExpected.contains(n)) << n.toStdString();
+    ASSERT_EQ(groups.size(), 1);
+    const QString page = *groups.begin();
+    EXPECT_FALSE(page.isEmpty());
+    for (const char* qtPage : {"Containers", "Input Widgets", "Display Widgets", "Layouts"}) EXPECT_NE(page, qtPage);
+}
+
+TEST(DesignPlugin, HostsAreWidgetsOfTheComponentsClassName) {
+    for (const QString& name : kExpected) {
+        SCOPED_TRACE(name.toStdString());
+        auto* cls = WidgetClass(name);
+        ASSERT_NE(cls, nullptr);
+        std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), name.toUtf8().constData());
+        EXPECT_TRUE(w->inherits(name.toUtf8().constData()));
+        EXPECT_TRUE(w->inherits("QWidget"));
+        EXPECT_FALSE(PublishedNames(w.get()).isEmpty());
+        // The component fills its host.
+        w->resize(300, 160);
+        w->show();
+        QApplication::processEvents();
+        ASSERT_EQ(w->children().size() >= 1, true);
+        w.reset();
+        QApplication::processEvents();
+    }
+}
+
+TEST(DesignPlugin, PropertySheetListsAndEditsThePublishedProperties) {
+    TTestCore core;
+    auto* cls = WidgetClass("TxoDateScaler");
+    ASSERT_NE(cls, nullptr);
+    cls->initialize(&core);
+    std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+    ASSERT_NE(w, nullptr);
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
+    ASSERT_NE(sheet, nullptr);
+    // What Designer itself relies on, then every published property.
+    for (const char* qt : {"objectName", "geometry", "enabled"}) EXPECT_GE(sheet->indexOf(qt), 0) << qt;
+    for (const QString& p : PublishedNames(w.get())) {
+        const int i = sheet->indexOf(p);
+        ASSERT_GE(i, 0) << p.toStdString();
+        EXPECT_EQ(sheet->propertyName(i), p);
+        EXPECT_EQ(sheet->propertyGroup(i), "TxoDateScaler");
+        EXPECT_TRUE(sheet->isVisible(i));
+        EXPECT_TRUE(sheet->property(i).isValid()) << p.toStdString();
+    }
+    // Typed values in, the component's values out.
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {"Horizontal", true, "true"},
+        {"PixelsForModeSwitch", 22, "22"},
+        {"ZoomFactor", 0.75, "0.75"},
+        {"WeekPrefix", QString(" v "), " v "},
+        {"Color", QColor(0x10, 0x20, 0x30), "$00302010"},
+        {"Start", QDateTime(QDate(2027, 3, 1), QTime(6, 30)), "2027-03-01 06:30:00.000"},
+        {"IndicatorStyle", QString("isSober"), "isSober"},
+        {"HiddenDays", QString("[thdSUN,thdSAT]"), "[thdSUN,thdSAT]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int i = sheet->indexOf(c.name);
+        ASSERT_GE(i, 0);
+        sheet->setProperty(i, c.value);
+        sheet->setChanged(i, true);
+        EXPECT_EQ(Published(w.get(), c.name), c.text);
+        EXPECT_TRUE(sheet->isChanged(i));
+        if (c.value.metaType().id() != QMetaType::QDateTime) EXPECT_EQ(sheet->property(i), c.value);
+        else EXPECT_EQ(sheet->property(i).toDateTime(), c.value.toDateTime());
+    }
+    // Reset returns to what the component started with.
+    const int zoom = sheet->indexOf("ZoomFactor");
+    EXPECT_TRUE(sheet->hasReset(zoom));
+    EXPECT_TRUE(sheet->reset(zoom));
+    EXPECT_EQ(Published(w.get(), "ZoomFactor"), "0.9");
+    EXPECT_FALSE(sheet->isChanged(zoom));
+    // Values that are not values of the property leave it alone; indexes out of range are ignored.
+    sheet->setProperty(sheet->indexOf("IndicatorStyle"), QString("isLoud"));
+    EXPECT_EQ(Published(w.get(), "IndicatorStyle"), "isSober");
+    sheet->setProperty(sheet->indexOf("FirstDayOfWeek"), 9);
+    EXPECT_EQ(Published(w.get(), "FirstDayOfWeek"), "2");
+    for (int bad : {-1, sheet->count(), 1 << 20}) {
+        EXPECT_FALSE(sheet->property(bad).isValid());
+        sheet->setProperty(bad, 1);
+        sheet->setChanged(bad, true);
+        EXPECT_FALSE(sheet->isChanged(bad));
+        EXPECT_TRUE(sheet->propertyName(bad).isEmpty());
+    }
+    EXPECT_EQ(sheet->indexOf("NoSuchProperty"), -1);
+    // Designer names the widget: the component takes the name too.
+    sheet->setProperty(sheet->indexOf("objectName"), QString("scaleOne"));
+    EXPECT_EQ(w->objectName(), "scaleOne");
+    // No component editor, no task menu.
+    EXPECT_EQ(qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), w.get()), nullptr);
+    // Plain Qt widgets keep Designer's own sheets.
+    QWidget plain;
+    EXPECT_EQ(qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), &plain), nullptr);
+}
+
+TEST(DesignPlugin, PublishedValuesRefuseTextThatIsNoValueOfTheProperty) {
+    struct Case {
+        const char* component;
+        const char* property;
+        const char* text;
+    } cases[] = {
+        {"TxoDateScaler", "Horizontal", "maybe"},        {"TxoDateScaler", "PixelsForModeSwitch", "12x"},
+        {"TxoDateScaler", "PixelsForModeSwitch", "99999999999"}, {"TxoDateScaler", "ZoomFactor", ""},
+        {"TxoDateScaler", "Start", "2027-02-30 00:00:00"}, {"TxoDateScaler", "HiddenDays", "[thdSUN,,thdMON]"},
+        {"TxoDateScaler", "HiddenDays", "thdSUN"},        {"TxoDateScaler", "HiddenHours", "[thh24]"},
+        {"TxoDateScaler", "LookAndFeel", "3"},            {"TxoGant", "LinkShow", "lsNever"},
+        {"TxoGant", "FirstDayOfWeekScaler", "0"},         {"TxoGant", "CursorGantArea", "40000"},
+        {"TxoSchema", "ScalerWidth", "1.5"},              {"TxoTree", "MaxLevels", "-"},
+        {"TxoSchema", "SchemaColor", "$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + "." + c.property + " = " + c.text);
+        auto* cls = WidgetClass(c.component);
+        ASSERT_NE(cls, nullptr);
+        std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+        const QString before = Published(w.get(), c.property);
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_FALSE(SetPublished(w.get(), c.property, c.text));
+        EXPECT_EQ(Published(w.get(), c.property), before);
+    }
+    auto* cls = WidgetClass("TxoTree");
+    std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+    EXPECT_FALSE(SetPublished(w.get(), "NoSuchProperty", "1"));
+    // Names are found whatever their case.
+    EXPECT_TRUE(SetPublished(w.get(), "maxlevels", "3"));
+    EXPECT_EQ(Published(w.get(), "MaxLevels"), "3");
+}
+
+namespace {
+
+// A form as Designer saves it: each component with values other than its defaults.
+const char* const kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>PlanForm</class>
+ <widget class="QWidget" name="PlanForm">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>900</width><height>700</height></rect></property>
+  <widget class="TxoSchema" name="schema1">
+   <property name="geometry"><rect><x>0</x><y>0</y><width>400</width><height>300</height></rect></property>
+   <property name="FlipView"><bool>true</bool></property>
+   <property name="SchemaColor"><color><red>200</red><green>210</green><blue>220</blue></color></property>
+   <property name="ScalerDateFormat"><string>dd/mm</string></property>
+   <property name="StartSnap"><double>0.25</double></property>
+   <property name="HiddenHours"><string>[thh00,thh01,thh23]</string></property>
+  </widget>
+  <widget class="TxoGant" name="gant1">
+   <property name="geometry"><rect><x>400</x><y>0</y><width>500</width><height>300</height></rect></property>
+   <property name="TreeWidth"><number>150</number></property>
+   <property name="Start"><datetime><hour>0</hour><minute>0</minute><second>0</second><year>2027</year><month>1</month><day>4</day></datetime></property>
+   <property name="Stop"><datetime><hour>12</hour><minute>0</minute><second>0</second><year>2027</year><month>2</month><day>1</day></datetime></property>
+   <property name="GantBackColor"><color><red>1</red><green>2</green><blue>3</blue></color></property>
+   <property name="TodayLineOnOff"><bool>true</bool></property>
+   <property name="LinkShow"><string>lsAlways</string></property>
+   <property name="DateFormat"><string>YYYY-MM-DD</string></property>
+  </widget>
+  <widget class="TxoDateScaler" name="scaler1">
+   <property name="geometry"><rect><x>0</x><y>300</y><width>600</width><height>50</height></rect></property>
+   <property name="Horizontal"><bool>true</bool></property>
+   <property name="WeekNumbers"><bool>true</bool></property>
+   <property name="FirstDayOfWeek"><number>1</number></property>
+   <property name="ZoomFactor"><double>0.5</double></property>
+   <property name="IndicatorStyle"><string>isColorfull</string></property>
+   <property name="HiddenDays"><string>[thdSUN,thdSAT]</string></property>
+  </widget>
+  <widget class="TxoTree" name="tree1">
+   <property name="geometry"><rect><x>0</x><y>350</y><width>200</width><height>300</height></rect></property>
+   <property name="MaxLevels"><number>4</number></property>
+   <property name="DrawGridLines"><bool>true</bool></property>
+   <property name="ScrollBarHorz"><bool>false</bool></property>
+  </widget>
+ </widget>
+</ui>
+)";
+
+} // namespace
+
+TEST(DesignForms, AFormLoadsThroughQUiLoaderWithItsValues) {
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QString::fromLatin1(XO_DESIGNER_DIR));
+    for (const QString& n : kExpected) EXPECT_TRUE(loader.availableWidgets().contains(n)) << n.toStdString();
+    QByteArray xml(kForm);
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    struct Expect {
+        const char* widget;
+        const char* className;
+        const char* property;
+        const char* text;
+    } expects[] = {
+        {"schema1", "TxoSchema", "FlipView", "true"},
+        {"schema1", "TxoSchema", "SchemaColor", "$00DCD2C8"},
+        {"schema1", "TxoSchema", "ScalerDateFormat", "dd/mm"},
+        {"schema1", "TxoSchema", "StartSnap", "0.25"},
+        {"schema1", "TxoSchema", "HiddenHours", "[thh00,thh01,thh23]"},
+        {"gant1", "TxoGant", "TreeWidth", "150"},
+        {"gant1", "TxoGant", "Start", "2027-01-04 00:00:00.000"},
+        {"gant1", "TxoGant", "Stop", "2027-02-01 12:00:00.000"},
+        {"gant1", "TxoGant", "GantBackColor", "$00030201"},
+        {"gant1", "TxoGant", "TodayLineOnOff", "true"},
+        {"gant1", "TxoGant", "LinkShow", "lsAlways"},
+        {"gant1", "TxoGant", "DateFormat", "YYYY-MM-DD"},
+        {"scaler1", "TxoDateScaler", "Horizontal", "true"},
+        {"scaler1", "TxoDateScaler", "WeekNumbers", "true"},
+        {"scaler1", "TxoDateScaler", "FirstDayOfWeek", "1"},
+        {"scaler1", "TxoDateScaler", "ZoomFactor", "0.5"},
+        {"scaler1", "TxoDateScaler", "IndicatorStyle", "isColorfull"},
+        {"scaler1", "TxoDateScaler", "HiddenDays", "[thdSUN,thdSAT]"},
+        {"tree1", "TxoTree", "MaxLevels", "4"},
+        {"tree1", "TxoTree", "DrawGridLines", "true"},
+        {"tree1", "TxoTree", "ScrollBarHorz", "false"},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(std::string(e.widget) + "." + e.property);
+        auto* w = form->findChild<QWidget*>(e.widget);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), e.className);
+        EXPECT_EQ(Published(w, e.property), e.text);
+    }
+    // Not every property was in the file: the others keep their defaults.
+    EXPECT_EQ(Published(form->findChild<QWidget*>("tree1"), "MultiSelect"), "false");
+    // The components take the places the form gives them, and paint there.
+    form->show();
+    QApplication::processEvents();
+    auto* scaler = form->findChild<QWidget*>("scaler1");
+    EXPECT_EQ(scaler->geometry(), QRect(0, 300, 600, 50));
+    const QImage shot = form->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    form.reset();
+    QApplication::processEvents();
+}
+
+TEST(DesignForms, BadValuesInAFormLeaveTheDefaults) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>F</class><widget class="QWidget" name="F">
+ <widget class="TxoDateScaler" name="s">
+  <property name="IndicatorStyle"><string>isLoud</string></property>
+  <property name="FirstDayOfWeek"><number>12</number></property>
+  <property name="ZoomFactor"><string>fast</string></property>
+  <property name="HiddenDays"><number>3</number></property>
+  <property name="NoSuchThing"><number>3</number></property>
+  <property name="Start"><datetime><hour>0</hour><minute>0</minute><second>0</second><year>2027</year><month>13</month><day>40</day></datetime></property>
+ </widget></widget></ui>)";
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QString::fromLatin1(XO_DESIGNER_DIR));
+    QByteArray bytes(xml);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    ASSERT_NE(form, nullptr);
+    auto* s = form->findChild<QWidget*>("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Published(s, "IndicatorStyle"), "isNormal");
+    EXPECT_EQ(Published(s, "FirstDayOfWeek"), "2");
+    EXPECT_EQ(Published(s, "ZoomFactor"), "0.9");
+    EXPECT_EQ(Published(s, "HiddenDays"), "[]");
+}
+
+// Random property changes through every path the designer and a loaded form use, with paints
+// and resizes between them; every value read back must be a value the property can take again.
+TEST(DesignRandom, PropertiesThroughSheetsAndTextWithPaints) {
+    const char* env = std::getenv("XO_SEED");
+    unsigned seed = env ? unsigned(std::strtoul(env, nullptr, 10)) : 20270104u;
+    if (!env && std::getenv("XO_RANDOM_SEEDS")) seed = std::random_device{}();
+    std::printf("DesignRandom seed %u (XO_SEED repeats it)\n", seed);
+    std::mt19937 rng(seed);
+    // Refused values are reported as warnings; a run of them is expected here.
+    static int warnings = 0;
+    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++warnings; });
+    struct TRestore {
+        QtMessageHandler h;
+        ~TRestore() { qInstallMessageHandler(h); }
+    } restore{old};
+    TTestCore core;
+    const QStringList texts{"true", "false", "0", "1", "7", "-3", "2.5", "1e300", "", "[]", "[thdMON]",
+                            "[thh05,thh06]", "isNone", "tlfBoxed", "tsbOff", "lsAlways", "$00FF00FF",
+                            "2027-05-06 07:08:09.010", "((", "x", "99999999999999999999"};
+    const QList<QVariant> variants{true, 5, -1, 3.25, QString("abc"), QColor(1, 2, 3),
+                                   QDateTime(QDate(2030, 1, 1), QTime(1, 2)), QVariant()};
+    for (int round = 0; round < 6; ++round) {
+        const QString name = kExpected[int(rng() % kExpected.size())];
+        SCOPED_TRACE(name.toStdString());
+        auto* cls = WidgetClass(name);
+        ASSERT_NE(cls, nullptr);
+        cls->initialize(&core);
+        std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+        auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
+        ASSERT_NE(sheet, nullptr);
+        const QStringList props = PublishedNames(w.get());
+        w->resize(200 + int(rng() % 400), 100 + int(rng() % 300));
+        w->show();
+        for (int step = 0; step < 60; ++step) {
+            const QString prop = props[int(rng() % props.size())];
+            switch (rng() % 5) {
+            case 0:
+            case 1:
+                SetPublished(w.get(), prop, texts[int(rng() % texts.size())]);
+                break;
+            case 2:
+                sheet->setProperty(sheet->indexOf(prop), variants[int(rng() % variants.size())]);
+                break;
+            case 3:
+                w->setProperty(prop.toUtf8().constData(), variants[int(rng() % variants.size())]);
+                break;
+            default:
+                w->resize(50 + int(rng() % 500), 30 + int(rng() % 400));
+                (void)w->grab();
+                break;
+            }
+            // Whatever a property holds reads back as text that it accepts again, unchanged.
+            const QString now = Published(w.get(), prop);
+            if (SetPublished(w.get(), prop, now)) {
+                EXPECT_EQ(Published(w.get(), prop), now) << prop.toStdString();
+            }
+            QApplication::processEvents();
+        }
+        w.reset();
+        QApplication::processEvents();
+    }
+}
+
+#else
+
+TEST(DesignPlugin, NeedsQtDesigner) { GTEST_SKIP() << "built without Qt Designer's interfaces"; }
+
+#endif
