@@ -21,6 +21,9 @@ TObject* gRightObject = nullptr;
 TObject* gBottomObject = nullptr;
 int gPrintedRows = 0;
 int gPrintedPages = 0;
+// Set while a page-by-page print holds the nodes expanded: the blocks need not look again (a
+// walk over every row per page).
+bool gExpandedForPages = false;
 
 int Scaled(double v, double scale) { return int(Round(std::clamp(v * (scale == 0 ? 1.0 : scale), -1e9, 1e9))); }
 
@@ -131,6 +134,8 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
         xo::ScopeExit endUpdate([&] { g->EndUpdate(); });
         Expand(g, theExpandAll, expanded);
     }
+    gExpandedForPages = true;
+    xo::ScopeExit expandedForPages([&] { gExpandedForPages = false; });
     int page = 1, pageHeight = -1, pageWidht = -1;
     bool goahead = true, render = true;
     int rowsToPrint = theCountOfRowsToPrint;
@@ -219,7 +224,7 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     TDoLater::DoAllNow();
 
     // Left side: the tree's rows, as many as fit above the bottom limit when there is one.
-    Expand(g, theExpandAll, expanded);
+    if (!gExpandedForPages) Expand(g, theExpandAll, expanded);
     const int scaleH = Scaled(theScaleHeight, sy);
     int rows = theRowsToPrint;
     bool limited = false;
