@@ -89,6 +89,7 @@ public:
     bool ReadOnly() const { return fReadOnly; }
     void SetReadOnly(bool Value) { fReadOnly = Value; }
     bool TreeButton() const { return fButton; }
+    bool Button() const { return fButton; }
     void SetTreeButton(bool Value) { SetButton(Value); }
     void SetButton(bool Value);
     bool HasIcon() const { return fHasIcon; }
@@ -557,6 +558,8 @@ public:
     void _OnDeleteOfUnloaded(TBabGridCell* caller, bool isRow, int& start, int& stop) override;
     String InitEditor(TWinControl* editor, TBabCell* cell) override;
     bool EditorCanModifyDefaultValue(TBabCell* cell) override;
+    // The application's OnEditorCanModify when assigned, else the column's default.
+    bool EditorCanModify(TBabCell* cell) override;
     void initSubGridContent(TBabSubGridCellData* data) override;
     void InitContent(TBabSimpleCellStringData* data) override;
     void PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked, bool& isString) override;

@@ -37,6 +37,11 @@ bool TxoGrid::EditorCanModifyDefaultValue(TBabCell* cell) {
     return !(col && col->ReadOnly());
 }
 
+bool TxoGrid::EditorCanModify(TBabCell* cell) {
+    if (fOnEditorCanModify) return TBabGridView_Custom::EditorCanModify(cell);
+    return EditorCanModifyDefaultValue(cell);
+}
+
 void TxoGrid::InitEditCombo(const std::vector<String>& aStrings, int aCurrentIndex) {
     TBabInplaceComboEditor* combo = InplaceComboEditor();
     if (!combo) return;

@@ -7,6 +7,7 @@
 #include "platform/plStdCtrls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 #include <unordered_map>
 
@@ -59,6 +60,44 @@ void ApplyRowOrder(TAxisContentList* theRows, int theFirst, const std::vector<TA
     }
 }
 
+// A date written as the short date format orders day, month and year: three numbers with any
+// separators between them (month names already replaced by their numbers).
+bool ParseShortDate(const String& theText, const String& theFormat, TDateTime& theResult) {
+    std::vector<char> order;
+    for (char c : theFormat) {
+        const char u = char(std::toupper(static_cast<unsigned char>(c)));
+        if ((u == 'D' || u == 'M' || u == 'Y') && (order.empty() || order.back() != u)) order.push_back(u);
+    }
+    if (order.size() != 3) return false;
+    std::vector<int> numbers;
+    std::vector<int> digits;
+    for (size_t i = 0; i < theText.size();) {
+        if (std::isdigit(static_cast<unsigned char>(theText[i]))) {
+            size_t j = i;
+            long v = 0;
+            while (j < theText.size() && std::isdigit(static_cast<unsigned char>(theText[j])) && j - i < 6) v = v * 10 + (theText[j++] - '0');
+            numbers.push_back(int(v));
+            digits.push_back(int(j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (numbers.size() != 3) return false;
+    int y = 0, m = 0, d = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        if (order[k] == 'Y') {
+            y = numbers[k];
+            if (digits[k] <= 2) y += y < 50 ? 2000 : 1900;
+        } else if (order[k] == 'M') {
+            m = numbers[k];
+        } else {
+            d = numbers[k];
+        }
+    }
+    return TryEncodeDate(y, m, d, theResult);
+}
+
 } // namespace
 
 bool TxoGrid::CheckSortAllow(TBabCell* aCell) {
@@ -100,7 +139,8 @@ TDateTime TxoGrid::SafeStrToDate(const String& aText) {
             if (at != String::npos) text.replace(at, name.size(), std::to_string(i + 1));
         }
     TDateTime d = 0;
-    if (!TryStrToDate(text, d)) throw EConvertError("'" + aText + "' is not a valid date");
+    if (!ParseShortDate(text, FormatSettings().ShortDateFormat, d) && !TryStrToDate(text, d))
+        throw EConvertError("'" + aText + "' is not a valid date");
     return double(Trunc(d));
 }
 

@@ -82,7 +82,11 @@ void TxoGrid::_InitTreeSubDataList(TxoGridTree* aTree, TxoDataEntity_GridTreeNod
 }
 
 TxoDataEntity_GridTreeNode* TxoGrid::AxisContentItemToGridTreeNode(TAxisContentItem* aItem) const {
-    return aItem ? dynamic_cast<TxoDataEntity_GridTreeNode*>(aItem->Value2()) : nullptr;
+    if (!aItem) return nullptr;
+    if (auto* n = dynamic_cast<TxoDataEntity_GridTreeNode*>(aItem->Value2())) return n;
+    // A row being inserted for a node creates its cells before the node is bound as Value2; the
+    // tree gives the node as the row's Value, so that the cells' content can find it.
+    return dynamic_cast<TxoDataEntity_GridTreeNode*>(aItem->Value());
 }
 
 TxoDataEntity_GridTreeNode* TxoGrid::CellToNode(TBabCell* theCell) const {

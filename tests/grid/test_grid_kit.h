@@ -74,7 +74,12 @@ struct GridFixture : ::testing::Test {
     TNode* AddNode(TNode* parent, std::vector<String> texts) {
         TNode* n = Grid->GetTree()->AddDataEntity(parent);
         n->SetUserIntegerReference(int(NodeTexts.size()));
-        NodeTexts.push_back(std::move(texts));
+        NodeTexts.push_back(texts);
+        // The row's cells were made with the node; they take its texts now.
+        if (TAxisContentItem* row = n->AxisContentItem())
+            if (row->AxisContentList() == Grid->MainGrid()->AxisContentListY())
+                for (size_t x = 0; x < texts.size(); ++x)
+                    Grid->SetText(Grid->GetCell(int(x) + Grid->MainGrid()->FixedCols(), row->ListIndex()), texts[x]);
         return n;
     }
 
