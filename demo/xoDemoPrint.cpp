@@ -5,14 +5,18 @@
 
 #include "foundation/xoDoLater.h"
 #include "gantt/xoGant.h"
+#include "grid/xoGrid.h"
+#include "platform/plDateUtils.h"
 #include "platform/plPrinters.h"
 #include "platform/plTestInput.h"
 #include "printing/xoGanttPrinting.h"
+#include "printing/xoGridPrinting.h"
 #include "printing/xoTreePrinting.h"
 #include "tree/xoTree.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 int Margin(TPrinterDevice* p) { return int(Round(0.4 * p->DotsPerInch())); }
@@ -83,4 +87,71 @@ void PrintDemoPlanTree(TPrinterDevice* aPrinter, const TDemoPlan& aPlan) {
     TxoTree* tree = NewDemoPlanTree(form.get(), form.get(), aPlan);
     xo::test::ShowForm(form.get());
     PrintDemoTree(aPrinter, tree);
+}
+
+namespace {
+// A row of the plan's table: the texts of its cells.
+class TDemoGridRow : public TObject {
+public:
+    std::vector<String> Texts;
+};
+} // namespace
+
+void PrintDemoPlanGrid(TPrinterDevice* aPrinter, const TDemoPlan& aPlan) {
+    if (!aPrinter) return;
+    // The rows' objects outlive the grid that refers to them.
+    std::vector<std::unique_ptr<TDemoGridRow>> rows;
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 700, 500);
+    auto* grid = new TxoGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->fInitContent = [grid](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+        TBabCell* c = d->BabCell();
+        if (c->IsFixed()) return;
+        TxoGrid_Column* col = grid->CellToColumn(c);
+        auto* row = c->AxisContentItemY() ? dynamic_cast<TDemoGridRow*>(c->AxisContentItemY()->Value()) : nullptr;
+        if (col && row && col->Index() < int(row->Texts.size())) d->SetString(row->Texts[size_t(col->Index())]);
+    };
+    const struct {
+        const char* caption;
+        int width;
+    } columns[] = {{"Task", 300}, {"Start", 110}, {"Finish", 110}, {"Working days", 100}};
+    for (const auto& c : columns) {
+        TxoGrid_Column* col = grid->AddColumn();
+        col->SetHeaderText(c.caption);
+        col->SetWidth(c.width);
+    }
+    for (const TDemoTask& t : aPlan.Tasks) {
+        auto r = std::make_unique<TDemoGridRow>();
+        r->Texts = {String(size_t(t.Depth) * 4, ' ') + t.Text,
+                    FormatDateTime("d mmm yyyy", t.Start, TFormatSettings::Invariant()),
+                    FormatDateTime("d mmm yyyy", t.Type == dttMilestone ? t.Start : t.Finish, TFormatSettings::Invariant()),
+                    t.Type == dttMilestone ? String("milestone") : std::to_string(t.DurationDays)};
+        grid->AddRow(r.get());
+        rows.push_back(std::move(r));
+    }
+    xo::test::ShowForm(form.get());
+    const double scale = ScaleOf(aPrinter);
+    const int margin = Margin(aPrinter);
+    const int width = 20 + 300 + 110 + 110 + 100 + 4;
+    TBabCell* start = nullptr;
+    for (int page = 1; page < 10000; ++page) {
+        aPrinter->NewPage();
+        Caption(aPrinter, "Grid: the sample plan", page);
+        TAxisContentItem* lastFitting = nullptr;
+        bool cut = false;
+        int w = 0, h = 0, printed = 0;
+        TxoGridPrinting::Print(grid, aPrinter->Handle(), margin, margin, scale, scale, start, -1, width, w, h, -1,
+                               aPrinter->PageHeight() - margin,
+                               [&](bool, int, TObject* o) {
+                                   cut = true;
+                                   lastFitting = dynamic_cast<TAxisContentItem*>(o);
+                               },
+                               printed);
+        // The next page begins with the first row that did not fit.
+        if (!cut || !lastFitting || printed == 0) break;
+        start = grid->GetCell(1, lastFitting->ListIndex() + 1);
+        if (!start) break;
+    }
 }

@@ -13,5 +13,8 @@ class TxoTree_ComBasic;
 void PrintDemoGantt(TPrinterDevice* aPrinter, TxoGant* aGantt, const TDemoPlan& aPlan);
 // Every row of the tree, expanded or not, page after page.
 void PrintDemoTree(TPrinterDevice* aPrinter, TxoTree_ComBasic* aTree);
+// The plan as a table in a grid (task, start, finish, working days), page by page, the header on
+// every page.
+void PrintDemoPlanGrid(TPrinterDevice* aPrinter, const TDemoPlan& aPlan);
 // The plan's breakdown in a tree of its own (as the demo's tree window shows it), printed so.
 void PrintDemoPlanTree(TPrinterDevice* aPrinter, const TDemoPlan& aPlan);
