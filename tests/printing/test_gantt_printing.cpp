@@ -401,3 +401,29 @@ TEST_F(GanttPrinting, BadInputRaisesAndChangesNothing) {
     EXPECT_EQ(h, 45);
     EXPECT_EQ(TxoPrintGantt::PrintedRows(), 0);
 }
+
+TEST_F(GanttPrinting, TodayLineAndLongLinesAtTheirDatesOnThePrint) {
+    for (int i = 0; i < 3; ++i) nodes.push_back(Node(nullptr, "empty " + std::to_string(i)));
+    g->SetToday(kMon + 5);
+    g->SetTodayLineOnOff(true);
+    g->SetTodayLineColor(0x00FF00);
+    g->SetDrawLongLines(true);
+    Window(kMon - 20, kMon + 100); // the screen shows another window at another scale
+    for (double s : {1.0, 2.0}) {
+        TImagePrinter p(int(900 * s), int(200 * s), 96);
+        int w = 0, h = 0;
+        PrintBlock(p.Handle(), s, nullptr, -1, w, h);
+        TPageGeometry geo{s, g->RowHeight()};
+        // The line sits at noon of today: half a day right of the day's start, within a pixel.
+        const int x = int(Round(XOf(kMon + 5.5, s, 100)));
+        int hits = 0;
+        for (int dx = -1; dx <= 1; ++dx) hits += p.Pixels(x + dx, geo.RowMid(1)) == 0x00FF00;
+        EXPECT_GE(hits, 1) << s;
+        EXPECT_NE(p.Pixels(int(XOf(kMon + 4.5, s, 100)), geo.RowMid(1)), 0x00FF00u) << s;
+        // Long lines only inside the area.
+        int lines = 0;
+        for (int px = int(100 * s); px < int(800 * s); ++px) lines += p.Pixels(px, geo.RowMid(0)) == kGantLongLineColor;
+        EXPECT_GT(lines, 0) << s;
+        for (int px = 0; px < int(100 * s); ++px) EXPECT_NE(p.Pixels(px, geo.RowMid(0)), kGantLongLineColor) << s;
+    }
+}
