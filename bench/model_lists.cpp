@@ -1,12 +1,14 @@
 // Data lists at the sizes the components meet: virtual lists of ten million entities read at
 // random and scrolled through, a million plain entities added, indexes read after a batch of
-// front inserts, and a traversal over the layers of a thousand Gantt rows.
+// front inserts, middle inserts and deletes at growing sizes, and a traversal over the layers
+// of a thousand Gantt rows.
 #include "model/xoDataEntityPack.h"
 #include "model/xoDataTraveser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -185,6 +187,41 @@ void BM_ListIndexAfter1000MiddleInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_ListIndexAfter1000FrontInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListIndexAfter1000MiddleInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 1,000 inserts into the middle of a plain list of n entities, then 1,000 deletes there: each
+// costs one block of the window, whatever n (per-operation time in us_per_op).
+void BM_MiddleInsertDelete(benchmark::State& state) {
+    TComponentLike c(false);
+    TxoDataList* list = NewList(c);
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+        list->Add();
+    long ops = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 1000; ++k)
+            list->Insert(list->Count() / 2 + (k % 7));
+        for (int k = 0; k < 1000; ++k)
+            list->Delete(list->Count() / 2 - (k % 5));
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        ops += 2000;
+        if (list->Count() != n) state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(ops);
+    state.counters["us_per_op"] = ops ? seconds * 1e6 / double(ops) : 0;
+    list->FreeWheneverPossible();
+}
+BENCHMARK(BM_MiddleInsertDelete)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Removing entities by reference from the front, one at a time, with the indexes read between.
 void BM_RemoveFromFrontByReference(benchmark::State& state) {

@@ -122,14 +122,15 @@ void TxoDataEntity::Move(int theNewIndex) {
     if (!self || !listAlive || fDataList != list || !fInWindow) return;
     if (!list->IsLoaded(theNewIndex)) xo::ListIndexError(theNewIndex);
     const int from = list->PositionOf(this);
-    const int to = theNewIndex - list->fUnloadedPreCount;
+    const int to = list->FindIndex(theNewIndex).pos;
     if (from != to) {
-        auto b = list->fItems.begin();
-        if (from < to)
-            std::rotate(b + from, b + from + 1, b + to + 1);
-        else
-            std::rotate(b + to, b + from, b + from + 1);
-        list->ListIndexesOutOfDate(list->fUnloadedPreCount + std::min(from, to));
+        // Out of its place, then in front of the entity now at the new index (or behind it when
+        // moving back): the position of that entity before the move is the new position either way.
+        list->LayoutErase(from, false);
+        list->fItems.erase(size_t(from));
+        list->LayoutInsert(to, theNewIndex);
+        list->fItems.insert(size_t(to), this);
+        list->ListIndexesOutOfDate(std::min(old, theNewIndex));
         ++list->fWindowStamp;
     }
     if (TxoListController* c = list->fListController)
@@ -156,7 +157,7 @@ void TxoDataEntity::ChangeOwner(TxoDataList* theNewOwner, int theIndex) {
     if (!self || !oldAlive || !newAlive || fDataList != oldOwner || !fInWindow) return;
     if (theIndex > theNewOwner->LoadedCount()) xo::ListIndexError(theIndex);
     oldOwner->TakeOut(oldOwner->PositionOf(this), TxoDataList::TTakeOut::Remove);
-    theNewOwner->PutAt(theIndex, this);
+    theNewOwner->PutAt(theIndex, theNewOwner->IndexForPosition(theIndex), this);
     if (TxoListController* c = theNewOwner->fListController) xo::Fire(c->OnEnterOwnerAfterChange(), this);
     if (newAlive)
         if (TxoListController* c = theNewOwner->fListController) xo::Fire(c->OnContentChanged(), theNewOwner);

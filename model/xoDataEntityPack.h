@@ -4,13 +4,13 @@
 #pragma once
 
 #include "foundation/xoExposable.h"
+#include "gridengine/xoBlockSeq.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
 
 #include <any>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -191,8 +191,12 @@ private:
 
 // ---- TxoDataList ----------------------------------------------------------------------------
 // An ordered, owning list of entities of one entity class. Count entities exist as far as the
-// application is concerned; only a contiguous window of them is in memory ("loaded"), with
-// fUnloadedPreCount unloaded entities in front of it and fUnloadedPostCount behind it.
+// application is concerned; only some of them are in memory ("loaded"), with fUnloadedPreCount
+// unloaded entities in front of the first loaded one and fUnloadedPostCount behind the last.
+// The loaded entities (the "window") are usually one run of consecutive indexes; when entities
+// whose unloading was refused stay loaded, an entity asked for far from them is loaded on its own,
+// as a further run, instead of loading everything in between (UnloadedGapCount counts the
+// unloaded entities between runs).
 // Created through a class reference, then AfterCreate; freed through FreeWheneverPossible.
 // Every change is reported through the list controller; callbacks may raise or free entities
 // (or the list) and the list stays consistent.
@@ -210,11 +214,16 @@ public:
     // Announces count more unloaded entities behind the window (virtual content).
     virtual void AddUnloaded(int count);
 
-    int Count() const { return fUnloadedPreCount + LoadedCount() + fUnloadedPostCount; }
+    int Count() const { return fUnloadedPreCount + LoadedCount() + fGapCount + fUnloadedPostCount; }
     int LoadedCount() const { return int(fItems.size()); }
     bool IsLoaded(int index) const {
-        return index >= fUnloadedPreCount && index - fUnloadedPreCount < LoadedCount();
+        if (fGaps.empty()) return index >= fUnloadedPreCount && index - fUnloadedPreCount < LoadedCount();
+        return FindIndex(index).loaded;
     }
+    // Unloaded entities between loaded runs (0 while the window is one run).
+    int UnloadedGapCount() const { return fGapCount; }
+    // Runs of consecutive loaded indexes.
+    int LoadedRunCount() const { return fItems.empty() ? 0 : int(fGaps.size()) + 1; }
     // Selected entities among the loaded ones.
     int SelectedCount() const { return fSelectedCount; }
     // Selected entities that are unloaded at the moment.
@@ -226,18 +235,20 @@ public:
     TxoDataEntity* Loaded(int position) const { return GetLoaded(position); }
     // The entity at a list index, loaded on demand; none outside 0..Count-1.
     TxoDataEntity* GetItems(int index) {
-        if (IsLoaded(index)) return fItems[size_t(index - fUnloadedPreCount)];
+        if (fGaps.empty() && IsLoaded(index)) return fItems[size_t(index - fUnloadedPreCount)];
         return EnsureLoadedItem(index);
     }
     TxoDataEntity* Items(int index) { return GetItems(index); }
-    // Returns the entity at a list index, loading it (and the gap up to the window) first when
-    // needed. When the window would grow past 501 entities, everything unloadable is unloaded
-    // first and the window moves to the index.
+    // Returns the entity at a list index, loading it (and the gap up to the nearest loaded run)
+    // first when needed. When the window would grow past 501 entities, everything unloadable is
+    // unloaded first and the window moves to the index; when refused entities stay loaded and
+    // the gap would still grow it past 501, only the index is loaded, as a run of its own.
     TxoDataEntity* EnsureLoadedItem(int index);
 
     // A new entity of the entity class, after its AfterCreate; not yet in the list.
     TxoDataEntity* CreateItem();
-    // A new entity at a position of the loaded window (0..LoadedCount, else EListError).
+    // A new entity at a position of the loaded window (0..LoadedCount, else EListError): directly
+    // behind the loaded entity before that position (position 0: in front of the first one).
     TxoDataEntity* InsertItem(int position);
     // A new entity at a list index (0..Count, else EListError).
     TxoDataEntity* Insert(int theIndex);
@@ -250,8 +261,9 @@ public:
     // Removes every loaded entity, last first, and forgets the unloaded ones.
     void Clear();
 
-    // Loads list indexes start..stop, which must adjoin the window (in front of it when inFront)
-    // or may be anywhere when nothing is loaded; EListError otherwise.
+    // Loads list indexes start..stop, which must be unloaded and adjoin a loaded run (in front of
+    // it when inFront, else behind it) or may be anywhere when nothing is loaded; EListError
+    // otherwise.
     void LoadItems(int start, int stop, bool inFront);
     // Unloads the entity at index, which must be the first loaded one (inFront) or the last
     // (EListError otherwise; nothing when index is not loaded). Does not ask the controller.
@@ -294,7 +306,9 @@ public:
 protected:
     ~TxoDataList() override;
 
-    std::deque<TxoDataEntity*> fItems; // the loaded window, owning
+    // The loaded window, owning. Block storage: inserting or erasing anywhere costs one block
+    // plus a counter per block, so middle inserts into long lists stay cheap.
+    xo::TBlockSeq<TxoDataEntity*> fItems;
     TObject* fMiscObjectPointer = nullptr;
     TxoListController* fListController = nullptr;
     TxoDataEntityClass fDataEntityClass;
@@ -312,6 +326,17 @@ private:
         int start, stop;
         bool inFront;
     };
+    // Unloaded entities between two loaded runs: count of them directly in front of loaded
+    // position at (1..LoadedCount-1).
+    struct TGap {
+        int at, count;
+    };
+    // Where a list index lies: at loaded position pos (loaded), or in an unloaded stretch whose
+    // next loaded entity is at pos (LoadedCount when none follows).
+    struct TPlace {
+        int pos;
+        bool loaded;
+    };
 
     // Index bookkeeping. An entity's true list index is its fListIndex + fIndexBias.
     // Invariant: while fListIndexesOutOfDate, every entity at an index below fOutOfDateFromIndex
@@ -323,10 +348,32 @@ private:
     int TrueIndex(const TxoDataEntity* e);
     void IndexesShifted(int delta);
     void ResetIndexState();
-    int PositionOf(TxoDataEntity* e) { return TrueIndex(e) - fUnloadedPreCount; }
+    int PositionOf(TxoDataEntity* e) { return FindIndex(TrueIndex(e)).pos; }
+
+    // The runs' layout. Invariants: fGaps is sorted by at, every at lies in 1..LoadedCount-1 and
+    // every count is positive (two runs never touch), fGapCount is the sum of the counts, and
+    // fGaps is empty when at most one entity is loaded. The list index of loaded position p is
+    // fUnloadedPreCount + p + the counts of the gaps at or before p. Unloading never changes an
+    // index; only inserting, deleting and moving do.
+    TPlace FindIndex(int64_t index) const;
+    int IndexAtPosition(int p) const;
+    // The layout after n unloaded entities from start are loaded at positions at..at+n-1.
+    void LayoutLoad(int at, int start, int n);
+    // The layout after a new entity with list index theIndex joins at position at, directly
+    // behind position at-1 or in front of position at.
+    void LayoutInsert(int at, int theIndex);
+    // The layout after the entity at position at leaves: it is unloaded (keepSlot) or gone.
+    void LayoutErase(int at, bool keepSlot);
+    void ShiftGaps(size_t from, int delta);
+    // The list index a new entity at a position of the window gets (see InsertItem).
+    int IndexForPosition(int position) const;
+    // Loads start..stop, unloaded entities of one unloaded stretch, wherever they lie.
+    void LoadRun(int start, int stop, bool inFront);
 
     TRun ChooseRun(int index) const;
-    void PutAt(int position, TxoDataEntity* e);
+    // InsertItem at a position, with the new entity's list index (-1: IndexForPosition).
+    TxoDataEntity* InsertAt(int position, int theIndex);
+    void PutAt(int position, int theIndex, TxoDataEntity* e);
     TxoDataEntity* TakeOut(int position, TTakeOut how);
     void FreeTakenOut(TxoDataEntity* e, bool throughFreeDataEntity);
     static void DiscardUnplaced(TxoDataEntity* e);
@@ -337,6 +384,8 @@ private:
     void Hold(TxoDataList2lev* h) { fHolders.push_back(h); }
     void Unhold(TxoDataList2lev* h);
 
+    std::vector<TGap> fGaps;
+    int fGapCount = 0;
     int64_t fIndexBias = 0;
     uint64_t fWindowStamp = 0; // changes with every change of the window or of the counts
     int fSelectedCount = 0;    // selected entities in the window

@@ -38,6 +38,8 @@ void TxoDataList::CleanForFree() {
         if (!self) return;
     }
     fUnloadedPreCount = fUnloadedPostCount = 0;
+    fGaps.clear();
+    fGapCount = 0;
     fUnloadedSelected.clear();
     ResetIndexState();
     ++fWindowStamp;
@@ -90,31 +92,172 @@ void TxoDataList::ListIndexesOutOfDate(int from) {
 }
 
 void TxoDataList::UpdateListIndexesFrom(int from) {
-    const int64_t n = LoadedCount();
-    const int64_t p0 = std::max<int64_t>(int64_t(from) - fUnloadedPreCount, 0);
+    const int n = LoadedCount();
+    const int p0 = FindIndex(std::max(from, 0)).pos;
     if (p0 >= n) return;
     if (p0 == 0) fIndexBias = 0;
-    const int64_t base = int64_t(fUnloadedPreCount) - fIndexBias;
-    int64_t p = p0;
-    for (auto it = fItems.begin() + p0; it != fItems.end(); ++it, ++p)
-        (*it)->fListIndex = base + p;
+    // The index of each position from p0 on, stepping over the gaps between runs.
+    int64_t index = IndexAtPosition(p0);
+    size_t g = size_t(std::upper_bound(fGaps.begin(), fGaps.end(), p0,
+                                       [](int p, const TGap& gap) { return p < gap.at; }) -
+                      fGaps.begin());
+    for (int p = p0; p < n; ++p, ++index) {
+        if (g < fGaps.size() && fGaps[g].at == p) index += fGaps[g++].count;
+        fItems[size_t(p)]->fListIndex = index - fIndexBias;
+    }
+}
+
+// ---- The runs' layout -----------------------------------------------------------------------
+
+TxoDataList::TPlace TxoDataList::FindIndex(int64_t index) const {
+    const int n = LoadedCount();
+    if (n == 0 || index < fUnloadedPreCount) return {0, false};
+    int64_t rel = index - fUnloadedPreCount; // positions, once the gaps passed are taken off
+    for (const TGap& gap : fGaps) {
+        if (rel < gap.at) return {int(rel), true};
+        if (rel < int64_t(gap.at) + gap.count) return {gap.at, false};
+        rel -= gap.count;
+    }
+    if (rel < n) return {int(rel), true};
+    return {n, false};
+}
+
+int TxoDataList::IndexAtPosition(int p) const {
+    int index = fUnloadedPreCount + p;
+    for (const TGap& gap : fGaps) {
+        if (gap.at > p) break;
+        index += gap.count;
+    }
+    return index;
+}
+
+void TxoDataList::ShiftGaps(size_t from, int delta) {
+    for (size_t g = from; g < fGaps.size(); ++g)
+        fGaps[g].at += delta;
+}
+
+void TxoDataList::LayoutLoad(int at, int start, int n) {
+    const int loaded = LoadedCount();
+    auto firstFrom = [this](int p) {
+        return size_t(std::lower_bound(fGaps.begin(), fGaps.end(), p,
+                                       [](const TGap& gap, int q) { return gap.at < q; }) -
+                      fGaps.begin());
+    };
+    if (loaded == 0) {
+        const int count = Count();
+        fUnloadedPreCount = start;
+        fUnloadedPostCount = count - start - n;
+    } else if (at == 0) {
+        const int rest = fUnloadedPreCount - (start + n); // left between the run and the window
+        fUnloadedPreCount = start;
+        ShiftGaps(0, n);
+        if (rest > 0) {
+            fGaps.insert(fGaps.begin(), TGap{n, rest});
+            fGapCount += rest;
+        }
+    } else if (at == loaded) {
+        const int left = start - (IndexAtPosition(loaded - 1) + 1);
+        fUnloadedPostCount -= left + n;
+        if (left > 0) {
+            fGaps.push_back(TGap{loaded, left});
+            fGapCount += left;
+        }
+    } else {
+        const size_t g = firstFrom(at); // the gap the run is loaded into, at position at
+        const int gapStart = IndexAtPosition(at - 1) + 1;
+        const int whole = fGaps[g].count;
+        const int left = start - gapStart, right = whole - left - n;
+        fGaps.erase(fGaps.begin() + long(g));
+        fGapCount -= whole;
+        ShiftGaps(g, n);
+        if (right > 0) fGaps.insert(fGaps.begin() + long(g), TGap{at + n, right});
+        if (left > 0) fGaps.insert(fGaps.begin() + long(g), TGap{at, left});
+        fGapCount += left + right;
+    }
+}
+
+void TxoDataList::LayoutInsert(int at, int theIndex) {
+    const int loaded = LoadedCount();
+    if (loaded == 0) {
+        fUnloadedPostCount -= theIndex - fUnloadedPreCount;
+        fUnloadedPreCount = theIndex;
+    } else if (at == 0) {
+        const int rest = fUnloadedPreCount - theIndex;
+        fUnloadedPreCount = theIndex;
+        ShiftGaps(0, 1);
+        if (rest > 0) {
+            fGaps.insert(fGaps.begin(), TGap{1, rest});
+            fGapCount += rest;
+        }
+    } else if (at == loaded) {
+        const int left = theIndex - (IndexAtPosition(loaded - 1) + 1);
+        fUnloadedPostCount -= left;
+        if (left > 0) {
+            fGaps.push_back(TGap{loaded, left});
+            fGapCount += left;
+        }
+    } else {
+        size_t g = 0;
+        while (g < fGaps.size() && fGaps[g].at < at)
+            ++g;
+        const int whole = g < fGaps.size() && fGaps[g].at == at ? fGaps[g].count : 0;
+        const int left = theIndex - (IndexAtPosition(at - 1) + 1);
+        const int right = whole - left;
+        if (whole > 0) fGaps.erase(fGaps.begin() + long(g));
+        ShiftGaps(g, 1);
+        if (right > 0) fGaps.insert(fGaps.begin() + long(g), TGap{at + 1, right});
+        if (left > 0) fGaps.insert(fGaps.begin() + long(g), TGap{at, left});
+    }
+}
+
+void TxoDataList::LayoutErase(int at, bool keepSlot) {
+    const int loaded = LoadedCount();
+    const int k = keepSlot ? 1 : 0;
+    if (loaded == 1) {
+        // Without a window every unloaded entity counts as behind it.
+        fUnloadedPostCount += fUnloadedPreCount + k;
+        fUnloadedPreCount = 0;
+        return;
+    }
+    size_t g = 0;
+    while (g < fGaps.size() && fGaps[g].at < at)
+        ++g;
+    // The gaps directly in front of the entity (at at) and behind it (at at + 1).
+    int before = 0, after = 0;
+    if (g < fGaps.size() && fGaps[g].at == at) before = fGaps[g].count;
+    const size_t h = before > 0 ? g + 1 : g;
+    if (h < fGaps.size() && fGaps[h].at == at + 1) after = fGaps[h].count;
+    fGaps.erase(fGaps.begin() + long(g), fGaps.begin() + long(h + (after > 0 ? 1 : 0)));
+    fGapCount -= before + after;
+    ShiftGaps(g, -1);
+    const int merged = before + after + k;
+    if (at == 0) {
+        fUnloadedPreCount += merged;
+    } else if (at == loaded - 1) {
+        fUnloadedPostCount += merged;
+    } else if (merged > 0) {
+        fGaps.insert(fGaps.begin() + long(g), TGap{at, merged});
+        fGapCount += merged;
+    }
+}
+
+int TxoDataList::IndexForPosition(int position) const {
+    if (LoadedCount() == 0) return 0;
+    if (position == 0) return fUnloadedPreCount;
+    return IndexAtPosition(position - 1) + 1;
 }
 
 // ---- The window -----------------------------------------------------------------------------
 
-void TxoDataList::PutAt(int position, TxoDataEntity* e) {
+void TxoDataList::PutAt(int position, int index, TxoDataEntity* e) {
     const int n = LoadedCount();
-    const int index = fUnloadedPreCount + position;
+    LayoutInsert(position, index);
+    fItems.insert(size_t(position), e);
     if (n == 0) {
         ResetIndexState();
-        fItems.push_back(e);
     } else if (position == 0) {
-        fItems.push_front(e);
         IndexesShifted(+1);
-    } else if (position == n) {
-        fItems.push_back(e);
-    } else {
-        fItems.insert(fItems.begin() + position, e);
+    } else if (position < n) {
         ListIndexesOutOfDate(index);
     }
     e->fListIndex = index - fIndexBias;
@@ -137,42 +280,25 @@ void TxoDataList::RememberedShift(int theIndex, int delta) {
 TxoDataEntity* TxoDataList::TakeOut(int position, TTakeOut how) {
     const int n = LoadedCount();
     TxoDataEntity* e = fItems[size_t(position)];
-    const int index = fUnloadedPreCount + position;
+    const int index = IndexAtPosition(position);
     e->fListIndex = index; // remembered as a plain index
     if (how == TTakeOut::Remove)
         RememberedShift(index, -1);
     else if (e->fSelected)
         fUnloadedSelected.insert(std::lower_bound(fUnloadedSelected.begin(), fUnloadedSelected.end(), index),
                                  index);
-    switch (how) {
-    case TTakeOut::Remove:
-        if (position == 0) {
-            fItems.pop_front();
+    // Unloading keeps every index; a removal moves the ones behind it.
+    LayoutErase(position, how != TTakeOut::Remove);
+    fItems.erase(size_t(position));
+    if (how == TTakeOut::Remove) {
+        if (position == 0)
             IndexesShifted(-1);
-        } else if (position == n - 1) {
-            fItems.pop_back();
-        } else {
-            fItems.erase(fItems.begin() + position);
-            ListIndexesOutOfDate(fUnloadedPreCount + position);
-        }
-        break;
-    case TTakeOut::UnloadFront:
-        fItems.pop_front();
-        ++fUnloadedPreCount;
-        break;
-    case TTakeOut::UnloadBack:
-        fItems.pop_back();
-        ++fUnloadedPostCount;
-        break;
+        else if (position < n - 1)
+            ListIndexesOutOfDate(index);
     }
     e->fInWindow = false;
     if (e->fSelected) --fSelectedCount;
-    if (fItems.empty()) {
-        // Without a window every unloaded entity counts as behind it.
-        fUnloadedPostCount += fUnloadedPreCount;
-        fUnloadedPreCount = 0;
-        ResetIndexState();
-    }
+    if (fItems.empty()) ResetIndexState();
     ++fWindowStamp;
     return e;
 }
@@ -220,6 +346,10 @@ TxoDataEntity* TxoDataList::CreateItem() {
 }
 
 TxoDataEntity* TxoDataList::InsertItem(int position) {
+    return InsertAt(position, -1);
+}
+
+TxoDataEntity* TxoDataList::InsertAt(int position, int theIndex) {
     if (position < 0 || position > LoadedCount()) xo::ListIndexError(position);
     CheckRoomFor(1);
     xo::TWatch<TxoDataList> self(this);
@@ -230,13 +360,23 @@ TxoDataEntity* TxoDataList::InsertItem(int position) {
         return nullptr;
     }
     // Creation callbacks may have changed the window meanwhile.
+    auto placeable = [&] {
+        // In front of the entity at theIndex or behind the one before it, at that position.
+        if (LoadedCount() == 0) return theIndex <= Count();
+        return FindIndex(theIndex).pos == position &&
+               (IsLoaded(theIndex) || (theIndex > 0 && IsLoaded(theIndex - 1)));
+    };
+    if (theIndex >= 0 && !placeable()) {
+        DiscardUnplaced(e);
+        xo::ListIndexError(theIndex);
+    }
     if (position > LoadedCount() || int64_t(Count()) + 1 > INT_MAX) {
         DiscardUnplaced(e);
         xo::ListIndexError(position);
     }
     const bool selected = e->fSelected;
     e->fSelected = false;
-    PutAt(position, e);
+    PutAt(position, theIndex < 0 ? IndexForPosition(position) : theIndex, e);
     xo::TWatch<TxoDataEntity> entity(e);
     if (fListController) xo::Fire(fListController->OnInsertItem(), e);
     if (!self) return entity.Get();
@@ -255,9 +395,10 @@ TxoDataEntity* TxoDataList::Insert(int theIndex) {
     else if (theIndex > 0)
         EnsureLoadedItem(theIndex - 1);
     if (!self) return nullptr;
-    const int position = theIndex - fUnloadedPreCount;
-    if (position < 0 || position > LoadedCount()) xo::ListIndexError(theIndex);
-    return InsertItem(position);
+    // In front of the entity at theIndex, or behind the last one.
+    if (theIndex < Count() ? !IsLoaded(theIndex) : theIndex > 0 && !IsLoaded(theIndex - 1))
+        xo::ListIndexError(theIndex);
+    return InsertAt(FindIndex(theIndex).pos, theIndex);
 }
 
 // ---- Deletion -------------------------------------------------------------------------------
@@ -265,11 +406,18 @@ TxoDataEntity* TxoDataList::Insert(int theIndex) {
 void TxoDataList::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) return;
     if (IsLoaded(theIndex)) {
-        FreeTakenOut(TakeOut(theIndex - fUnloadedPreCount, TTakeOut::Remove), true);
+        FreeTakenOut(TakeOut(FindIndex(theIndex).pos, TTakeOut::Remove), true);
     } else {
+        const TPlace place = FindIndex(theIndex);
         if (theIndex < fUnloadedPreCount) {
             --fUnloadedPreCount;
             IndexesShifted(-1);
+        } else if (place.pos < LoadedCount()) {
+            // Between two runs: the gap shrinks, and the runs meet when it closes.
+            auto gap = std::find_if(fGaps.begin(), fGaps.end(), [&](const TGap& g) { return g.at == place.pos; });
+            --fGapCount;
+            if (--gap->count == 0) fGaps.erase(gap);
+            ListIndexesOutOfDate(theIndex);
         } else {
             --fUnloadedPostCount;
         }
@@ -292,6 +440,8 @@ void TxoDataList::Clear() {
         if (!self) return;
     }
     fUnloadedPreCount = fUnloadedPostCount = 0;
+    fGaps.clear();
+    fGapCount = 0;
     fUnloadedSelected.clear();
     ResetIndexState();
     ++fWindowStamp;
@@ -381,8 +531,9 @@ void TxoDataList::SelectionChanged(TxoDataList* thexoDataList, TxoDataEntity* th
 
 int TxoDataList::VisibleCount() const {
     int n = 0;
-    for (TxoDataEntity* e : fItems)
+    fItems.ForEach([&n](TxoDataEntity* e) {
         if (e->GetVisible()) ++n;
+    });
     return n;
 }
 

@@ -12,38 +12,60 @@ constexpr int64_t kMaxWindowGrowth = 500;
 } // namespace
 
 TxoDataList::TRun TxoDataList::ChooseRun(int index) const {
-    const int windowEnd = fUnloadedPreCount + LoadedCount();
+    if (fItems.empty()) return {index, index, false};
     if (index < fUnloadedPreCount) return {index, fUnloadedPreCount - 1, true}; // the gap up to the window
-    if (index > windowEnd && windowEnd > 0) return {windowEnd, index, false};   // the gap after it
-    return {index, index, false};
+    const int next = FindIndex(index).pos; // the run behind the index, if any
+    const int behind = IndexAtPosition(next - 1) + 1; // where the gap after the run before starts
+    if (next < LoadedCount()) {
+        // Between two runs: from the nearer one.
+        const int ahead = IndexAtPosition(next) - 1;
+        if (ahead - index < index - behind) return {index, ahead, true};
+    }
+    return {behind, index, false};
 }
 
 TxoDataEntity* TxoDataList::EnsureLoadedItem(int index) {
     if (index < 0 || index >= Count()) return nullptr;
-    if (IsLoaded(index)) return fItems[size_t(index - fUnloadedPreCount)];
+    auto at = [this](int i) -> TxoDataEntity* {
+        const TPlace place = FindIndex(i);
+        return place.loaded ? fItems[size_t(place.pos)] : nullptr;
+    };
+    if (TxoDataEntity* e = at(index)) return e;
     xo::TWatch<TxoDataList> self(this);
     TRun run = ChooseRun(index);
     if (int64_t(run.stop) - run.start + LoadedCount() > kMaxWindowGrowth) {
         UnloadAll();
         if (!self || index >= Count()) return nullptr;
-        if (IsLoaded(index)) return fItems[size_t(index - fUnloadedPreCount)];
+        if (TxoDataEntity* e = at(index)) return e;
         // With nothing left the window moves to the index (LoadItems re-bases an empty window).
-        // With refused entities left, the gap is measured again from where the window now ends.
-        run = fItems.empty() ? TRun{index, index, false} : ChooseRun(index);
+        // With refused entities left, the gap is measured again from the runs that stayed; when
+        // it would still grow the window past the bound, the index is loaded on its own.
+        run = ChooseRun(index);
+        if (int64_t(run.stop) - run.start + LoadedCount() > kMaxWindowGrowth) run = {index, index, false};
     }
-    LoadItems(run.start, run.stop, run.inFront);
-    if (!self || !IsLoaded(index)) return nullptr;
-    return fItems[size_t(index - fUnloadedPreCount)];
+    LoadRun(run.start, run.stop, run.inFront);
+    if (!self) return nullptr;
+    return at(index);
 }
 
 void TxoDataList::LoadItems(int start, int stop, bool inFront) {
     if (start > stop) return;
-    auto adjoins = [&] {
-        if (start < 0 || stop >= Count()) return false;
-        if (fItems.empty()) return true;
-        return inFront ? stop == fUnloadedPreCount - 1 : start == fUnloadedPreCount + LoadedCount();
+    const bool adjoins = start >= 0 && stop < Count() && !IsLoaded(start) && !IsLoaded(stop) &&
+                         FindIndex(start).pos == FindIndex(stop).pos &&
+                         (fItems.empty() || (inFront ? IsLoaded(stop + 1) : start > 0 && IsLoaded(start - 1)));
+    if (!adjoins) xo::ListIndexError(inFront ? stop : start);
+    LoadRun(start, stop, inFront);
+}
+
+void TxoDataList::LoadRun(int start, int stop, bool inFront) {
+    // One unloaded stretch: nothing loaded from start to stop, which lie before the same
+    // loaded position.
+    auto unloadedStretch = [&] {
+        if (start < 0 || start > stop || stop >= Count()) return false;
+        const TPlace a = FindIndex(start), b = FindIndex(stop);
+        return !a.loaded && !b.loaded && a.pos == b.pos;
     };
-    if (!adjoins()) xo::ListIndexError(inFront ? stop : start);
+    if (!unloadedStretch()) xo::ListIndexError(start);
     const int n = stop - start + 1;
     xo::TWatch<TxoDataList> self(this);
     std::vector<TxoDataEntity*> made;
@@ -68,27 +90,17 @@ void TxoDataList::LoadItems(int start, int stop, bool inFront) {
         throw;
     }
     // Creation callbacks that changed the list may have moved the window away from the run.
-    if (fWindowStamp != stamp && !adjoins()) {
+    if (fWindowStamp != stamp && !unloadedStretch()) {
         discardAll();
         return;
     }
 
-    if (fItems.empty()) {
-        const int count = Count();
-        fUnloadedPreCount = start;
-        fUnloadedPostCount = count - start - n;
-        ResetIndexState();
-        for (TxoDataEntity* e : made)
-            fItems.push_back(e);
-    } else if (inFront) {
-        for (int k = n - 1; k >= 0; --k)
-            fItems.push_front(made[size_t(k)]);
-        fUnloadedPreCount -= n;
-    } else {
-        for (TxoDataEntity* e : made)
-            fItems.push_back(e);
-        fUnloadedPostCount -= n;
-    }
+    const bool wasEmpty = fItems.empty();
+    const int at = FindIndex(start).pos;
+    LayoutLoad(at, start, n);
+    for (int k = 0; k < n; ++k)
+        fItems.insert(size_t(at + k), made[size_t(k)]);
+    if (wasEmpty) ResetIndexState();
     for (int k = 0; k < n; ++k) {
         TxoDataEntity* e = made[size_t(k)];
         if (!fUnloadedSelected.empty()) {
@@ -129,8 +141,8 @@ bool TxoDataList::CanUnload(TxoDataEntity* theDataEntity) {
 
 void TxoDataList::Unload(int index, bool inFront) {
     if (!IsLoaded(index)) return;
-    const int position = index - fUnloadedPreCount;
-    // Only the ends of the window can be unloaded without breaking it in two.
+    const int position = FindIndex(index).pos;
+    // Only the ends of the window are unloaded: every run between stays whole.
     if (position != (inFront ? 0 : LoadedCount() - 1))
         throw EListError("Only the first or the last loaded entity can be unloaded");
     FreeTakenOut(TakeOut(position, inFront ? TTakeOut::UnloadFront : TTakeOut::UnloadBack), false);
@@ -148,7 +160,7 @@ void TxoDataList::Purge() {
             if (!self) return;
             if (fWindowStamp != stamp) continue; // the window changed meanwhile: ask about its new end
             if (!agreed) break;
-            Unload(front ? fUnloadedPreCount : fUnloadedPreCount + LoadedCount() - 1, front);
+            Unload(front ? fUnloadedPreCount : IndexAtPosition(LoadedCount() - 1), front);
             if (!self) return;
         }
     }
@@ -176,16 +188,25 @@ void TxoDataList::Sort(bool theDescending) {
     } done{self};
 
     // Every entity takes part, so everything is loaded (and, while sorting, nothing unloaded).
-    if (fUnloadedPreCount > 0) LoadItems(0, fUnloadedPreCount - 1, true);
-    while (self && fUnloadedPostCount > 0) {
-        const int next = fUnloadedPreCount + LoadedCount();
+    if (fUnloadedPreCount > 0) LoadRun(0, fUnloadedPreCount - 1, true);
+    while (self && !fGaps.empty()) {
+        const TGap gap = fGaps.front();
+        const int first = IndexAtPosition(gap.at - 1) + 1;
         const uint64_t stamp = fWindowStamp;
-        LoadItems(next, next, false);
+        LoadRun(first, first + gap.count - 1, false);
+        if (self && fWindowStamp == stamp) break; // nothing was loaded
+    }
+    while (self && fUnloadedPostCount > 0) {
+        const int next = IndexAtPosition(LoadedCount() - 1) + 1;
+        const uint64_t stamp = fWindowStamp;
+        LoadRun(next, next, false);
         if (self && fWindowStamp == stamp) break; // nothing was loaded
     }
     if (!self) return;
 
-    std::vector<TxoDataEntity*> sorted(fItems.begin(), fItems.end());
+    std::vector<TxoDataEntity*> sorted;
+    sorted.reserve(fItems.size());
+    fItems.ForEach([&sorted](TxoDataEntity* e) { sorted.push_back(e); });
     const uint64_t stamp = fWindowStamp;
     xo::MergeSort(sorted, [&](TxoDataEntity* a, TxoDataEntity* b) {
         const int r = compare(a, b);
@@ -193,7 +214,8 @@ void TxoDataList::Sort(bool theDescending) {
         return r < 0;
     });
     if (theDescending) std::reverse(sorted.begin(), sorted.end());
-    std::copy(sorted.begin(), sorted.end(), fItems.begin());
+    for (size_t k = 0; k < sorted.size(); ++k)
+        fItems[k] = sorted[k];
     ++fWindowStamp;
     ListIndexesOutOfDate(0);
     if (fListController) xo::Fire(fListController->OnContentChanged(), this);

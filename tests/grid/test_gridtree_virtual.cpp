@@ -235,3 +235,38 @@ TEST(GridTreeVirtual, ARowThatFindsNoNodeOrABoundNodeRaises) {
         },
         Exception);
 }
+
+// Roots shown from the top keep their rows (and stay loaded); a root appended at the far end, and
+// a root read there, load only themselves, not every root in between.
+TEST(GridTreeVirtual, AppendingOrReadingFarFromTheShownRootsLoadsOnlyWhatIsAsked) {
+    TOwner o;
+    const int kRoots = 100000, kPage = 30;
+    o.Roots()->AddUnloaded(kRoots);
+    o.Layout(o.Fixed(), kPage);
+    const int shown = o.Roots()->LoadedCount();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 200);
+
+    TNode* last = o.Tree->AddDataEntity(nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ListIndex(), kRoots);
+    EXPECT_EQ(o.Roots()->Count(), kRoots + 1);
+    EXPECT_EQ(o.Rows()->Count(), o.Fixed() + kRoots + 1);
+    EXPECT_LT(o.Roots()->LoadedCount(), shown + 10);
+    EXPECT_EQ(Verify(o), "");
+
+    TNode* far = AsNode(o.Roots()->GetItems(kRoots / 2));
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->ListIndex(), kRoots / 2);
+    EXPECT_LT(o.Roots()->LoadedCount(), shown + 10);
+    EXPECT_EQ(Verify(o), "");
+
+    // The grid still scrolls to the appended root (reloaded once it went with its row unbound)
+    // and binds the last row to it.
+    o.Layout(o.Rows()->Count() - kPage, kPage);
+    EXPECT_EQ(Verify(o), "");
+    TNode* end = o.NodeAt(o.Rows()->Count() - 1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->ListIndex(), kRoots);
+    EXPECT_LT(o.Roots()->LoadedCount(), 600);
+}

@@ -14,12 +14,12 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// The reference: the rules of loading, unloading and changing, over plain vectors.
+// The reference: the rules of loading, unloading and changing, over a plain vector with one
+// slot per list index (an entity id, or -1 while unloaded).
 struct TRefList {
     explicit TRefList(std::string aTag) : tag(std::move(aTag)) {}
     std::string tag;
-    int pre = 0, post = 0;
-    std::vector<int> win; // entity ids of the loaded window
+    std::vector<int> slot;
     std::vector<int> memo; // indexes of selected entities that were unloaded, ascending
     // Indexes from index on move by delta; a remembered one at index leaves with its entity.
     void Shift(int index, int delta) {
@@ -29,8 +29,41 @@ struct TRefList {
             *it += delta;
     }
     void Remember(int index) { memo.insert(std::lower_bound(memo.begin(), memo.end(), index), index); }
-    int Count() const { return pre + int(win.size()) + post; }
-    bool IsLoaded(int i) const { return i >= pre && i < pre + int(win.size()); }
+    int Count() const { return int(slot.size()); }
+    bool IsLoaded(int i) const { return i >= 0 && i < Count() && slot[size_t(i)] >= 0; }
+    // The loaded indexes in order, and their entities.
+    std::vector<int> Indexes() const {
+        std::vector<int> r;
+        for (int i = 0; i < Count(); ++i)
+            if (slot[size_t(i)] >= 0) r.push_back(i);
+        return r;
+    }
+    std::vector<int> Win() const {
+        std::vector<int> r;
+        for (int id : slot)
+            if (id >= 0) r.push_back(id);
+        return r;
+    }
+    int Loaded() const { return Count() - int(std::count(slot.begin(), slot.end(), -1)); }
+    int First() const { // the first loaded index; 0 when none is loaded
+        for (int i = 0; i < Count(); ++i)
+            if (slot[size_t(i)] >= 0) return i;
+        return 0;
+    }
+    int Last() const { // the last loaded index; -1 when none is loaded
+        for (int i = Count() - 1; i >= 0; --i)
+            if (slot[size_t(i)] >= 0) return i;
+        return -1;
+    }
+    int Pre() const { return First(); }
+    int Post() const { return Loaded() == 0 ? Count() : Count() - 1 - Last(); }
+    int IndexAt(int position) const { return Indexes()[size_t(position)]; }
+    // Where a new entity at a position of the window goes.
+    int IndexForPosition(int position) const {
+        if (Loaded() == 0) return 0;
+        if (position == 0) return First();
+        return IndexAt(position - 1) + 1;
+    }
 };
 
 enum class THandler { None, Agree, Refuse, Picky };
@@ -57,12 +90,6 @@ struct TRefModel {
         selected[size_t(id)] = v;
         Put(l, "Select(" + l.tag + "," + E(id) + ")");
     }
-    void WindowEmptied(TRefList& l) {
-        if (l.win.empty()) {
-            l.post += l.pre;
-            l.pre = 0;
-        }
-    }
     void Freed(TRefList& l, int id) {
         Put(l, "Delete(" + E(id) + ")");
         Put(l, "Content(" + l.tag + ")");
@@ -74,22 +101,25 @@ struct TRefModel {
         Put(l, "Unload?(" + E(id) + (can ? ",yes" : ",no") + ")");
         return can;
     }
+    void UnloadAt(TRefList& l, int index) {
+        const int id = l.slot[size_t(index)];
+        if (selected[size_t(id)]) l.Remember(index);
+        l.slot[size_t(index)] = -1;
+        Freed(l, id);
+    }
+    // From the first loaded entity on while the controller agrees, then from the last one.
     void Purge(TRefList& l) {
-        while (!l.win.empty() && l.win.front() != pinned && CanUnload(l, l.win.front())) {
-            const int id = l.win.front();
-            if (selected[size_t(id)]) l.Remember(l.pre);
-            l.win.erase(l.win.begin());
-            ++l.pre;
-            WindowEmptied(l);
-            Freed(l, id);
+        for (int i = 0; i < l.Count(); ++i) {
+            const int id = l.slot[size_t(i)];
+            if (id < 0) continue;
+            if (id == pinned || !CanUnload(l, id)) break;
+            UnloadAt(l, i);
         }
-        while (!l.win.empty() && l.win.back() != pinned && CanUnload(l, l.win.back())) {
-            const int id = l.win.back();
-            if (selected[size_t(id)]) l.Remember(l.pre + int(l.win.size()) - 1);
-            l.win.pop_back();
-            ++l.post;
-            WindowEmptied(l);
-            Freed(l, id);
+        for (int i = l.Count() - 1; i >= 0; --i) {
+            const int id = l.slot[size_t(i)];
+            if (id < 0) continue;
+            if (id == pinned || !CanUnload(l, id)) break;
+            UnloadAt(l, i);
         }
     }
     // The selection stays: what is unloaded selected comes back selected.
@@ -105,18 +135,7 @@ struct TRefModel {
                 l.memo.erase(it);
                 selected[size_t(made[size_t(k)])] = true;
             }
-        }
-        if (l.win.empty()) {
-            const int count = l.Count();
-            l.pre = start;
-            l.post = count - start - n;
-            l.win = made;
-        } else if (inFront) {
-            l.win.insert(l.win.begin(), made.begin(), made.end());
-            l.pre -= n;
-        } else {
-            l.win.insert(l.win.end(), made.begin(), made.end());
-            l.post -= n;
+            l.slot[size_t(start + k)] = made[size_t(k)];
         }
         for (int i = 0; i < n; ++i)
             Put(l, "Load(" + E(made[size_t(inFront ? n - 1 - i : i)]) + ")");
@@ -125,25 +144,36 @@ struct TRefModel {
         int start, stop;
         bool inFront;
     };
+    // In front of the first loaded entity: the gap up to it. Elsewhere from the nearer of the
+    // loaded entities before and after the index.
     Run Choose(const TRefList& l, int index) const {
-        const int end = l.pre + int(l.win.size());
-        if (index < l.pre) return {index, l.pre - 1, true};
-        if (index > end && end > 0) return {end, index, false};
-        return {index, index, false};
+        if (l.Loaded() == 0) return {index, index, false};
+        if (index < l.First()) return {index, l.First() - 1, true};
+        int before = index, after = index;
+        while (!l.IsLoaded(before))
+            --before;
+        while (after < l.Count() && !l.IsLoaded(after))
+            ++after;
+        if (after < l.Count() && (after - 1) - index < index - (before + 1)) return {index, after - 1, true};
+        return {before + 1, index, false};
     }
     void Ensure(TRefList& l, int index) {
         if (index < 0 || index >= l.Count() || l.IsLoaded(index)) return;
         Run run = Choose(l, index);
-        if (run.stop - run.start + int(l.win.size()) > 500) {
+        if (run.stop - run.start + l.Loaded() > 500) {
             UnloadAll(l);
-            run = l.win.empty() ? Run{index, index, false} : Choose(l, index);
+            run = Choose(l, index);
+            if (run.stop - run.start + l.Loaded() > 500) run = {index, index, false};
         }
         LoadItems(l, run.start, run.stop, run.inFront);
     }
-    void InsertItem(TRefList& l, int position) {
+    void PutAt(TRefList& l, int index, int id) {
+        l.Shift(index, +1);
+        l.slot.insert(l.slot.begin() + index, id);
+    }
+    void InsertAt(TRefList& l, int index) {
         const int id = Create(l);
-        l.Shift(l.pre + position, +1);
-        l.win.insert(l.win.begin() + position, id);
+        PutAt(l, index, id);
         Put(l, "Insert(" + E(id) + ")");
         Put(l, "Content(" + l.tag + ")");
     }
@@ -152,70 +182,73 @@ struct TRefModel {
             Ensure(l, index);
         else if (index > 0)
             Ensure(l, index - 1);
-        InsertItem(l, index - l.pre);
+        InsertAt(l, index);
     }
     void Delete(TRefList& l, int index) {
         if (index < 0 || index >= l.Count()) return;
         l.Shift(index, -1);
-        if (l.IsLoaded(index)) {
-            const int id = l.win[size_t(index - l.pre)];
-            l.win.erase(l.win.begin() + (index - l.pre));
-            WindowEmptied(l);
+        const int id = l.slot[size_t(index)];
+        l.slot.erase(l.slot.begin() + index);
+        if (id >= 0)
             Freed(l, id);
-        } else {
-            if (index < l.pre)
-                --l.pre;
-            else
-                --l.post;
+        else
             Put(l, "Unloaded(" + l.tag + ")"); // the owner hears of it
-        }
     }
     void AddUnloaded(TRefList& l, int n) {
-        l.post += n;
+        l.slot.insert(l.slot.end(), size_t(n), -1);
         Put(l, "Content(" + l.tag + ")");
         Put(l, "Unloaded(" + l.tag + ")");
     }
     void Move(TRefList& l, int position, int newIndex) {
-        const int id = l.win[size_t(position)];
-        const int old = l.pre + position;
+        const int old = l.IndexAt(position);
+        const int id = l.slot[size_t(old)];
         if (!l.IsLoaded(newIndex)) {
             pinned = id;
             Ensure(l, newIndex);
             pinned = -1;
         }
-        const int from = int(std::find(l.win.begin(), l.win.end(), id) - l.win.begin());
-        l.win.erase(l.win.begin() + from);
-        l.win.insert(l.win.begin() + (newIndex - l.pre), id);
+        l.slot.erase(l.slot.begin() + old);
+        l.slot.insert(l.slot.begin() + newIndex, id);
         Put(l, "Move(" + E(id) + "," + std::to_string(old) + "," + std::to_string(newIndex) + ")");
     }
     void ChangeOwner(TRefList& from, int position, TRefList& to, int toPosition) {
-        const int id = from.win[size_t(position)];
+        const int index = from.IndexAt(position);
+        const int id = from.slot[size_t(index)];
         Put(from, "Leave(" + E(id) + ")");
-        from.Shift(from.pre + position, -1);
-        to.Shift(to.pre + toPosition, +1);
-        from.win.erase(from.win.begin() + position);
-        WindowEmptied(from);
-        to.win.insert(to.win.begin() + toPosition, id);
+        from.Shift(index, -1);
+        from.slot.erase(from.slot.begin() + index);
+        PutAt(to, to.IndexForPosition(toPosition), id);
         Put(to, "Enter(" + E(id) + ")");
         Put(to, "Content(" + to.tag + ")");
         Put(from, "Content(" + from.tag + ")");
     }
     static unsigned Key(int id) { return unsigned(id) * 2654435761u; }
+    // Everything is loaded first: the front in front, each gap between runs whole, then the
+    // entities behind one by one.
     void Sort(TRefList& l, bool descending) {
-        if (l.pre > 0) LoadItems(l, 0, l.pre - 1, true);
-        while (l.post > 0)
-            LoadItems(l, l.pre + int(l.win.size()), l.pre + int(l.win.size()), false);
-        std::sort(l.win.begin(), l.win.end(), [](int x, int y) { return Key(x) < Key(y); });
-        if (descending) std::reverse(l.win.begin(), l.win.end());
+        if (l.Loaded() > 0 && l.First() > 0) LoadItems(l, 0, l.First() - 1, true);
+        for (int i = 0; l.Loaded() > 0 && i <= l.Last(); ++i) {
+            if (l.IsLoaded(i)) continue;
+            int j = i;
+            while (!l.IsLoaded(j + 1))
+                ++j;
+            LoadItems(l, i, j, false);
+        }
+        while (l.Loaded() < l.Count()) {
+            const int next = l.Loaded() == 0 ? 0 : l.Last() + 1;
+            LoadItems(l, next, next, false);
+        }
+        std::vector<int> win = l.Win();
+        std::sort(win.begin(), win.end(), [](int x, int y) { return Key(x) < Key(y); });
+        if (descending) std::reverse(win.begin(), win.end());
+        l.slot = win;
         Put(l, "Content(" + l.tag + ")");
     }
     void Clear(TRefList& l) {
-        while (!l.win.empty()) {
-            const int id = l.win.back();
-            l.win.pop_back();
-            Freed(l, id);
-        }
-        l.pre = l.post = 0;
+        const std::vector<int> win = l.Win();
+        for (auto it = win.rbegin(); it != win.rend(); ++it)
+            Freed(l, *it);
+        l.slot.clear();
         l.memo.clear();
         Put(l, "Unloaded(" + l.tag + ")");
     }
@@ -227,6 +260,7 @@ protected:
     TRecorder ra, rb;
     TRefModel m;
     std::unique_ptr<TOwned<>> a, b;
+    int runs = 0; // the most loaded runs seen in a list
 
     void SetUp() override {
         for (TRecorder* r : {&ra, &rb}) {
@@ -269,13 +303,19 @@ protected:
     }
 
     void Check(TxoDataList* l, const TRefList& ref, bool allIndexes, std::mt19937& rng, int step) {
+        const std::vector<int> win = ref.Win(), indexes = ref.Indexes();
         ASSERT_EQ(l->Count(), ref.Count()) << ref.tag << " step " << step;
-        ASSERT_EQ(l->LoadedCount(), int(ref.win.size())) << ref.tag << " step " << step;
-        ASSERT_EQ(l->UnloadedPreCount(), ref.pre) << ref.tag << " step " << step;
+        ASSERT_EQ(l->LoadedCount(), int(win.size())) << ref.tag << " step " << step;
+        ASSERT_EQ(l->UnloadedPreCount(), ref.Pre()) << ref.tag << " step " << step;
+        ASSERT_EQ(l->UnloadedPostCount(), ref.Post()) << ref.tag << " step " << step;
+        ASSERT_EQ(l->Count(), l->UnloadedPreCount() + l->LoadedCount() + l->UnloadedGapCount() +
+                                  l->UnloadedPostCount())
+            << ref.tag << " step " << step;
+        runs = std::max(runs, l->LoadedRunCount());
         int selected = 0;
         for (int p = 0; p < l->LoadedCount(); ++p) {
             TxoDataEntity* e = l->GetLoaded(p);
-            ASSERT_EQ(IdOf(e), ref.win[size_t(p)]) << ref.tag << " step " << step << " position " << p;
+            ASSERT_EQ(IdOf(e), win[size_t(p)]) << ref.tag << " step " << step << " position " << p;
             ASSERT_EQ(e->Selected(), bool(m.selected[size_t(IdOf(e))])) << ref.tag << " step " << step;
             selected += e->Selected();
         }
@@ -284,10 +324,14 @@ protected:
         // Reading every index forces renumbering; most steps read one, so stale indexes pile up.
         if (allIndexes) {
             for (int p = 0; p < l->LoadedCount(); ++p)
-                ASSERT_EQ(l->GetLoaded(p)->ListIndex(), ref.pre + p) << ref.tag << " step " << step;
+                ASSERT_EQ(l->GetLoaded(p)->ListIndex(), indexes[size_t(p)]) << ref.tag << " step " << step;
+            for (int k = 0; k < 100 && l->Count() > 0; ++k) {
+                const int i = int(rng() % unsigned(l->Count()));
+                ASSERT_EQ(l->IsLoaded(i), ref.IsLoaded(i)) << ref.tag << " step " << step << " index " << i;
+            }
         } else if (l->LoadedCount() > 0) {
             const int p = int(rng() % unsigned(l->LoadedCount()));
-            ASSERT_EQ(l->GetLoaded(p)->ListIndex(), ref.pre + p) << ref.tag << " step " << step;
+            ASSERT_EQ(l->GetLoaded(p)->ListIndex(), indexes[size_t(p)]) << ref.tag << " step " << step;
         }
     }
 };
@@ -332,36 +376,40 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             TxoDataEntity* e = la->GetItems(i);
             m.Ensure(m.a, i);
             if (i >= 0 && i < m.a.Count())
-                ASSERT_EQ(IdOf(e), m.a.win[size_t(i - m.a.pre)]) << op;
+                ASSERT_EQ(IdOf(e), m.a.slot[size_t(i)]) << op;
             else
                 ASSERT_EQ(e, nullptr) << op;
         } else if (roll < 56) {
             // Near the window: a few entities in front of it or behind it.
-            const int end = m.a.pre + int(m.a.win.size());
-            const int i = pick(2) ? m.a.pre - 1 - pick(8) : end + pick(8);
+            // Or next to any loaded entity, so that runs grow toward each other.
+            const int end = m.a.Last() + 1;
+            const int loaded = m.a.Loaded();
+            const int i = pick(3) == 0 && loaded > 0 ? m.a.IndexAt(pick(loaded)) + pick(17) - 8
+                          : pick(2)                ? m.a.Pre() - 1 - pick(8)
+                                                   : end + pick(8);
             op = "GetItems near " + std::to_string(i);
             la->GetItems(i);
             m.Ensure(m.a, i);
         } else if (roll < 62) {
-            if (m.a.win.empty() || m.a.Count() == 0) continue;
-            const int p = pick(int(m.a.win.size()));
+            if (m.a.Loaded() == 0 || m.a.Count() == 0) continue;
+            const int p = pick(m.a.Loaded());
             // Mostly within reach of the window, sometimes anywhere.
             const int target =
-                pick(4) ? std::clamp(m.a.pre + p + pick(40) - 20, 0, m.a.Count() - 1) : pick(m.a.Count());
+                pick(4) ? std::clamp(m.a.IndexAt(p) + pick(40) - 20, 0, m.a.Count() - 1) : pick(m.a.Count());
             op = "Move " + std::to_string(p) + " to " + std::to_string(target);
             la->GetLoaded(p)->Move(target);
             m.Move(m.a, p, target);
         } else if (roll < 66) {
-            if (m.a.win.empty()) continue;
-            const int p = pick(int(m.a.win.size()));
-            const int q = pick(int(m.b.win.size()) + 1);
+            if (m.a.Loaded() == 0) continue;
+            const int p = pick(m.a.Loaded());
+            const int q = pick(m.b.Loaded() + 1);
             op = "ChangeOwner A" + std::to_string(p) + " to B" + std::to_string(q);
             la->GetLoaded(p)->ChangeOwner(lb, q);
             m.ChangeOwner(m.a, p, m.b, q);
         } else if (roll < 69) {
-            if (m.b.win.empty()) continue;
-            const int p = pick(int(m.b.win.size()));
-            const int q = pick(int(m.a.win.size()) + 1);
+            if (m.b.Loaded() == 0) continue;
+            const int p = pick(m.b.Loaded());
+            const int q = pick(m.a.Loaded() + 1);
             op = "ChangeOwner B" + std::to_string(p) + " to A" + std::to_string(q);
             lb->GetLoaded(p)->ChangeOwner(la, q);
             m.ChangeOwner(m.b, p, m.a, q);
@@ -372,16 +420,16 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             la->Sort(desc);
             m.Sort(m.a, desc);
         } else if (roll < 84) {
-            if (m.a.win.empty()) continue;
-            const int p = pick(int(m.a.win.size()));
+            if (m.a.Loaded() == 0) continue;
+            const int p = pick(m.a.Loaded());
             const bool v = pick(3) != 0;
             op = "Select " + std::to_string(p) + (v ? " on" : " off");
             la->GetLoaded(p)->SetSelected(v);
-            m.SetSelected(m.a, m.a.win[size_t(p)], v);
+            m.SetSelected(m.a, m.a.Win()[size_t(p)], v);
         } else if (roll < 86) {
             op = "ClearSelections";
             la->ClearSelections();
-            for (int id : m.a.win)
+            for (int id : m.a.Win())
                 m.SetSelected(m.a, id, false);
             m.a.memo.clear();
         } else if (roll < 88) {
@@ -403,15 +451,15 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             lb->Insert(i);
             m.Insert(m.b, i);
         } else if (roll < 99) {
-            if (m.b.win.empty()) continue;
-            const int p = pick(int(m.b.win.size()));
+            if (m.b.Loaded() == 0) continue;
+            const int p = pick(m.b.Loaded());
             op = "Select in B " + std::to_string(p);
             lb->GetLoaded(p)->SetSelected(true);
-            m.SetSelected(m.b, m.b.win[size_t(p)], true);
+            m.SetSelected(m.b, m.b.Win()[size_t(p)], true);
         } else {
             op = "ClearSelections of B";
             lb->ClearSelections();
-            for (int id : m.b.win)
+            for (int id : m.b.Win())
                 m.SetSelected(m.b, id, false);
             m.b.memo.clear();
         }
@@ -432,4 +480,7 @@ TEST_F(RandomModel, MatchesTheReferenceAfterEveryStep) {
             return;
         }
     }
+    // Refusing handlers leave entities loaded: far reads then made runs of their own.
+    EXPECT_GT(runs, 1);
+    std::cout << "[ RandomModel ] most loaded runs " << runs << std::endl;
 }

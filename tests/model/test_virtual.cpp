@@ -12,8 +12,39 @@ void ExpectWindow(TxoDataList* l, int pre, int loaded, int post) {
     EXPECT_EQ(l->UnloadedPreCount(), pre);
     EXPECT_EQ(l->LoadedCount(), loaded);
     EXPECT_EQ(l->UnloadedPostCount(), post);
+    EXPECT_EQ(l->UnloadedGapCount(), 0);
     for (int p = 0; p < l->LoadedCount(); ++p)
         ASSERT_EQ(l->GetLoaded(p)->ListIndex(), pre + p);
+}
+
+// The loaded indexes, in order, and what IsLoaded and GetLoaded say of every index.
+void ExpectLoaded(TxoDataList* l, const std::vector<int>& indexes) {
+    std::vector<int> got;
+    for (int p = 0; p < l->LoadedCount(); ++p)
+        got.push_back(l->GetLoaded(p)->ListIndex());
+    EXPECT_EQ(got, indexes);
+    if (indexes.empty()) return;
+    EXPECT_EQ(l->UnloadedPreCount(), indexes.front());
+    EXPECT_EQ(l->UnloadedPostCount(), l->Count() - 1 - indexes.back());
+    EXPECT_EQ(l->UnloadedGapCount(), indexes.back() - indexes.front() + 1 - int(indexes.size()));
+    size_t k = 0;
+    for (int i = 0; i < l->Count(); ++i) {
+        const bool loaded = k < indexes.size() && indexes[k] == i;
+        ASSERT_EQ(l->IsLoaded(i), loaded) << "index " << i;
+        if (loaded) ++k;
+    }
+}
+
+std::vector<int> Range(int first, int last) {
+    std::vector<int> r;
+    for (int i = first; i <= last; ++i)
+        r.push_back(i);
+    return r;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 // Names entities by list index, which is what the loading rules speak of.
@@ -88,9 +119,15 @@ TEST(VirtualList, ARefusingControllerKeepsTheWindowWhole) {
     TxoDataEntity* far = list->GetItems(900);
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->ListIndex(), 900);
-    // The gap is measured from where the window ended after the purge: 251..900 joins 250.
-    ExpectWindow(list.get(), 250, 651, 1099);
+    // The gap is measured from what stayed after the purge; 251..900 would grow the window
+    // past 501, so 900 is loaded on its own, and its neighbours join it from then on.
+    ExpectLoaded(list.get(), {250, 900});
+    EXPECT_EQ(list->LoadedRunCount(), 2);
     EXPECT_EQ(list->Count(), 2000);
+    list->GetItems(903);
+    ExpectLoaded(list.get(), {250, 900, 901, 902, 903});
+    list->GetItems(898);
+    ExpectLoaded(list.get(), {250, 898, 899, 900, 901, 902, 903});
 }
 
 TEST(VirtualList, NoUnloadHandlerMeansNothingIsUnloaded) {
@@ -105,10 +142,10 @@ TEST(VirtualList, NoUnloadHandlerMeansNothingIsUnloaded) {
     EXPECT_TRUE(r.Take().empty()); // the selection stays
     EXPECT_TRUE(list->GetItems(12)->Selected());
     ExpectWindow(list.get(), 10, 10, 30);
-    // Past 501 the window simply grows.
+    // Far away only the entity asked for is loaded, as a run of its own.
     list->AddUnloaded(1000);
     list->GetItems(1040);
-    ExpectWindow(list.get(), 10, 1031, 9);
+    ExpectLoaded(list.get(), Range(10, 19) + std::vector<int>{1040});
 }
 
 TEST(VirtualList, DeletingUnloadedEntities) {
