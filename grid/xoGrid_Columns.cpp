@@ -238,8 +238,10 @@ bool TxoGrid::GetExpandLastColumnIfShort() {
     if (n < 1) return false;
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* X = root->AxisContentListX();
-    if (root->BrokenColumn() + 1 != n || X->Count() < n) return false;
-    TAxisContentItem* it = X->getAxisContentItem(n - 1);
+    // The broken column and the last column's item are axis indexes, after the info column.
+    const int fixed = root->FixedCols();
+    if (root->BrokenColumn() + 1 - fixed != n || X->Count() < n + fixed) return false;
+    TAxisContentItem* it = X->getAxisContentItem(n - 1 + fixed);
     TxoGrid_Column* last = fxoGrid_Columns->GetColumn(n - 1);
     return it && last && last->Width() < Width() - it->AcumSize();
 }
