@@ -89,22 +89,25 @@ private:
         Expect('"');
         std::string out;
         while (p < e && *p != '"') {
-            if (*p == '\\') {
-                if (++p >= e) Fail("bad escape");
-                switch (*p) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'u': // this format writes ASCII only; keep the code point's low byte
-                    if (e - p < 5) Fail("bad escape");
-                    out += char(std::strtol(std::string(p + 1, p + 5).c_str(), nullptr, 16) & 0x7F);
-                    p += 4;
-                    break;
-                default: out += *p;
-                }
-                ++p;
-            } else {
-                out += *p++;
+            // Runs without escapes are copied whole.
+            const char* q = p;
+            while (q < e && *q != '"' && *q != '\\') ++q;
+            out.append(p, size_t(q - p));
+            p = q;
+            if (p >= e || *p == '"') break;
+            // An escape.
+            if (++p >= e) Fail("bad escape");
+            switch (*p) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'u': // this format writes ASCII only; keep the code point's low byte
+                if (e - p < 5) Fail("bad escape");
+                out += char(std::strtol(std::string(p + 1, p + 5).c_str(), nullptr, 16) & 0x7F);
+                p += 4;
+                break;
+            default: out += *p;
             }
+            ++p;
         }
         if (p >= e) Fail("unterminated string");
         ++p;
@@ -149,9 +152,19 @@ private:
         else if (c == 't' || c == 'f' || c == 'n') { while (p < e && std::isalpha(uint8_t(*p))) ++p; }
         else Number();
     }
+    // YYYY-MM-DD, anything after the day ignored.
     static TDateTime IsoDate(const std::string& s) {
-        int y = 0, m = 0, d = 0;
-        if (std::sscanf(s.c_str(), "%d-%d-%d", &y, &m, &d) != 3) throw std::runtime_error("plan file: bad date " + s);
+        auto digits = [&](size_t at, size_t n) {
+            int v = 0;
+            for (size_t i = at; i < at + n; ++i) {
+                if (i >= s.size() || !std::isdigit(uint8_t(s[i]))) throw std::runtime_error("plan file: bad date " + s);
+                v = v * 10 + (s[i] - '0');
+            }
+            return v;
+        };
+        if (s.size() < 10 || s[4] != '-' || s[7] != '-') throw std::runtime_error("plan file: bad date " + s);
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) throw std::runtime_error("plan file: bad date " + s);
         return EncodeDate(uint16_t(y), uint16_t(m), uint16_t(d));
     }
     Task TaskObject() {
