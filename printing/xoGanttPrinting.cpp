@@ -6,6 +6,7 @@
 
 #include "foundation/xoDoLater.h"
 #include "gantt/xoGant.h"
+#include "model/xoWatch.h"
 #include "platform/plScopeGuard.h"
 #include "printing/xoTreePrinting.h"
 #include "scaler/xoScaler.h"
@@ -124,8 +125,10 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
     // above it may have moved.
     TGantTree* tree = g->TreeView();
     TxoDataEntity_Tree* const oldTop = tree ? tree->TopItem() : nullptr;
+    const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop);
     xo::ScopeExit top([&] {
-        if (tree && oldTop && tree->TopItem() != oldTop && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
+        // Set again even where it reads the same: the tree may not have laid out the collapse yet.
+        if (tree && oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
     });
     std::vector<TObject*> expanded;
     xo::ScopeExit collapse([&] { Collapse(g, theExpandAll, expanded); });
@@ -150,9 +153,11 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
         }
         OnSizeCallbackInit();
         const TOnPrintToHdcNewPageGant handler = g->OnPrintToHdcNewPage();
+        const xo::TWatch<TxoDataEntity> startAlive(startRow);
         handler(g, page, pageHeight, pageWidht, goahead, render);
         if (!goahead) break;
-        if (startRow && !TreeNodeOf(g, startRow)) break; // the handler changed the tree under the print
+        // A handler that freed the row the page starts with ends the print.
+        if (startRow && (!startAlive.Get() || !TreeNodeOf(g, startRow))) break;
         HDC dc = render ? g->HdcToUseOnNewPage() : measureDC;
         if (!dc) throw Exception("Print needs a device context");
         int rows = 0;
@@ -192,6 +197,7 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     const TRect oldScalerBounds = scaler->BoundsRect(), oldAreaBounds = area->BoundsRect();
     const int oldOffset = g->RowDrawOffset();
     TxoDataEntity_Tree* const oldTop = tree->TopItem();
+    const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop); // a drawing handler may free rows
     std::vector<TObject*> expanded;
 
     g->BeginUpdate();
@@ -199,7 +205,7 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
         Collapse(g, theExpandAll, expanded);
         area->SetSizeDontTell(oldAreaBounds);
         g->SetRowDrawOffset(oldOffset);
-        if (tree->TopItem() != oldTop && oldTop && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
+        if (oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
         // The size first: the scaler's limits on its window depend on its length.
         scaler->SetSizeDontTell(oldScalerBounds);
         scaler->SetStart(oldStart);

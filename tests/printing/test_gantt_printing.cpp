@@ -427,3 +427,22 @@ TEST_F(GanttPrinting, TodayLineAndLongLinesAtTheirDatesOnThePrint) {
         for (int px = 0; px < int(100 * s); ++px) EXPECT_NE(p.Pixels(px, geo.RowMid(0)), kGantLongLineColor) << s;
     }
 }
+
+TEST_F(GanttPrinting, AHandlerThatRemovesTheNextPagesRowEndsThePrint) {
+    Rows(20);
+    const int pageH = 45 + 5 * g->RowHeight() + 1; // five rows a page
+    TImagePrinter p(900, pageH, 96);
+    int events = 0;
+    g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int page, int& pageHeight, int&, bool&, bool&) {
+        ++events;
+        if (page > 1) p.NewPage();
+        pageHeight = pageH;
+        if (page == 2) g->TreeView()->RemoveDataEntity(nodes[5]); // the row page 2 starts with
+    });
+    int w = 0, h = 0;
+    PrintBlock(p.Handle(), 1, nullptr, -1, w, h);
+    g->SetOnPrintToHdcNewPage(nullptr);
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(TxoPrintGantt::PrintedRows(), 5);
+    Paint(); // the chart paints on with its rows
+}
