@@ -448,6 +448,29 @@ void BM_InsertRemoveAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertRemoveAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// What a step's paint costs by itself: the view painted, then composed into an image as the
+// table's steps do (nothing changed).
+void BM_PaintAndRender(benchmark::State& state) {
+    TOursInProcess fx(int(state.range(0)));
+    TBitmap image;
+    for (auto _ : state) {
+        fx.tree->Invalidate();
+        fx.tree->Repaint();
+        xo::test::Render(fx.tree, &image);
+    }
+}
+BENCHMARK(BM_PaintAndRender)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same paint without the composition into an image.
+void BM_PaintOnly(benchmark::State& state) {
+    TOursInProcess fx(int(state.range(0)));
+    for (auto _ : state) {
+        fx.tree->Invalidate();
+        fx.tree->Repaint();
+    }
+}
+BENCHMARK(BM_PaintOnly)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // The text of a row in view, then a paint.
 void BM_TextAndPaint(benchmark::State& state) {
     TOursInProcess fx(int(state.range(0)));

@@ -375,6 +375,7 @@ public:
     // The node at an absolute index (depth-first order); nullptr out of range.
     TTreeNode* Item(int Index) const;
     TTreeNode* GetFirstNode() const { return fRoots.first; }
+    TTreeNode* GetLastRootNode() const { return fRoots.last; }
 
     // Adding: Add puts the new node last among Sibling's siblings (last root when Sibling is
     // none), AddFirst first; AddChild last among Parent's children (a root when Parent is

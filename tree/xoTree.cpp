@@ -113,13 +113,17 @@ void TxoDataEntity_Tree::SetSelectedIndex(int Value) {
 }
 
 void TxoDataEntity_Tree::SetExpanded(bool Value) {
+    const bool changed = fExpanded != Value;
     fExpanded = Value;
     if (fTreeNode) {
+        if (changed)
+            if (TxoTree_ComBasic* t = Tree()) ++t->fAutoExpandWork;
         fTreeNode->SetExpanded(Value);
         return;
     }
     TxoTree_ComBasic* t = Tree();
     if (!t) return;
+    if (changed) ++t->fAutoExpandWork;
     t->DisplayOutOfDate();
     // (An automatic expansion brings the display up to date once, when it is done.)
     if (Value && !t->fUpdating && !t->fExpanding && t->fAutoExpanding == 0) {
@@ -136,7 +140,10 @@ void TxoDataEntity_Tree::SetExpanded(bool Value) {
 
 void TxoDataEntity_Tree::Set_HideNode(bool Value) {
     fHideNode = Value;
-    if (TxoTree_ComBasic* t = Tree()) t->DisplayOutOfDate();
+    if (TxoTree_ComBasic* t = Tree()) {
+        ++t->fAutoExpandWork;
+        t->DisplayOutOfDate();
+    }
 }
 
 int TxoDataEntity_Tree::Level() const {

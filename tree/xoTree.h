@@ -133,6 +133,19 @@ private:
     friend class TxoDataEntity_Tree;
     TxoDataEntity_Tree* fOwningDataEntity = nullptr;
     bool fNeedsSort = false;
+    bool fSortQueued = false; // in the control's lists for the ordering pass of this update
+    // The automatic expansion's pass over the lists: level and whether the entities show,
+    // valid while fExpandPass is the control's pass.
+    unsigned fExpandPass = 0;
+    // Changes that may give the automatic expansion work (an expansion or collapse, a new or
+    // moved entity, a hidden one shown); the count and the levels its last full pass saw.
+    unsigned fAutoExpandWork = 1;
+    unsigned fAutoExpandWorkSeen = 0;
+    int fAutoExpandLevelsSeen = 0;
+    // The list whose next content change an insertion or removal just explained.
+    xo::TWatch<TxoDataList> fContentChangeExplained;
+    int fExpandLevel = 0;
+    bool fExpandShown = false;
 };
 
 // ---- TxoListController_Tree -----------------------------------------------------------------
@@ -336,8 +349,17 @@ private:
     // Only nodes queued for deletion changed.
     void NodesOutOfDate();
     void ExpandToLevels();
+    // aPrev: the entity before E in its list whose node was synced just before, if any (a new
+    // node appended after that one is in order).
     TxoDataList_Tree* SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible, TxoBeginUpdate& aGuard,
-                                 bool& aChildrenVisible);
+                                 bool& aChildrenVisible, TxoDataEntity_Tree* aPrev = nullptr);
+    // A new native node for E in its list's order where that is cheap to find; otherwise
+    // appended, and the list is left to the ordering pass.
+    TTreeNode* AddNodeInOrder(TxoDataEntity_Tree* E, TTreeNode* aParentNode, TxoDataEntity_Tree* aPrev);
+    // The list's nodes may be out of order: the ordering pass of this update looks at it.
+    void NeedsSortNow(TxoDataList_Tree* aList);
+    // Queues a list walked by this update for the ordering pass when it needs it.
+    void NoteWalked(TxoDataList* aList);
     // Orders the nodes of the lists that need it: every list of the tree (aAll), or the lists
     // walked by this update (the others have no nodes out of order: their nodes are made, and
     // ordered, when they are walked).
@@ -417,7 +439,15 @@ private:
         bool whole;
     };
     std::vector<TPendingSync> fListsOutOfDate;
-    std::vector<xo::TWatch<TxoDataList>> fListsWalked;
+    std::vector<xo::TWatch<TxoDataList>> fListsWalked; // walked lists that need ordering
+    unsigned fExpandPass = 0;
+    // Changes that may give the automatic expansion work (an expansion or collapse, a new or
+    // moved entity, a hidden one shown); the count and the levels its last full pass saw.
+    unsigned fAutoExpandWork = 1;
+    unsigned fAutoExpandWorkSeen = 0;
+    int fAutoExpandLevelsSeen = 0;
+    // The list whose next content change an insertion or removal just explained.
+    xo::TWatch<TxoDataList> fContentChangeExplained;
     int fUpdateDisplayCount = 0;
     std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };

@@ -68,6 +68,7 @@ void TxoTree_ComBasic::Initialize() {
     fListOfTreeNodesToDelete.clear();
     fFullSync = true;
     fListsOutOfDate.clear();
+    ++fAutoExpandWork;
     fListOfDataListListInstances = CreateDataList2Lev();
     fListOfDataListListInstances->AfterCreate();
     fMaxLevels = -1;
@@ -178,6 +179,7 @@ void TxoTree_ComBasic::SetDrawGridLines(bool Value) {
 
 void TxoTree_ComBasic::SetAutoExpandLevels(int Value) {
     fAutoExpandLevels = Value;
+    ++fAutoExpandWork;
     DisplayOutOfDate();
 }
 
@@ -241,15 +243,19 @@ void TxoTree_ComBasic::Clear() {
 void TxoTree_ComBasic::_InsertItem(TxoDataEntity* theDataEntity) {
     auto* e = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity);
     if (!e) return;
-    // The list of children is made when the entity first gets children (SubDataList).
+    // The list of children is made when the entity first gets children (SubDataList). Its
+    // node is put in order when it is made.
     auto* own = dynamic_cast<TxoDataList_Tree*>(e->OwningDataList());
-    if (own) own->fNeedsSort = true;
+    ++fAutoExpandWork;
     xo::TWatch<TxoDataEntity> alive(e);
     if (fOnInsertItem) fOnInsertItem(this, e);
-    if (alive && own && e->OwningDataList() == own)
+    if (alive && own && e->OwningDataList() == own) {
         ListOutOfDate(own, e);
-    else
+        // The list's content change that follows is this insertion.
+        fContentChangeExplained.Watch(own);
+    } else {
         DisplayOutOfDate();
+    }
 }
 
 void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
@@ -268,17 +274,25 @@ void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
         sub->fOwningDataEntity = nullptr;
         sub->FreeWheneverPossible();
     }
-    // Its nodes are queued for deletion; nothing else changes in the native tree.
+    // Its nodes are queued for deletion; nothing else changes in the native tree, and the
+    // list's content change that follows is this removal.
     NodesOutOfDate();
+    fContentChangeExplained.Watch(e->OwningDataList());
 }
 
 void TxoTree_ComBasic::_ContentChanged(TxoDataList* thexoDataList) {
-    // A changed list (sorted, for one) may need its nodes reordered.
-    if (auto* l = dynamic_cast<TxoDataList_Tree*>(thexoDataList)) {
-        l->fNeedsSort = true;
-        ListOutOfDate(l);
-    } else {
-        DisplayOutOfDate();
+    const bool explained = thexoDataList && fContentChangeExplained.Get() == thexoDataList;
+    fContentChangeExplained.Watch(nullptr);
+    // A changed list (sorted, for one) may need its nodes reordered; after an insertion or a
+    // removal, which took care of their nodes, nothing else changed.
+    if (!explained) {
+        ++fAutoExpandWork; // entities loaded, for one
+        if (auto* l = dynamic_cast<TxoDataList_Tree*>(thexoDataList)) {
+            l->fNeedsSort = true;
+            ListOutOfDate(l);
+        } else {
+            DisplayOutOfDate();
+        }
     }
     if (fOnContentChanged) fOnContentChanged(this, thexoDataList);
 }
@@ -314,6 +328,7 @@ void TxoTree_ComBasic::_EnterOwnerAfterChange(TxoDataEntity* theDataEntity) {
     if (!e) return;
     auto* list = dynamic_cast<TxoDataList_Tree*>(e->OwningDataList());
     if (!list) return;
+    ++fAutoExpandWork;
     list->fNeedsSort = true;
     TxoDataEntity_Tree* owner = list->fOwningDataEntity;
     if (TTreeNode* n = e->fTreeNode) {

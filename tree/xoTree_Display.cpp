@@ -148,6 +148,7 @@ void TxoTree_ComBasic::SyncFrom(TxoDataList* aList, bool aVisible, TxoBeginUpdat
         xo::TWatch<TxoDataList> list;
         int pos = 0;
         bool visible; // the nodes of this list's entities are visible natively
+        xo::TWatch<TxoDataEntity> prev; // the last entity of the list synced with a node
         Frame(TxoDataList* l, bool v) : list(l), visible(v) {}
     };
     std::deque<Frame> stack;
@@ -159,11 +160,14 @@ void TxoTree_ComBasic::SyncFrom(TxoDataList* aList, bool aVisible, TxoBeginUpdat
             stack.pop_back();
             continue;
         }
-        if (f.pos == 0 && aNoteWalked) fListsWalked.emplace_back(list);
+        if (f.pos == 0 && aNoteWalked) NoteWalked(list);
         const bool visible = f.visible;
         auto* e = static_cast<TxoDataEntity_Tree*>(list->GetLoaded(f.pos++));
         bool childrenVisible = false;
-        TxoDataList_Tree* children = SyncEntity(e, visible, guard, childrenVisible);
+        xo::TWatch<TxoDataEntity> current(e);
+        TxoDataList_Tree* children =
+            SyncEntity(e, visible, guard, childrenVisible, static_cast<TxoDataEntity_Tree*>(f.prev.Get()));
+        if (current && e->fTreeNode && e->OwningDataList() == list) f.prev.Watch(e);
         if (children && *alive) stack.emplace_back(children, childrenVisible);
     }
 }
@@ -174,6 +178,8 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
     // walking are for the next update).
     std::vector<TPendingSync> pending;
     pending.swap(fListsOutOfDate);
+    for (auto& w : fListsWalked)
+        if (auto* l = static_cast<TxoDataList_Tree*>(w.Get())) l->fSortQueued = false;
     fListsWalked.clear();
     if (full) {
         SyncFrom(fRootDataList, true, guard, true);
@@ -207,7 +213,7 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
                 continue;
             }
             // One entity of the list, with what is below it.
-            fListsWalked.emplace_back(l);
+            NoteWalked(l);
             bool belowVisible = false;
             TxoDataList_Tree* below = SyncEntity(one, childrenVisible, guard, belowVisible);
             if (below && *alive) SyncFrom(below, belowVisible, guard, true);
@@ -229,13 +235,50 @@ void TxoTree_ComBasic::SyncAll(TxoBeginUpdate& guard, bool full) {
     }
     if (!*alive) return;
     SortPass(guard, false);
+    for (auto& w : fListsWalked)
+        if (auto* l = static_cast<TxoDataList_Tree*>(w.Get())) l->fSortQueued = false;
     fListsWalked.clear();
+}
+
+void TxoTree_ComBasic::NeedsSortNow(TxoDataList_Tree* aList) {
+    aList->fNeedsSort = true;
+    NoteWalked(aList);
+}
+
+void TxoTree_ComBasic::NoteWalked(TxoDataList* aList) {
+    auto* l = static_cast<TxoDataList_Tree*>(aList);
+    if (!l->fNeedsSort || l->fSortQueued) return;
+    l->fSortQueued = true;
+    fListsWalked.emplace_back(l);
+}
+
+TTreeNode* TxoTree_ComBasic::AddNodeInOrder(TxoDataEntity_Tree* E, TTreeNode* aParentNode,
+                                            TxoDataEntity_Tree* aPrev) {
+    auto* own = static_cast<TxoDataList_Tree*>(E->OwningDataList());
+    TTreeNode* last = aParentNode ? aParentNode->GetLastChild() : Items()->GetLastRootNode();
+    // After the node of the entity synced just before it, when that node is the last one.
+    if (!last || (aPrev && aPrev->fTreeNode == last)) return Items()->AddChildObject(aParentNode, E->fText, E);
+    const int pos = E->ListIndex() - own->UnloadedPreCount();
+    if (pos > 0 && pos <= own->LoadedCount() &&
+        static_cast<TxoDataEntity_Tree*>(own->GetLoaded(pos - 1))->fTreeNode == last)
+        return Items()->AddChildObject(aParentNode, E->fText, E);
+    // Before the node of one of the next few entities of the list.
+    for (int i = pos + 1; pos >= 0 && i < std::min(own->LoadedCount(), pos + 9); ++i) {
+        auto* next = static_cast<TxoDataEntity_Tree*>(own->GetLoaded(i));
+        TTreeNode* n = next->fTreeNode;
+        if (n && n->Parent() == aParentNode && !n->Deleting()) return Items()->InsertObject(n, E->fText, E);
+    }
+    // Appended: the ordering pass puts it among its siblings.
+    TTreeNode* n = Items()->AddChildObject(aParentNode, E->fText, E);
+    NeedsSortNow(own);
+    return n;
 }
 
 // Brings one entity's node in line with the entity; answers the list of children to walk
 // next (none when the node's children wait behind a placeholder, or the entity is hidden).
 TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible,
-                                               TxoBeginUpdate& aGuard, bool& aChildrenVisible) {
+                                               TxoBeginUpdate& aGuard, bool& aChildrenVisible,
+                                               TxoDataEntity_Tree* aPrev) {
     TTreeNode* N = E->fTreeNode;
     if (E->fHideNode) {
         if (N || E->fExpanderSubNode) {
@@ -256,10 +299,8 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
             P->fExpanderSubNode = nullptr;
             static_cast<TTreeNode_xoSub*>(N)->fxoPlaceholderOf = nullptr;
         } else {
-            N = Items()->AddChildObject(parentNode, E->fText, E);
+            N = AddNodeInOrder(E, parentNode, aPrev);
             Bind(E, N);
-            // Appended: the ordering pass puts it among its siblings.
-            static_cast<TxoDataList_Tree*>(E->OwningDataList())->fNeedsSort = true;
             if (P && P->fExpanded && !parentNode->Expanded()) {
                 xo::TWatch<TxoDataEntity> parentAlive(P);
                 parentNode->SetExpanded(true);
@@ -276,7 +317,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         // A node left behind by a change the control did not follow: under its owner again.
         aGuard.Mark();
         N->MoveTo(parentNode, naAddChild);
-        if (auto* own = dynamic_cast<TxoDataList_Tree*>(E->OwningDataList())) own->fNeedsSort = true;
+        NeedsSortNow(static_cast<TxoDataList_Tree*>(E->OwningDataList()));
     }
     Bind(E, N);
     if (N->Text() != E->fText) {
@@ -445,6 +486,9 @@ void TxoTree_ComBasic::SortPass(TxoBeginUpdate& aGuard, bool aAll) {
 // ---- Automatic expansion --------------------------------------------------------------------
 void TxoTree_ComBasic::HandleAutoExpand() {
     if (fAutoExpandLevels <= 0 || !fListOfDataListListInstances) return;
+    // Nothing changed since a pass at these levels found everything expanded (the display
+    // update after a pass comes back here, and so does every paint's).
+    if (fAutoExpandWork == fAutoExpandWorkSeen && fAutoExpandLevels == fAutoExpandLevelsSeen) return;
     auto alive = fAlive;
     try {
         ++fAutoExpanding;
@@ -466,6 +510,11 @@ void TxoTree_ComBasic::HandleAutoExpand() {
 void TxoTree_ComBasic::ExpandToLevels() {
     auto alive = fAlive;
     xo::TWatch<TxoDataList2lev> lists(fListOfDataListListInstances);
+    if (++fExpandPass == 0) ++fExpandPass;
+    const unsigned pass = fExpandPass;
+    // The pass's own expansions aside, did anything change while it ran?
+    unsigned expected = fAutoExpandWork;
+    bool onlyOwn = true;
     for (int li = 0; lists && li < lists->Count(); ++li) {
         xo::TWatch<TxoDataList> list(lists->Items(li));
         auto* tl = dynamic_cast<TxoDataList_Tree*>(list.Get());
@@ -473,19 +522,48 @@ void TxoTree_ComBasic::ExpandToLevels() {
         // The level of a list's entities (one below its owner), and whether they are shown:
         // every owner above is expanded and not hidden. Decided on the entities, not on native
         // nodes, which collapsed parts do not have yet; lists come parents first, so one pass
-        // opens every level.
+        // opens every level, and a list's answer follows from its owner's list's.
         int level = 0;
         bool shown = true;
-        for (TxoDataEntity_Tree* o = tl->fOwningDataEntity; o; o = o->ParentNode()) {
-            ++level;
-            shown = shown && o->fExpanded && !o->fHideNode;
+        if (TxoDataEntity_Tree* o = tl->fOwningDataEntity) {
+            auto* ol = dynamic_cast<TxoDataList_Tree*>(o->OwningDataList());
+            if (ol && ol->fExpandPass == pass) {
+                level = ol->fExpandLevel + 1;
+                shown = ol->fExpandShown && o->fExpanded && !o->fHideNode;
+            } else {
+                // The owner's list comes later (the owner moved there): this pass may expand
+                // the owner after this list, so another pass follows.
+                onlyOwn = false;
+                for (; o; o = o->ParentNode()) {
+                    ++level;
+                    shown = shown && o->fExpanded && !o->fHideNode;
+                }
+            }
         }
+        tl->fExpandPass = pass;
+        tl->fExpandLevel = level;
+        tl->fExpandShown = shown;
         if (level >= fAutoExpandLevels || !shown) continue;
+        // A list holds only instances of its entity class.
+        const bool own = tl->DataEntityClass().InheritsFrom(ClassOf<TxoDataEntity_Tree>());
         for (int i = 0; list && i < list->LoadedCount(); ++i) {
-            auto* e = dynamic_cast<TxoDataEntity_Tree*>(list->GetLoaded(i));
-            if (e && !e->fExpanded && !e->fHideNode) PerformAutoExpandItem(e);
+            TxoDataEntity* d = list->GetLoaded(i);
+            auto* e = own ? static_cast<TxoDataEntity_Tree*>(d) : dynamic_cast<TxoDataEntity_Tree*>(d);
+            if (e && !e->fExpanded && !e->fHideNode) {
+                xo::TWatch<TxoDataEntity> expanded(e);
+                PerformAutoExpandItem(e);
+                if (!*alive) return;
+                ++expected;
+                onlyOwn = onlyOwn && fAutoExpandWork == expected && expanded && e->fExpanded;
+                expected = fAutoExpandWork;
+            }
             if (!*alive) return;
         }
+    }
+    if (!lists) return;
+    if (onlyOwn && expected == fAutoExpandWork) {
+        fAutoExpandWorkSeen = fAutoExpandWork;
+        fAutoExpandLevelsSeen = fAutoExpandLevels;
     }
 }
 

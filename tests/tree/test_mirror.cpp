@@ -265,6 +265,67 @@ TEST_F(TreeMirror, AutoExpandLevelsExpandsTheUpperLevels) {
     EXPECT_EQ(tree->AutoExpandLevels(), 2);
 }
 
+// The automatic expansion looks at the entities again only after something that can give it
+// work: an owner that moved into a list made after its own children's list is still opened
+// in the same call, and entities collapsed, added or moved later are opened at the next paint.
+TEST_F(TreeMirror, AutoExpandLevelsFollowsMovesCollapsesAndNewEntities) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* a1 = Add(a, "A1");
+    TxoDataEntity_Tree* a11 = Add(a1, "A11");
+    Add(a11, "A111");
+    TxoDataEntity_Tree* b = Add(nullptr, "B");
+    TxoDataEntity_Tree* b1 = Add(b, "B1"); // B1's list comes after A11's
+    tree->ChangeOwner(a1, b1);             // A1 now lives in a list made after its children's
+    tree->ExpandLevels(4);
+    for (TxoDataEntity_Tree* e : {a, b, b1, a1, a11})
+        EXPECT_TRUE(e->Expanded()) << e->Text();
+    EXPECT_EQ(MirrorDifference(tree), "");
+
+    tree->SetAutoExpandLevels(3);
+    Paint();
+    const int passes = tree->UpdateDisplayCount();
+    Paint(); // nothing changed: no walk
+    EXPECT_EQ(tree->UpdateDisplayCount(), passes);
+    b1->SetExpanded(false);
+    TxoDataEntity_Tree* c = Add(a, "C");
+    TxoDataEntity_Tree* c1 = Add(c, "C1");
+    Add(c1, "C11");
+    Paint();
+    EXPECT_TRUE(b1->Expanded());
+    EXPECT_TRUE(c->Expanded());
+    EXPECT_TRUE(c1->Expanded());
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+// A new entity's node goes straight to its place among its siblings, wherever it is inserted
+// (first, middle, last), also in a list whose siblings are not all mirrored yet.
+TEST_F(TreeMirror, InsertedEntitiesGetTheirNodesInListOrder) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    for (int i = 0; i < 5; ++i)
+        Add(a, "A" + std::to_string(i));
+    a->SetExpanded(true);
+    Paint();
+    struct Case {
+        int index;
+        const char* text;
+    } cases[] = {{0, "first"}, {3, "middle"}, {7, "last"}, {1, "second"}};
+    for (const Case& k : cases) {
+        TxoDataEntity_Tree* e = tree->InsertDataEntity(a, k.index);
+        e->SetText(k.text);
+        Paint();
+        ASSERT_TRUE(e->TreeNode()) << k.text;
+        EXPECT_EQ(e->TreeNode()->Index(), k.index) << k.text;
+        EXPECT_EQ(MirrorDifference(tree), "") << k.text;
+    }
+    // Hidden siblings have no nodes: the new one still lands between the shown ones.
+    static_cast<TxoDataEntity_Tree*>(a->SubDataList()->GetLoaded(4))->SetHideNode(true);
+    Paint();
+    TxoDataEntity_Tree* e = tree->InsertDataEntity(a, 4);
+    e->SetText("by a hidden one");
+    Paint();
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
 TEST_F(TreeMirror, NodesTheControlDidNotMakeAreClearedAtTheNextUpdate) {
     Add(nullptr, "A");
     Paint();
