@@ -21,6 +21,7 @@
 #pragma once
 
 #include "foundation/xoOffscreenPaint.h"
+#include "grid/xoGrid.h"
 #include "gantt/xoStintItemTexts.h"
 #include "gantt/xoPtrMultiIndex.h"
 #include "model/xoDataEntityPack.h"
@@ -847,6 +848,60 @@ public:
     const TMouseEvent& OnGantAreaMouseUp() const { return fOnGantAreaMouseUp; }
     void SetOnGantAreaMouseUp(TMouseEvent Value) { fOnGantAreaMouseUp = std::move(Value); }
 
+    // ---- grid mode (xoGant_GridMode.cpp)
+    // The grid on the left in grid mode, and its tree: every grid-tree node is a row.
+    TxoGrid* Grid() const { return fGrid; }
+    TxoGridTree* GridTree() const { return fGridTree; }
+    virtual TxoGrid* CreateGrid();
+    // A new node of the grid tree under theOwningNode (a root for none); its row comes with it
+    // through the tree's insert event.
+    TxoDataEntity_GridTreeNode* GridNode_Add(TxoDataEntity_GridTreeNode* theOwningNode);
+    // Removes the node (its subtree and their rows with it); nothing for none.
+    void GridNode_Remove(TxoDataEntity_GridTreeNode* theNode);
+    // The grid tree's integration events: rows made and freed with their nodes.
+    void GridTreeIntegrationEvents(TIntegrationEventKind aKind, TxoDataEntity* aDataEntity);
+    // 0 unless grid mode with headers: then the height of the grid's row 0 (scaled while
+    // printing).
+    int GridHeaderHeight();
+    // The panels above tree and scroll bar follow the scaler height and the grid's header.
+    void UpdateGridAlign();
+    void GridtopLeftChanged(TObject* Sender);
+    // The grid's row-resized event: the header line (index 0) realigns; the area repaints.
+    void OnRowResized(TxoGrid* aGrid, int index);
+    void OnGridVerticalScrollVisibilityChanged(TObject* Sender);
+    // The band of a grid-tree node's line in Gantt-area pixels; (-1, -1, -1, -1) when the line
+    // is not on screen.
+    TRect GridRowBand(TxoDataEntity_GridTreeNode* theNode);
+    bool GridVerticalScrollOutOfGrid() const { return fGridVerticalScrollOutOfGrid; }
+    // On: the grid's vertical scroll bar moves to the far right of the component.
+    void SetGridVerticalScrollOutOfGrid(bool Value);
+    TScrollBar* GridVerticalScroll() const { return fGridVerticalScroll; }
+    bool GridFocusRects() const;
+    void SetGridFocusRects(bool Value);
+    bool GridStopEditOnFocusChange() const;
+    void SetGridStopEditOnFocusChange(bool Value);
+    TxoGrid_Columns* Grid_Columns() const;
+    TxoGrid_SubGrids* Grid_SubGrids() const;
+    TxoCellLayouts* Grid_CellLayouts() const;
+    bool Grid_HasHeaders() const;
+    void SetGrid_HasHeaders(bool Value);
+    bool Grid_HasInfoCol() const;
+    void SetGrid_HasInfoCol(bool Value);
+    bool Grid_RowSelect() const;
+    void SetGrid_RowSelect(bool Value);
+    bool Grid_ExtendLastColumnToWidth() const;
+    void SetGrid_ExtendLastColumnToWidth(bool Value);
+    bool Grid_UserSortEnable() const;
+    void SetGrid_UserSortEnable(bool Value);
+    bool Grid_MultiSelect() const;
+    void SetGrid_MultiSelect(bool Value);
+    const TOnGridTopLeftChanged& OnGridTopLeftChanged() const { return fOnGridTopLeftChanged; }
+    void SetOnGridTopLeftChanged(TOnGridTopLeftChanged Value) { fOnGridTopLeftChanged = std::move(Value); }
+    // Stored on the grid.
+    void SetOnVirtualLoad_Grid(TOnVirtualLoad Value);
+    void SetOnVirtualUnLoad_Grid(TOnVirtualUnLoad Value);
+    void SetOnColumnSort_Grid(TOnColumnSort Value);
+
     // ---- tab sheets (xoGant_Tabs.cpp)
     TPageControl* PageControl() const { return fPageControl; }
     TTabSheet* GantTabSheet() const { return fGantTabSheet; }
@@ -1155,6 +1210,28 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Grid mode (xoGant_GridMode.cpp).
+    void InitializeGrid();
+    void FreeGrid();
+    // The bands of the grid lines on screen, for this paint.
+    void UpdateGridRowRects();
+    void DrawRowsGridMode();
+    // Stripes behind the grid lines on screen; i and last go on below them.
+    void StripeGridLines(int& i, int& last);
+    // A layout's sub-row count sets the height of the row's grid line.
+    void GridRowHeightFromSubRows(TGantRow* row);
+    TGantRow* GridActiveGantRow();
+    // Grid mode with the grid's bar taken over: shows it at the far right when the grid shows
+    // it; answers whether it was taken over.
+    bool RealignGridScrollbar();
+    void GridWheelScroll(TWMMouseWheel& Message);
+    TxoGrid* fGrid = nullptr;
+    TxoGridTree* fGridTree = nullptr;
+    bool fGridVerticalScrollOutOfGrid = false;
+    TScrollBar* fGridVerticalScroll = nullptr;
+    TOnGridTopLeftChanged fOnGridTopLeftChanged;
+    // The grid's current node when the tab sheets last heard of it (compared, never followed).
+    const void* fLastGridNode = nullptr;
 
     // Mouse and keys on the area. Made by InitializeInteraction (from Initialize); the unhook
     // goes first at destruction, while everything it touches is still there.

@@ -169,6 +169,8 @@ void TxoGant_ComBasic::Initialize() {
     c->SetOnUnLoadItem([this](TxoDataEntity* e, bool& can) { _OnVirtualUnLoad_Stint(e, can); });
 
     InitializeTabSheets();
+    InitializeGrid();
+    InitializeTabSheets();
     SetUseGridNotTree(false);
     fTree->SetVisible(true);
     HandleTreeAlign(this);
@@ -177,6 +179,8 @@ void TxoGant_ComBasic::Initialize() {
 
 TxoGant_ComBasic::~TxoGant_ComBasic() {
     fDestroying = true;
+    FreeTabSheetRegistrations();
+    FreeGrid();
     FreeTabSheetRegistrations();
     Destroying();
     StopListeningForLayoutThreads();
@@ -242,6 +246,7 @@ bool TxoGant_ComBasic::RowTypeCheckOK(TGantRow* row) const {
 void TxoGant_ComBasic::SetUseGridNotTree(bool Value) {
     fUseGridNotTree = Value;
     if (fTree) fTree->SetVisible(!Value);
+    if (fGrid) fGrid->SetVisible(Value);
     RealignScrollbar();
     ++fRectGeneration;
     fRowsOnScreen.clear();
@@ -306,7 +311,7 @@ void TxoGant_ComBasic::SetTreeWidth(int Value) {
 int TxoGant_ComBasic::ScalerHeight() const { return fDateScaler ? fDateScaler->Height() : 0; }
 void TxoGant_ComBasic::SetScalerHeight(int Value) {
     // The panels above the tree and the scroll bar keep the tree's rows level with the area's.
-    if (fPanelAboveTree) fPanelAboveTree->SetHeight(Value - fCurrentGridHeaderHeight);
+    if (fPanelAboveTree) fPanelAboveTree->SetHeight(std::max(Value - GridHeaderHeight(), 0));
     if (fPanelAboveScroll) fPanelAboveScroll->SetHeight(Value);
     if (fDateScaler) fDateScaler->SetHeight(Value);
     HandleTreeAlign(this);
@@ -360,6 +365,10 @@ void TxoGant_ComBasic::ScaleChanged(TObject*) {
 }
 
 void TxoGant_ComBasic::GantAreaWheelScroll(TWMMouseWheel& Message) {
+    if (fUseGridNotTree) {
+        GridWheelScroll(Message);
+        return;
+    }
     if (Destroying() || fUseGridNotTree || !fTree || !fTree->Visible()) return;
     fTree->Perform(WM_MOUSEWHEEL, Message.Message.WParam, Message.Message.LParam);
 }
@@ -434,4 +443,5 @@ void TxoGant_ComBasic::UpdateRowRects() {
         std::sort(fRowsOnScreen.begin(), fRowsOnScreen.end(),
                   [](const TGantRow* a, const TGantRow* b) { return a->fListIndex < b->fListIndex; });
     }
+    if (fUseGridNotTree) UpdateGridRowRects();
 }

@@ -117,6 +117,7 @@ void TxoGant_ComBasic::ClearSelections() {
 }
 
 TGantRow* TxoGant_ComBasic::GetActiveGantRow() {
+    if (fUseGridNotTree) return GridActiveGantRow();
     if (fUseGridNotTree || !fTree || !fRowList) return nullptr; // grid mode: the grid's current node
     return fRowList->FindRowFromTreeNode(fTree->CurrentDataEntity());
 }

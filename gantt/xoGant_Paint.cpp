@@ -80,12 +80,18 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     // The paint replaces whatever feedback a drag drew on the screen.
     if (!fGA->IsPrinting()) fLocalEraseOutline = false;
     if (!fUseGridNotTree && fTree) fTree->EnsureDisplayUpToDate();
-    // Grid headers come with grid mode; without them the header height stays 0.
-    const int headerHeight = 0;
-    if (headerHeight != fCurrentGridHeaderHeight) fCurrentGridHeaderHeight = headerHeight;
+    // Grid mode: the grid lays out first (its lines are the rows), and the panels follow a
+    // header that changed height.
+    if (fUseGridNotTree && fGrid && !fGA->IsPrinting()) fGrid->RedrawIfNeeded();
+    const int headerHeight = GridHeaderHeight();
+    if (headerHeight != fCurrentGridHeaderHeight) {
+        fCurrentGridHeaderHeight = headerHeight;
+        if (!fGA->IsPrinting()) UpdateGridAlign();
+    }
     UpdateRowRects();
     DoBackground();
     if (!fUseGridNotTree) DrawRowsTreeMode();
+    else DrawRowsGridMode();
     RenderLinks();
     TCanvas* c = fGA->OffscreenCanvas();
     if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
@@ -145,6 +151,7 @@ void TxoGant_ComBasic::DefaultBackGround() {
     const int h = std::max<int>(int(Round(fBackGroundHeight * fGA->Scaley())), 1);
     int i = 0, last = 0;
     TRect r(0, 0, w, h);
+    if (fUseGridNotTree) StripeGridLines(i, last);
     // Grid mode stripes the grid's lines first; without a grid control there are none.
     while (r.Top >= 0 && r.Top < H) {
         if (i > 0) r = TRect(0, last, w, last + h);

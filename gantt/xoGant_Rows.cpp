@@ -83,7 +83,7 @@ bool TGantRow::GetVisible() {
     if (!fGant) return false;
     if (!fGant->UseGridNotTree()) return fTreeNode && fTreeNode->Visible();
     // Grid mode: the node's line must be on screen; without a grid control nothing is.
-    return fGridTreeNode && fGridTreeNode->Visible() && fRect.Top != -1;
+    return fGridTreeNode && fGridTreeNode->Visible() && GetRect().Top != -1;
 }
 
 void TGantRow::SetRect(const TRect& r) {
@@ -102,6 +102,7 @@ void TGantRow::UpdateRect() {
             if (r.Bottom == r.Top && r.Top == 0 && r.Left == 0 && r.Right == 0) r = TRect(-1, -1, -1, -1);
         }
     }
+    else if (fGridTreeNode) r = fGant->GridRowBand(fGridTreeNode);
     // Grid mode: the grid control reports its lines' rectangles; until it does, no row of a
     // grid-tree node is on screen.
     if (r.Bottom != -1) {

@@ -104,6 +104,7 @@ void TxoGant_ComBasic::RealignScrollbar() {
     if (fUseGridNotTree) {
         // The grid keeps its own bar.
         fScrollBarVertical->SetVisible(false);
+        if (RealignGridScrollbar()) return;
         fPanelScrollHolder->SetVisible(false);
         return;
     }

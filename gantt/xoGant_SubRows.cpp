@@ -78,6 +78,7 @@ void TGantRow::TimeDistinctThreadDone(TObject* Sender) {
                 }
             }
             fNumOfSubCols = max;
+            if (fGant) fGant->GridRowHeightFromSubRows(this);
         }
     } catch (const std::exception& e) {
         ShowMessage(String("TimeDistinctThreadDone:") + e.what());
