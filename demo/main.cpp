@@ -1,6 +1,8 @@
 // The demo application: the library's components on a sample plan. With --snapshot DIR, or
 // when there is no display, it renders each window to DIR/<name>.png and exits.
 #include "demo/xoDemoForms.h"
+#include "demo/xoDemoGanttGrid.h"
+#include "demo/xoDemoGrid.h"
 #include "demo/xoDemoGridView.h"
 #include "demo/xoDemoPlan.h"
 #include "demo/xoDemoPrint.h"
@@ -14,6 +16,7 @@
 #include "platform/plPrinters.h"
 #include "platform/plTestInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +26,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: xoStintDemo [--snapshot DIR] [--print FILE.pdf]\n");
+    std::fprintf(stderr, "usage: xoStintDemo [--snapshot DIR] [--print FILE.pdf] [--grid-rows N]\n");
     return 2;
 }
 
@@ -55,11 +58,14 @@ int Snapshots(const String& aDir, TForm* const* aForms, int aCount) {
 
 int main(int argc, char** argv) {
     String snapshotDir, printFile;
+    int gridRows = 0; // the plan grid's rows: the sample plan repeated (0: the plan itself)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshotDir = argv[++i];
         else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc)
             printFile = argv[++i];
+        else if (std::strcmp(argv[i], "--grid-rows") == 0 && i + 1 < argc)
+            gridRows = std::max(0, std::atoi(argv[++i]));
         else
             return Usage();
     }
@@ -82,7 +88,10 @@ int main(int argc, char** argv) {
     auto tree = std::make_unique<TDemoTreeForm>(nullptr, plan);
     auto splitters = std::make_unique<TDemoSplitterForm>(nullptr, plan);
     auto schedule = std::make_unique<TDemoScheduleForm>(nullptr);
+    auto ganttGrid = std::make_unique<TDemoGanttGridForm>(nullptr, plan);
     auto gridView = std::make_unique<TDemoGridViewForm>(nullptr);
+    auto planGrid = std::make_unique<TDemoGridForm>(nullptr, plan);
+    if (gridRows > 0) planGrid->LoadPlan(gridRows);
 
     if (!printFile.empty()) {
         try {
@@ -104,15 +113,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!snapshotDir.empty()) {
-        TForm* const forms[] = {mainForm.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get(),
-                                gridView.get()};
-        return Snapshots(snapshotDir, forms, 7);
+        TForm* const forms[] = {mainForm.get(), ganttGrid.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get(),
+                                gridView.get(), planGrid.get()};
+        return Snapshots(snapshotDir, forms, int(sizeof(forms) / sizeof(forms[0])));
     }
     scalers->Show();
     tree->Show();
     splitters->Show();
     schedule->Show();
+    ganttGrid->Show();
     gridView->Show();
+    planGrid->Show();
     app->SetMainForm(mainForm.get());
     mainForm->Show();
     return app->Run();
