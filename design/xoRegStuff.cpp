@@ -3,10 +3,12 @@
 // component editor.
 #include "design/xoRegStuff.h"
 
+#include "design/xoGrid_Editor.h"
 #include "design/xoRegStuff_Tables.h"
 #include "platform/plDesign.h"
 
 #include "gantt/xoGant.h"
+#include "grid/xoGrid.h"
 #include "scaler/xoScaler.h"
 #include "schedule/xoSchema.h"
 #include "tree/xoTree.h"
@@ -29,4 +31,10 @@ void Register() {
     RegisterComponents(kPalettePage, {{"TxoTree", "tree/xoTree.h",
                                        [](TComponent* o) -> TWinControl* { return new TxoTree(o); },
                                        &TreeProperties()}});
+    RegisterComponents(kPalettePage, {{"TxoGrid", "grid/xoGrid.h",
+                                       [](TComponent* o) -> TWinControl* { return new TxoGrid(o); },
+                                       &GridProperties()}});
+    RegisterComponentEditor("TxoGrid", [](TComponent* c, TFormDesigner* d) -> std::unique_ptr<TComponentEditor> {
+        return std::make_unique<TxoGridEditorWakeUpGlue>(c, d);
+    });
 }

@@ -117,8 +117,26 @@ private:
         } catch (const std::exception& e) {
             fError->setText(QString::fromStdString(p->Name + ": " + e.what()));
         }
-        // Shows what the item holds now (a refused value goes back to the old one).
-        FillList(i);
+        // Shows what the item holds now (a refused value goes back to the old one), once the
+        // table has finished with the edit that is still on its stack.
+        QMetaObject::invokeMethod(this, [this, i, row = it->row()] { RefreshRow(i, row); }, Qt::QueuedConnection);
+    }
+
+    // The value of one property row and the item's name in the list, as the item has them now.
+    void RefreshRow(int i, int row) {
+        TCollection* c = Coll();
+        if (!c || !fProp.ItemProperties || i < 0 || i >= c->Count() || fList->currentRow() != i) return;
+        if (i < fList->count())
+            fList->item(i)->setText(QString::number(i) + " - " + QString::fromStdString(c->Items(i)->DisplayName()));
+        QTableWidgetItem* name = fTable->item(row, 0);
+        QTableWidgetItem* value = fTable->item(row, 1);
+        const TPublishedProperty* p = name ? fProp.ItemProperties->Find(name->text().toStdString()) : nullptr;
+        if (!p || !value) return;
+        QSignalBlocker block(fTable);
+        try {
+            value->setText(QString::fromStdString(GetPropertyText(c->Items(i), *p)));
+        } catch (const std::exception&) {
+        }
     }
 
     void AddItem() {

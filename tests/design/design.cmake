@@ -1,6 +1,7 @@
 # The Designer plug-in's tests load libxoStintDesign.so through Qt's own plug-in machinery.
-if(TARGET Qt6::Designer AND TARGET Qt6::UiTools)
-  target_link_libraries(test_design PRIVATE Qt6::Widgets Qt6::UiTools Qt6::Designer)
+find_package(Qt6 QUIET COMPONENTS Test)
+if(TARGET Qt6::Designer AND TARGET Qt6::UiTools AND TARGET Qt6::Test)
+  target_link_libraries(test_design PRIVATE Qt6::Widgets Qt6::UiTools Qt6::Designer Qt6::Test)
   target_compile_definitions(test_design PRIVATE XO_DESIGNER_DIR="${CMAKE_BINARY_DIR}/designer")
   add_dependencies(test_design xoStintDesign)
 else()

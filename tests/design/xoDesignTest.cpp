@@ -9,7 +9,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QXmlStreamReader>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPluginLoader>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QUiLoader>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -69,7 +77,7 @@ QStringList PublishedNames(QWidget* w) {
     return r;
 }
 
-const QStringList kExpected{"TxoSchema", "TxoGant", "TxoDateScaler", "TxoTree"};
+const QStringList kExpected{"TxoSchema", "TxoGant", "TxoDateScaler", "TxoTree", "TxoGrid"};
 
 } // namespace
 
@@ -92,9 +100,7 @@ TEST(DesignPlugin, ListsTheComponentsInOrderOnOnePageOfTheirOwn) {
         EXPECT_FALSE(xml.hasError()) << w->domXml().toStdString();
         EXPECT_EQ(cls, w->name());
     }
-    QStringList head = names.mid(0, kExpected.size());
-    EXPECT_EQ(head, kExpected);
-    for (const QString& n : names) EXPECT_TRUE(n == "TxoGrid" || kExpected.contains(n)) << n.toStdString();
+    EXPECT_EQ(names, kExpected);
     ASSERT_EQ(groups.size(), 1);
     const QString page = *groups.begin();
     EXPECT_FALSE(page.isEmpty());
@@ -361,6 +367,179 @@ TEST(DesignForms, BadValuesInAFormLeaveTheDefaults) {
     EXPECT_EQ(Published(s, "HiddenDays"), "[]");
 }
 
+namespace {
+
+std::unique_ptr<QWidget> DesignedGrid(TTestCore& core) {
+    auto* cls = WidgetClass("TxoGrid");
+    EXPECT_NE(cls, nullptr);
+    if (!cls) return nullptr;
+    cls->initialize(&core);
+    return std::unique_ptr<QWidget>(cls->createWidget(nullptr));
+}
+
+// Real clicks and keys on the collection editor's widgets.
+void ClickButton(QDialog* d, const char* name) {
+    auto* b = d->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void ChooseItem(QDialog* d, int row) {
+    auto* list = d->findChild<QListWidget*>("xoCollectionItems");
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(row, list->count());
+    // With the keyboard, as a user moves through the list.
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < row; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(list->currentRow(), row);
+}
+
+void TypeValue(QDialog* d, const char* property, const char* text) {
+    auto* table = d->findChild<QTableWidget*>("xoCollectionProperties");
+    ASSERT_NE(table, nullptr);
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text() == QLatin1String(property)) row = r;
+    ASSERT_GE(row, 0) << property;
+    QApplication::setActiveWindow(d);
+    table->setFocus();
+    // To the value cell of that row with the arrow keys, then F2 opens its editor.
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i) QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_End);
+    ASSERT_EQ(table->currentRow(), row);
+    ASSERT_EQ(table->currentColumn(), 1);
+    QTest::keyClick(table, Qt::Key_F2);
+    QApplication::processEvents();
+    // The cell's editor, which F2 opened (the newest one still shown).
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
+        if (!e->isHidden()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromLatin1(text));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QStringList ItemTexts(QDialog* d) {
+    QStringList r;
+    auto* list = d->findChild<QListWidget*>("xoCollectionItems");
+    for (int i = 0; list && i < list->count(); ++i) r << list->item(i)->text();
+    return r;
+}
+
+} // namespace
+
+TEST(DesignGrid, TaskMenuOffersExactlyColumns) {
+    TTestCore core;
+    auto w = DesignedGrid(core);
+    ASSERT_NE(w, nullptr);
+    auto* menu = qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), w.get());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->taskActions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), "Columns");
+    // A double-click on the grid in the form runs it too.
+    EXPECT_EQ(menu->preferredEditAction(), actions[0]);
+    const int columns = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get())->indexOf("Columns");
+    EXPECT_GE(columns, 0);
+}
+
+TEST(DesignGrid, ColumnsOpensTheEditorOfTheColumnCollection) {
+    TTestCore core;
+    auto w = DesignedGrid(core);
+    ASSERT_NE(w, nullptr);
+    w->resize(400, 200);
+    w->show();
+    auto* menu = qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), w.get());
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
+    ASSERT_TRUE(menu && sheet);
+    EXPECT_EQ(Published(w.get(), "Columns"), "");
+    QStringList shown;
+    bool driven = false;
+    // The editor is modal: it is driven from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), "xoCollectionEditor");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QApplication::processEvents();
+        ClickButton(d, "xoCollectionAdd");
+        ClickButton(d, "xoCollectionAdd");
+        ClickButton(d, "xoCollectionAdd");
+        EXPECT_EQ(ItemTexts(d).size(), 3);
+        ChooseItem(d, 0);
+        TypeValue(d, "HeaderText", "Task");
+        TypeValue(d, "Width", "120");
+        TypeValue(d, "Width", "wide"); // refused: the width stays
+        ChooseItem(d, 2);
+        TypeValue(d, "HeaderText", "Due");
+        TypeValue(d, "Kind", "tckDate");
+        ClickButton(d, "xoCollectionUp"); // Due moves before the unnamed column
+        ChooseItem(d, 2);
+        ClickButton(d, "xoCollectionDelete");
+        shown = ItemTexts(d);
+        driven = true;
+        auto* box = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box->button(QDialogButtonBox::Close), Qt::LeftButton);
+    });
+    menu->taskActions().first()->trigger();
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(shown, QStringList({"0 - Task", "1 - Due"}));
+    const QString columns = Published(w.get(), "Columns");
+    EXPECT_TRUE(columns.startsWith("(HeaderText=Task;Width=120;Kind=tckSimpleEdit;")) << columns.toStdString();
+    EXPECT_TRUE(columns.contains(")(HeaderText=Due;Width=0;Kind=tckDate;")) << columns.toStdString();
+    EXPECT_EQ(columns.count('('), 2);
+    // Designer saves what the editor changed.
+    EXPECT_TRUE(sheet->isChanged(sheet->indexOf("Columns")));
+    // The collection written back as text (as a form stores it) gives the same columns.
+    auto copy = DesignedGrid(core);
+    ASSERT_TRUE(SetPublished(copy.get(), "columns", columns));
+    EXPECT_EQ(Published(copy.get(), "Columns"), columns);
+    // A text that is no collection leaves the columns alone.
+    for (const char* bad : {"(HeaderText=X", "HeaderText=X", "(Width=12x)", "(Kind=tckNone)", "(HeaderText=a(b))"}) {
+        EXPECT_FALSE(SetPublished(copy.get(), "Columns", bad)) << bad;
+        EXPECT_EQ(Published(copy.get(), "Columns"), columns) << bad;
+    }
+    w.reset();
+    QApplication::processEvents();
+}
+
+TEST(DesignGrid, AFormWithColumnsLoadsThroughQUiLoader) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>F</class><widget class="QWidget" name="F">
+ <property name="geometry"><rect><x>0</x><y>0</y><width>500</width><height>300</height></rect></property>
+ <widget class="TxoGrid" name="grid1">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>500</width><height>300</height></rect></property>
+  <property name="HasInfoCol"><bool>false</bool></property>
+  <property name="RowSelect"><bool>true</bool></property>
+  <property name="Columns"><string>(HeaderText=Task;Width=120)(HeaderText=Done\;ok;Width=40;Kind=tckBool)</string></property>
+ </widget></widget></ui>)";
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(QString::fromLatin1(XO_DESIGNER_DIR));
+    QByteArray bytes(xml);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+    auto* g = form->findChild<QWidget*>("grid1");
+    ASSERT_NE(g, nullptr);
+    EXPECT_STREQ(g->metaObject()->className(), "TxoGrid");
+    EXPECT_EQ(Published(g, "HasInfoCol"), "false");
+    EXPECT_EQ(Published(g, "RowSelect"), "true");
+    const QString columns = Published(g, "Columns");
+    EXPECT_TRUE(columns.startsWith("(HeaderText=Task;Width=120;Kind=tckSimpleEdit;")) << columns.toStdString();
+    EXPECT_TRUE(columns.contains(")(HeaderText=Done\\;ok;Width=40;Kind=tckBool;")) << columns.toStdString();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->grab().toImage().isNull());
+}
+
 // Random property changes through every path the designer and a loaded form use, with paints
 // and resizes between them; every value read back must be a value the property can take again.
 TEST(DesignRandom, PropertiesThroughSheetsAndTextWithPaints) {
@@ -379,7 +558,8 @@ TEST(DesignRandom, PropertiesThroughSheetsAndTextWithPaints) {
     TTestCore core;
     const QStringList texts{"true", "false", "0", "1", "7", "-3", "2.5", "1e300", "", "[]", "[thdMON]",
                             "[thh05,thh06]", "isNone", "tlfBoxed", "tsbOff", "lsAlways", "$00FF00FF",
-                            "2027-05-06 07:08:09.010", "((", "x", "99999999999999999999"};
+                            "2027-05-06 07:08:09.010", "((", "x", "99999999999999999999",
+                            "(HeaderText=A;Width=30)(Kind=tckBool)", "(Width=-5)", "()", "(HeaderText=a\\;b)"};
     const QList<QVariant> variants{true, 5, -1, 3.25, QString("abc"), QColor(1, 2, 3),
                                    QDateTime(QDate(2030, 1, 1), QTime(1, 2)), QVariant()};
     for (int round = 0; round < 6; ++round) {
