@@ -6,8 +6,11 @@
 
 #include "foundation/xoDoLater.h"
 #include "gantt/xoGant.h"
+#include "grid/xoGrid.h"
+#include "grid/xoGridTree.h"
 #include "model/xoWatch.h"
 #include "platform/plScopeGuard.h"
+#include "printing/xoGridPrinting.h"
 #include "printing/xoTreePrinting.h"
 #include "scaler/xoScaler.h"
 
@@ -37,6 +40,81 @@ TxoDataEntity_Tree* TreeNodeOf(TxoGant_ComBasic* g, TObject* o) {
     auto* n = dynamic_cast<TxoDataEntity_Tree*>(o);
     return n && n->Tree() == g->TreeView() ? n : nullptr;
 }
+
+// A grid-tree node that is a row of this chart.
+bool IsGridRow(TxoGant_ComBasic* g, TxoDataEntity_GridTreeNode* n) {
+    return n && g->RowList() && g->RowList()->FindRowFromGridNode(n);
+}
+
+// The node of the first shown line after a reported line of the chart's grid, or none.
+TxoDataEntity_GridTreeNode* GridNodeAfter(TxoGant_ComBasic* g, TObject* o) {
+    TxoGrid* grid = g->Grid();
+    auto* item = dynamic_cast<TAxisContentItem*>(o);
+    if (!grid || !item || item->AxisContentList() != grid->MainGrid()->AxisContentListY()) return nullptr;
+    TAxisContentList* lines = grid->MainGrid()->AxisContentListY();
+    for (int r = item->ListIndex() + 1; r < lines->Count(); ++r) {
+        TAxisContentItem* line = lines->Items(r);
+        if (!line || line->Hide()) continue;
+        TxoDataEntity_GridTreeNode* n = grid->AxisContentItemToGridTreeNode(line);
+        if (IsGridRow(g, n)) return n;
+    }
+    return nullptr;
+}
+
+void ExpandNodes(TxoGant_ComBasic* g, bool expandAll, std::vector<TObject*>& list, bool grid) {
+    if (!expandAll || !g || !g->RowList()) return;
+    // Only nodes that show more once expanded change: a childless node left marked expanded
+    // would open by itself when it gets children later.
+    TGantRowList* rows = g->RowList();
+    bool changed = false;
+    for (int i = 0; i < rows->Count(); ++i) {
+        TGantRow* row = rows->Items(i);
+        if (!row) continue;
+        if (grid) {
+            TxoDataEntity_GridTreeNode* n = row->GridTreeNode();
+            if (!n || n->Expanded() || n->SubDataListCount() == 0) continue;
+            list.push_back(n);
+            n->SetExpanded(true);
+        } else {
+            TxoDataEntity_Tree* n = row->TreeNode();
+            if (!n || n->Expanded() || n->ChildCount() == 0) continue;
+            list.push_back(n);
+            n->SetExpanded(true);
+        }
+        changed = true;
+    }
+    if (changed && !grid && g->TreeView()) g->TreeView()->EnsureDisplayUpToDate();
+}
+
+void CollapseNodes(TxoGant_ComBasic* g, std::vector<TObject*>& list, bool grid) {
+    if (!g) return;
+    // A node freed meanwhile (by a handler) is no longer a row of the chart: it is left alone.
+    TGantRowList* rows = g->RowList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (grid) {
+            auto* n = static_cast<TxoDataEntity_GridTreeNode*>(*it);
+            if (rows && rows->FindRowFromGridNode(n)) n->SetExpanded(false);
+        } else {
+            auto* n = static_cast<TxoDataEntity_Tree*>(*it);
+            if (rows && rows->FindRowFromTreeNode(n)) n->SetExpanded(false);
+        }
+    }
+    const bool any = !list.empty();
+    list.clear();
+    if (any && !grid && g->TreeView()) g->TreeView()->EnsureDisplayUpToDate();
+}
+
+void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, double yScale, int theWidth, bool withGrid,
+                TxoDataEntity_Tree* treeStart, TxoDataEntity_GridTreeNode* gridStart, int theRowsToPrint,
+                bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate, int theScaleLength,
+                int theScaleHeight, int& theUsedWidth, int& theUsedHeight, int theCallBackRight,
+                int theCallBackBottom, const TOnSizeCallBack& theSizeCallBack, int& rowsPrinted);
+
+void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, double yScale, int theWidth,
+                   bool withGrid, TxoDataEntity_Tree* treeStart, TxoDataEntity_GridTreeNode* gridStart,
+                   int theCountOfRowsToPrint, bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate,
+                   int thePixLengthOfScale, int thePixHeightOfScale, int& theUsedWidth, int& theUsedHeight,
+                   int theCallBackRight, int theCallBackBottom, const TOnSizeCallBack& theSizeCallBackEvent);
 } // namespace
 
 void TxoPrintGantt::OnSizeCallbackInit() {
@@ -58,33 +136,11 @@ int TxoPrintGantt::PrintedRows() { return gPrintedRows; }
 int TxoPrintGantt::PrintedPages() { return gPrintedPages; }
 
 void TxoPrintGantt::Expand(TxoGant_ComBasic* theGantt, bool expandAll, std::vector<TObject*>& list) {
-    if (!expandAll || !theGantt || !theGantt->RowList()) return;
-    // Only nodes that show more once expanded change: a childless node left marked expanded
-    // would open by itself when it gets children later.
-    TGantRowList* rows = theGantt->RowList();
-    bool changed = false;
-    for (int i = 0; i < rows->Count(); ++i) {
-        TGantRow* row = rows->Items(i);
-        TxoDataEntity_Tree* n = row ? row->TreeNode() : nullptr;
-        if (!n || n->Expanded() || n->ChildCount() == 0) continue;
-        list.push_back(n);
-        n->SetExpanded(true);
-        changed = true;
-    }
-    if (changed && theGantt->TreeView()) theGantt->TreeView()->EnsureDisplayUpToDate();
+    ExpandNodes(theGantt, expandAll, list, theGantt && theGantt->UseGridNotTree());
 }
 
 void TxoPrintGantt::Collapse(TxoGant_ComBasic* theGantt, bool, std::vector<TObject*>& list) {
-    if (!theGantt) return;
-    // Nodes are watched by the list only as long as they live: one freed meanwhile (by a
-    // handler) is no longer a node of the tree's rows.
-    TGantRowList* rows = theGantt->RowList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        auto* n = static_cast<TxoDataEntity_Tree*>(*it);
-        if (rows && rows->FindRowFromTreeNode(n)) n->SetExpanded(false);
-    }
-    list.clear();
-    if (theGantt->TreeView()) theGantt->TreeView()->EnsureDisplayUpToDate();
+    CollapseNodes(theGantt, list, theGantt && theGantt->UseGridNotTree());
 }
 
 void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale, double yScale,
@@ -92,15 +148,55 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
                           bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate, int thePixLengthOfScale,
                           int thePixHeightOfScale, int& theUsedWidth, int& theUsedHeight, int theCallBackRight,
                           int theCallBackBottom, const TOnSizeCallBack& theSizeCallBackEvent) {
-    TxoGant_ComBasic* g = theGantt;
+    if (theGantt && theStartRow && TreeNodeOf(theGantt, theStartRow) != theStartRow)
+        throw Exception("The start row is not a node of this chart's tree");
+    InternalPrint(theGantt, aHDC, x, y, xScale, yScale, theTreewidth, false, theStartRow, nullptr,
+                  theCountOfRowsToPrint, theExpandAll, theStartDate, theStopDate, thePixLengthOfScale,
+                  thePixHeightOfScale, theUsedWidth, theUsedHeight, theCallBackRight, theCallBackBottom,
+                  theSizeCallBackEvent);
+}
+
+void TxoPrintGantt::PrintWithGrid(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale, double yScale,
+                                  int theGridwidth, TxoDataEntity_GridTreeNode* theStartRow, int theCountOfRowsToPrint,
+                                  bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate,
+                                  int thePixLengthOfScale, int thePixHeightOfScale, int& theUsedWidth,
+                                  int& theUsedHeight, int theCallBackRight, int theCallBackBottom,
+                                  const TOnSizeCallBack& theSizeCallBackEvent) {
+    if (theGantt && !theGantt->Grid()) throw Exception("The Gantt chart has no grid to print");
+    if (theGantt && theStartRow && !IsGridRow(theGantt, theStartRow))
+        throw Exception("The start row is not a node of this chart's grid");
+    InternalPrint(theGantt, aHDC, x, y, xScale, yScale, theGridwidth, true, nullptr, theStartRow,
+                  theCountOfRowsToPrint, theExpandAll, theStartDate, theStopDate, thePixLengthOfScale,
+                  thePixHeightOfScale, theUsedWidth, theUsedHeight, theCallBackRight, theCallBackBottom,
+                  theSizeCallBackEvent);
+    // The grid's first line is the screen's again: whoever follows it hears so.
+    theGantt->GridtopLeftChanged(theGantt->Grid());
+    theGantt->InvalidateGA();
+}
+
+void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale,
+                                      double yScale, int theWidth, TxoDataEntity_Tree* theTreeStartRow,
+                                      int theRowsToPrint, bool theExpandAll, TDateTime theStartDate,
+                                      TDateTime theStopDate, int theScaleLength, int theScaleHeight, int& theUsedWidth,
+                                      int& theUsedHeight, int theCallBackRight, int theCallBackBottom,
+                                      const TOnSizeCallBack& theSizeCallBack, int& rowsPrinted) {
+    PrintBlock(theGantt, aHDC, x, y, xScale, yScale, theWidth, false, theTreeStartRow, nullptr, theRowsToPrint,
+               theExpandAll, theStartDate, theStopDate, theScaleLength, theScaleHeight, theUsedWidth, theUsedHeight,
+               theCallBackRight, theCallBackBottom, theSizeCallBack, rowsPrinted);
+}
+
+namespace {
+void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, double yScale, int theWidth,
+                   bool withGrid, TxoDataEntity_Tree* treeStart, TxoDataEntity_GridTreeNode* gridStart,
+                   int theCountOfRowsToPrint, bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate,
+                   int thePixLengthOfScale, int thePixHeightOfScale, int& theUsedWidth, int& theUsedHeight,
+                   int theCallBackRight, int theCallBackBottom, const TOnSizeCallBack& theSizeCallBackEvent) {
     if (!g) throw Exception("No Gantt chart to print");
     if (!aHDC) throw Exception("Print needs a device context");
     CheckScale(xScale);
     CheckScale(yScale);
     if (!(std::isfinite(theStartDate) && std::isfinite(theStopDate) && theStopDate > theStartDate))
         throw Exception("Print needs a time range that ends after it starts");
-    if (theStartRow && TreeNodeOf(g, theStartRow) != theStartRow)
-        throw Exception("The start row is not a node of this chart's tree");
     gPrintedRows = 0;
     gPrintedPages = 0;
     // The measuring context of pages printed without output.
@@ -112,9 +208,9 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
 
     if (!g->OnPrintToHdcNewPage()) {
         int rows = 0;
-        InternalPrintLoop(g, aHDC, x, y, xScale, yScale, theTreewidth, theStartRow, theCountOfRowsToPrint,
-                          theExpandAll, theStartDate, theStopDate, thePixLengthOfScale, thePixHeightOfScale,
-                          theUsedWidth, theUsedHeight, theCallBackRight, theCallBackBottom, theSizeCallBackEvent, rows);
+        PrintBlock(g, aHDC, x, y, xScale, yScale, theWidth, withGrid, treeStart, gridStart, theCountOfRowsToPrint,
+                   theExpandAll, theStartDate, theStopDate, thePixLengthOfScale, thePixHeightOfScale, theUsedWidth,
+                   theUsedHeight, theCallBackRight, theCallBackBottom, theSizeCallBackEvent, rows);
         gPrintedRows = rows;
         gPrintedPages = 1;
         return;
@@ -131,39 +227,46 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
         if (tree && oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
     });
     std::vector<TObject*> expanded;
-    xo::ScopeExit collapse([&] { Collapse(g, theExpandAll, expanded); });
+    xo::ScopeExit collapse([&] { CollapseNodes(g, expanded, withGrid); });
     {
         g->BeginUpdate();
         xo::ScopeExit endUpdate([&] { g->EndUpdate(); });
-        Expand(g, theExpandAll, expanded);
+        ExpandNodes(g, theExpandAll, expanded, withGrid);
     }
     gExpandedForPages = true;
     xo::ScopeExit expandedForPages([&] { gExpandedForPages = false; });
     int page = 1, pageHeight = -1, pageWidht = -1;
     bool goahead = true, render = true;
     int rowsToPrint = theCountOfRowsToPrint;
-    TxoDataEntity_Tree* startRow = theStartRow;
     for (;; ++page) {
         if (page > 1) {
             if (!gBottomOverflow) break;
-            TxoDataEntity_Tree* next = TreeNodeOf(g, gBottomObject);
             // A report that does not move on would print the same page for ever.
-            if (!next || next == startRow) break;
-            startRow = next;
+            if (withGrid) {
+                TxoDataEntity_GridTreeNode* next = GridNodeAfter(g, gBottomObject);
+                if (!next || next == gridStart) break;
+                gridStart = next;
+            } else {
+                TxoDataEntity_Tree* next = TreeNodeOf(g, gBottomObject);
+                if (!next || next == treeStart) break;
+                treeStart = next;
+            }
         }
-        OnSizeCallbackInit();
+        TxoPrintGantt::OnSizeCallbackInit();
         const TOnPrintToHdcNewPageGant handler = g->OnPrintToHdcNewPage();
-        const xo::TWatch<TxoDataEntity> startAlive(startRow);
+        const xo::TWatch<TxoDataEntity> treeStartAlive(treeStart), gridStartAlive(gridStart);
         handler(g, page, pageHeight, pageWidht, goahead, render);
         if (!goahead) break;
         // A handler that freed the row the page starts with ends the print.
-        if (startRow && (!startAlive.Get() || !TreeNodeOf(g, startRow))) break;
+        if (treeStart && (!treeStartAlive.Get() || !TreeNodeOf(g, treeStart))) break;
+        if (gridStart && (!gridStartAlive.Get() || !IsGridRow(g, gridStart))) break;
         HDC dc = render ? g->HdcToUseOnNewPage() : measureDC;
         if (!dc) throw Exception("Print needs a device context");
         int rows = 0;
-        InternalPrintLoop(g, dc, x, y, xScale, yScale, theTreewidth, startRow, rowsToPrint, theExpandAll, theStartDate,
-                          theStopDate, thePixLengthOfScale, thePixHeightOfScale, theUsedWidth, theUsedHeight,
-                          pageWidht, pageHeight, [](bool w, int v, TObject* o) { OnSizeCallback(w, v, o); }, rows);
+        PrintBlock(g, dc, x, y, xScale, yScale, theWidth, withGrid, treeStart, gridStart, rowsToPrint, theExpandAll,
+                   theStartDate, theStopDate, thePixLengthOfScale, thePixHeightOfScale, theUsedWidth, theUsedHeight,
+                   pageWidht, pageHeight, [](bool w, int v, TObject* o) { TxoPrintGantt::OnSizeCallback(w, v, o); },
+                   rows);
         ++gPrintedPages;
         if (render) {
             gPrintedRows += rows;
@@ -172,19 +275,18 @@ void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, do
         if (rowsToPrint == 0) break;
     }
 }
-
-void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale,
-                                      double yScale, int theWidth, TxoDataEntity_Tree* theTreeStartRow,
-                                      int theRowsToPrint, bool theExpandAll, TDateTime theStartDate,
-                                      TDateTime theStopDate, int theScaleLength, int theScaleHeight, int& theUsedWidth,
-                                      int& theUsedHeight, int, int theCallBackBottom,
-                                      const TOnSizeCallBack& theSizeCallBack, int& rowsPrinted) {
-    TxoGant_ComBasic* g = theGantt;
+void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, double yScale, int theWidth, bool withGrid,
+                TxoDataEntity_Tree* theTreeStartRow, TxoDataEntity_GridTreeNode* gridStart, int theRowsToPrint,
+                bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate, int theScaleLength,
+                int theScaleHeight, int& theUsedWidth, int& theUsedHeight, int theCallBackRight,
+                int theCallBackBottom, const TOnSizeCallBack& theSizeCallBack, int& rowsPrinted) {
     if (!g || !aHDC) throw Exception("Print needs a Gantt chart and a device context");
     TxoDateScaler* scaler = g->DateScaler();
     TxoOffscreenPaint* area = g->GA();
     TGantTree* tree = g->TreeView();
+    TxoGrid* grid = g->Grid();
     if (!scaler || !area || !tree) throw Exception("The Gantt chart has no scale, area or tree to print");
+    if (withGrid && !grid) throw Exception("The Gantt chart has no grid to print");
     rowsPrinted = 0;
     theWidth = std::max(0, theWidth);
     theScaleLength = std::max(0, theScaleLength);
@@ -199,10 +301,14 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     TxoDataEntity_Tree* const oldTop = tree->TopItem();
     const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop); // a drawing handler may free rows
     std::vector<TObject*> expanded;
+    bool gridPrinted = false;
 
     g->BeginUpdate();
+    if (withGrid) grid->BeginPrint();
     xo::ScopeExit restore([&] {
-        Collapse(g, theExpandAll, expanded);
+        // The grid first: the area's rows in grid mode were its printed lines.
+        if (gridPrinted) TxoGridPrinting::ResetAfterPrint(grid);
+        CollapseNodes(g, expanded, withGrid);
         area->SetSizeDontTell(oldAreaBounds);
         g->SetRowDrawOffset(oldOffset);
         if (oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
@@ -213,13 +319,14 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
         scaler->BeginUpdate();
         scaler->EndUpdate();
         if (g->UseGridNotTree() != oldMode) g->SetUseGridNotTree(oldMode);
+        if (withGrid) grid->EndPrint();
         g->EndUpdate();
         scaler->Invalidate();
     });
 
     scaler->SetStart(theStartDate);
     scaler->SetStop(theStopDate);
-    if (g->UseGridNotTree()) g->SetUseGridNotTree(false);
+    if (g->UseGridNotTree() != withGrid) g->SetUseGridNotTree(withGrid);
     scaler->SetSizeDontTell(TRect(oldScalerBounds.Left, oldScalerBounds.Top, oldScalerBounds.Left + theScaleLength,
                                   oldScalerBounds.Top + theScaleHeight));
     // The window again at the printed length: the limits of its start and stop depend on it.
@@ -229,9 +336,43 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     scaler->EndUpdate();
     TDoLater::DoAllNow();
 
-    // Left side: the tree's rows, as many as fit above the bottom limit when there is one.
-    if (!gExpandedForPages) Expand(g, theExpandAll, expanded);
+    if (!gExpandedForPages) ExpandNodes(g, theExpandAll, expanded, withGrid);
     const int scaleH = Scaled(theScaleHeight, sy);
+    const int left = x + Scaled(theWidth, sx);
+    if (withGrid) {
+        // Left side: the grid from the start row's line, its header ending level with the scale;
+        // the grid reports the last line that fitted above the limit.
+        TBabGridCellForViewer* root = grid->MainGrid();
+        grid->EnsureFixed();
+        const int fixed = root->FixedRows();
+        TBabCell* topLeft = nullptr;
+        int startLine = fixed;
+        if (gridStart && gridStart->AxisContentItem()) {
+            startLine = gridStart->AxisContentItem()->ListIndex();
+            topLeft = grid->GetCell(root->FixedCols(), startLine);
+            if (!topLeft) topLeft = grid->GetCell(0, startLine);
+        }
+        int rows = theRowsToPrint;
+        if (rows < 0) rows = std::max(0, root->AxisContentListY()->Count() - fixed - (startLine - fixed));
+        const int header = grid->HasHeaders() ? grid->GetRowHeight(0) : 0;
+        int gridW = 0, gridH = 0, printed = 0;
+        gridPrinted = true;
+        TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, y + Scaled(theScaleHeight - header, sy), sx, sy, topLeft,
+                                             rows, theWidth, gridW, gridH, theCallBackRight, theCallBackBottom,
+                                             theSizeCallBack, printed);
+        gridH = std::max(0, gridH - Scaled(header, sy));
+        rowsPrinted = printed;
+        if (theScaleLength > 0 && theScaleHeight > 0) scaler->Print(aHDC, left, y, sx, sy, true);
+        const int areaH = int(Round(double(gridH) / sy));
+        area->SetSizeDontTell(TRect(oldAreaBounds.Left, oldAreaBounds.Top, oldAreaBounds.Left + theScaleLength,
+                                    oldAreaBounds.Top + areaH));
+        if (theScaleLength > 0 && areaH > 0) area->Print(aHDC, left, y + scaleH, sx, sy, true);
+        theUsedWidth = Scaled(theScaleLength, sx) + gridW;
+        theUsedHeight = scaleH + gridH;
+        return;
+    }
+
+    // Left side: the tree's rows, as many as fit above the bottom limit when there is one.
     int rows = theRowsToPrint;
     bool limited = false;
     if (theSizeCallBack && theCallBackBottom > 0) {
@@ -255,7 +396,6 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     if (limited) treeH = Scaled(double(TxoPrintTree::RowHeightOf(tree)) * rows, sy);
 
     // Scale.
-    const int left = x + Scaled(theWidth, sx);
     if (theScaleLength > 0 && theScaleHeight > 0) scaler->Print(aHDC, left, y, sx, sy, true);
 
     // Area: the rows from the start row, drawn from its top.
@@ -283,3 +423,4 @@ void TxoPrintGantt::InternalPrintLoop(TxoGant_ComBasic* theGantt, HDC aHDC, int 
     theUsedHeight = scaleH + treeH;
     if (limited && next && theSizeCallBack) theSizeCallBack(false, y + theUsedHeight, next);
 }
+} // namespace

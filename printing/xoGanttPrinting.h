@@ -22,6 +22,7 @@
 
 class TxoGant_ComBasic;
 class TxoDataEntity_Tree;
+class TxoDataEntity_GridTreeNode;
 
 // Output passed the right (IsWidthNotHeight) or bottom limit; theContextObject is where the
 // next block goes on (a tree node). The same callback type as the schedule's printing.
@@ -47,8 +48,18 @@ public:
                       int& theUsedWidth, int& theUsedHeight, int theCallBackRight, int theCallBackBottom,
                       const TOnSizeCallBack& theSizeCallBackEvent);
 
-    // Tree mode: every collapsed node with children is expanded and put in list (nothing
-    // without expandAll). Collapse collapses the nodes of list again.
+    // The same in grid mode: the grid theGridwidth screen pixels wide from theStartRow's line
+    // (none: the first line), its header ending level with the scale. Page by page, each page
+    // goes on from the first line after the last one that fitted. Afterwards the chart hears
+    // of the grid's first line again (OnGridTopLeftChanged) and repaints its area.
+    static void PrintWithGrid(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale, double yScale,
+                              int theGridwidth, TxoDataEntity_GridTreeNode* theStartRow, int theCountOfRowsToPrint,
+                              bool theExpandAll, TDateTime theStartDate, TDateTime theStopDate, int thePixLengthOfScale,
+                              int thePixHeightOfScale, int& theUsedWidth, int& theUsedHeight, int theCallBackRight,
+                              int theCallBackBottom, const TOnSizeCallBack& theSizeCallBackEvent);
+
+    // Tree mode (grid mode: grid-tree nodes): every collapsed node with children is expanded
+    // and put in list (nothing without expandAll). Collapse collapses the nodes of list again.
     static void Expand(TxoGant_ComBasic* theGantt, bool expandAll, std::vector<TObject*>& list);
     static void Collapse(TxoGant_ComBasic* theGantt, bool expandAll, std::vector<TObject*>& list);
 
