@@ -76,8 +76,18 @@ void TxoDataEntity_Tree::AfterCreate(TxoDataList* thexoDataList) {
     TxoDataEntity::AfterCreate(thexoDataList);
 }
 
+const String& TxoDataEntity_Tree::FontName() const {
+    static const String kNone;
+    return FFontName ? *FFontName : kNone;
+}
+
 void TxoDataEntity_Tree::SetFontName(const String& Value) {
-    FFontName = Value;
+    if (Value.empty())
+        FFontName.reset();
+    else if (FFontName)
+        *FFontName = Value;
+    else
+        FFontName = std::make_unique<String>(Value);
     if (TxoTree_ComBasic* t = Tree()) t->Invalidate();
 }
 

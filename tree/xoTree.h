@@ -49,7 +49,7 @@ public:
     void AfterCreate(TxoDataList* thexoDataList) override;
 
     // Font face of this node; empty: the control's font. Setting it repaints the control.
-    const String& FontName() const { return FFontName; }
+    const String& FontName() const;
     void SetFontName(const String& Value);
     TFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TFontStyles Value);
@@ -99,7 +99,8 @@ private:
     friend class TTreeNode_xoSub;
     void ForgetNodes();
 
-    String FFontName;
+    // Rarely set: kept apart so that entities without a font of their own stay small.
+    std::unique_ptr<String> FFontName;
     TFontStyles FFontStyle;
     TTreeNode* fTreeNode = nullptr;
     TxoDataList_Tree* fSubDataList = nullptr;
@@ -356,6 +357,8 @@ private:
     // A new native node for E in its list's order where that is cheap to find; otherwise
     // appended, and the list is left to the ordering pass.
     TTreeNode* AddNodeInOrder(TxoDataEntity_Tree* E, TTreeNode* aParentNode, TxoDataEntity_Tree* aPrev);
+    // The placeholder child of a new node of a childless entity, as NeedsDummyNode decides.
+    void AddPlaceholder(TxoDataEntity_Tree* E, TTreeNode* N);
     // The list's nodes may be out of order: the ordering pass of this update looks at it.
     void NeedsSortNow(TxoDataList_Tree* aList);
     // Queues a list walked by this update for the ordering pass when it needs it.

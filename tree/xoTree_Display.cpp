@@ -291,6 +291,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
     TTreeNode* parentNode = P ? P->fTreeNode : nullptr;
     if (P && !parentNode) return nullptr; // the parent is not shown
     xo::TWatch<TxoDataEntity> alive(E);
+    bool newNode = false;
     if (!N) {
         aGuard.Mark();
         if (P && P->fExpanderSubNode) {
@@ -307,12 +308,10 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
                 if (!alive || !parentAlive || E->fTreeNode != N || P->fTreeNode != parentNode) return nullptr;
             }
         }
-        if (E->ChildCount() == 0 && !E->fExpanderSubNode && NeedsDummyNode(E) &&
-            (fMaxLevels == -1 || N->Level() < fMaxLevels - 1)) {
-            TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
-            static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = E;
-            E->fExpanderSubNode = ph;
-        }
+        // An entity that is expanded already gets its placeholder only if its node stays
+        // collapsed below: expanding a childless node takes the placeholder away at once.
+        newNode = true;
+        if (!E->fExpanded) AddPlaceholder(E, N);
     } else if (N->Parent() != parentNode) {
         // A node left behind by a change the control did not follow: under its owner again.
         aGuard.Mark();
@@ -337,6 +336,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         N->SetExpanded(E->fExpanded);
         if (!alive || E->fTreeNode != N) return nullptr;
     }
+    if (newNode && !N->Expanded()) AddPlaceholder(E, N); // the expansion was refused
     aChildrenVisible = aNodeVisible && N->Expanded();
     if (E->ChildCount() > 0 && !N->Expanded() && !E->fChildrenMirrored) {
         // Native nodes only where they can be seen or are asked for: the children of a
@@ -353,6 +353,15 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
     if (E->ChildCount() > 0) E->fChildrenMirrored = true;
     if (aNodeVisible || !E->fExpanderSubNode || E->fChildrenMirrored) return E->fSubDataList;
     return nullptr;
+}
+
+void TxoTree_ComBasic::AddPlaceholder(TxoDataEntity_Tree* E, TTreeNode* N) {
+    if (E->ChildCount() == 0 && !E->fExpanderSubNode && !N->getFirstChild() && NeedsDummyNode(E) &&
+        (fMaxLevels == -1 || N->Level() < fMaxLevels - 1)) {
+        TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
+        static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = E;
+        E->fExpanderSubNode = ph;
+    }
 }
 
 TTreeNode* TxoTree_ComBasic::MakeNodeFor(TxoDataEntity_Tree* theDataEntity) {

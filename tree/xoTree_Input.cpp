@@ -194,7 +194,7 @@ void TxoTree_ComBasic::Expand(TTreeNode* Node) {
                 static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = nullptr;
             }
             Node->DeleteChildren();
-            Invalidate();
+            RequestRepaint();
         } else if (TTreeNode* ph = e->fExpanderSubNode) {
             e->fExpanderSubNode = nullptr;
             static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = nullptr;
@@ -343,7 +343,7 @@ void TxoTree_ComBasic::xoCustomDrawItem(TCustomTreeView*, TTreeNode* Node, TCust
         }
     }
     if (e) {
-        c->Font()->SetName(e->FFontName.empty() ? Font()->Name() : e->FFontName);
+        c->Font()->SetName(e->FontName().empty() ? Font()->Name() : e->FontName());
         c->Font()->SetStyle(e->FFontStyle);
     }
     if (FDrawGridLines) {

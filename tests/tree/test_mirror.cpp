@@ -297,6 +297,25 @@ TEST_F(TreeMirror, AutoExpandLevelsFollowsMovesCollapsesAndNewEntities) {
     EXPECT_EQ(MirrorDifference(tree), "");
 }
 
+// A childless entity that is expanded before its node exists gets no placeholder (the
+// expansion would take it away at once), unless the expansion of its new node is refused:
+// then the placeholder gives the collapsed node its button, as for any childless entity.
+TEST_F(TreeMirror, AnExpandedChildlessEntityHasAPlaceholderOnlyWhileItsNodeIsCollapsed) {
+    int deletions = 0;
+    tree->SetOnDeletion([&](TObject*, TTreeNode*) { ++deletions; });
+    for (bool refuse : {false, true}) {
+        tree->SetOnExpanding([refuse](TObject*, TTreeNode*, bool& allow) { allow = !refuse; });
+        TxoDataEntity_Tree* e = Add(nullptr, refuse ? "Refused" : "Expanded");
+        e->SetExpanded(true);
+        Paint();
+        ASSERT_TRUE(e->TreeNode()) << refuse;
+        EXPECT_EQ(e->TreeNode()->Expanded(), !refuse);
+        EXPECT_EQ(IsPlaceholder(e->TreeNode()->getFirstChild()), refuse);
+        EXPECT_EQ(e->TreeNode()->HasChildren(), refuse);
+    }
+    EXPECT_EQ(deletions, 0);
+}
+
 // A new entity's node goes straight to its place among its siblings, wherever it is inserted
 // (first, middle, last), also in a list whose siblings are not all mirrored yet.
 TEST_F(TreeMirror, InsertedEntitiesGetTheirNodesInListOrder) {
