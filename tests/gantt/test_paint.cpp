@@ -216,6 +216,37 @@ TEST_F(Painting, LinesAtTheScalesMarks) {
     }
 }
 
+// The lines at the marks and the today line cover their whole column, one pixel wide, top to
+// bottom; a pen style an application's background hook left behind still shows in them.
+TEST_F(Painting, MarkAndTodayLinesCoverTheirColumnExactly) {
+    g->SetDrawLongLines(true);
+    g->SetTodayLineColor(kRed);
+    g->SetTodayLineOnOff(true);
+    g->SetToday(kMon + 3);
+    Window(kMon - 2, kMon + 19); // long marks on the three Mondays
+    const int H = g->GA()->Height(), W = g->GA()->Width();
+    auto column = [&](int x, TColor c) { return Count(shot.get(), TRect(x, 0, x + 1, H), c); };
+    int checked = 0;
+    for (int x : g->LongLinePositions()) {
+        if (x <= 1 || x >= W - 2) continue;
+        EXPECT_EQ(column(x, kGantLongLineColor), H) << "long mark at " << x;
+        EXPECT_EQ(column(x - 1, kGantLongLineColor), 0) << "left of " << x;
+        EXPECT_EQ(column(x + 1, kGantLongLineColor), 0) << "right of " << x;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    const int today = X(kMon + 3.5);
+    EXPECT_EQ(column(today, kRed), H);
+    EXPECT_EQ(column(today - 1, kRed) + column(today + 1, kRed), 0);
+    // A dotted pen from the background hook: the long lines are dotted.
+    g->SetOnUserDrawBackground([](TxoGant_ComBasic*, const TRect&, TCanvas* c) { c->Pen()->SetStyle(psDot); });
+    g->InvalidateGA();
+    Paint();
+    const int x = g->LongLinePositions().at(1);
+    EXPECT_GT(column(x, kGantLongLineColor), 0);
+    EXPECT_LT(column(x, kGantLongLineColor), H);
+}
+
 TEST_F(Painting, TodayLineAtNoonOfToday) {
     g->SetTodayLineColor(kRed);
     g->SetTodayLineOnOff(true);
