@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
             schedule->PrintSchedule(&printer); // its pages after the scalers' page
             xo::test::ShowForm(mainForm.get());
             PrintDemoGantt(&printer, mainForm->Gantt(), plan); // the whole plan, page by page
+            PrintDemoGanttGridMode(&printer, plan);
             PrintDemoPlanGrid(&printer, plan);
             PrintDemoPlanTree(&printer, plan);
             printer.EndDoc();

@@ -6,16 +6,20 @@
 #include "foundation/xoDoLater.h"
 #include "gantt/xoGant.h"
 #include "grid/xoGrid.h"
+#include "grid/xoGridTree.h"
 #include "platform/plDateUtils.h"
 #include "platform/plPrinters.h"
 #include "platform/plTestInput.h"
 #include "printing/xoGanttPrinting.h"
 #include "printing/xoGridPrinting.h"
 #include "printing/xoTreePrinting.h"
+#include "scaler/xoScaler.h"
 #include "tree/xoTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -154,4 +158,76 @@ void PrintDemoPlanGrid(TPrinterDevice* aPrinter, const TDemoPlan& aPlan) {
         start = grid->GetCell(1, lastFitting->ListIndex() + 1);
         if (!start) break;
     }
+}
+
+void PrintDemoGanttGridMode(TPrinterDevice* aPrinter, const TDemoPlan& aPlan) {
+    if (!aPrinter) return;
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 1100, 600);
+    auto* g = new TxoGant(form.get());
+    g->SetParent(form.get());
+    g->SetAlign(alClient);
+    g->SetTreeWidth(260);
+    g->SetUseGridNotTree(true);
+    g->SetGrid_HasHeaders(true);
+    g->SetGantBackColor(clWhite);
+    g->SetGantPyjamasColor(RGB(0xEE, 0xF0, 0xE4));
+    g->SetDrawLongLines(true);
+    TxoHiddenDays weekend;
+    weekend.Include(thdSAT);
+    weekend.Include(thdSUN);
+    g->DateScaler()->SetHiddenDays(weekend);
+    g->DateScaler()->SetDateFormat("d mmm");
+    TxoGrid* grid = g->Grid();
+    if (TxoGrid_Column* c = grid->Columns()->GetColumn(0)) c->SetHeaderText("Task (grid mode)");
+    // A line's text: the plan's task of its node.
+    // A line's cells are filled as its node is added (adding names its task then), or later by
+    // the node.
+    std::unordered_map<const TxoDataEntity_GridTreeNode*, size_t> taskOf;
+    size_t adding = SIZE_MAX;
+    grid->fInitContent = [grid, &aPlan, &taskOf, &adding](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+        TBabCell* c = d->BabCell();
+        if (c->IsFixed()) return;
+        auto it = taskOf.find(grid->CellToNode(c));
+        const size_t i = it != taskOf.end() ? it->second : adding;
+        if (i < aPlan.Tasks.size()) d->SetString(aPlan.Tasks[i].Text);
+    };
+    g->BeginUpdate();
+    std::vector<TxoDataEntity_GridTreeNode*> byId(aPlan.Tasks.size() + 1, nullptr);
+    for (size_t i = 0; i < aPlan.Tasks.size(); ++i) {
+        const TDemoTask& t = aPlan.Tasks[i];
+        TxoDataEntity_GridTreeNode* parent =
+            t.Parent > 0 && size_t(t.Parent) < byId.size() ? byId[size_t(t.Parent)] : nullptr;
+        adding = i;
+        TxoDataEntity_GridTreeNode* n = g->GridNode_Add(parent);
+        taskOf[n] = i;
+        if (size_t(t.Id) < byId.size()) byId[size_t(t.Id)] = n;
+        TxoDataEntity_Stint* e = g->GridNode_AddStint(n, 0);
+        e->SetStart(t.Start);
+        e->SetStop(t.Type == dttMilestone ? t.Start : t.End);
+        e->SetStyle(t.Type == dttMilestone ? stsRomb : t.Type == dttSummary ? stsSpan : stsSquare);
+        if (t.Type == dttMilestone) e->SetFixedSize(11);
+        e->SetColor(t.Type == dttTask ? RGB(0x4A, 0x9A, 0x5A) : RGB(0x40, 0x40, 0x40));
+        e->DoInfoPush();
+    }
+    adding = SIZE_MAX;
+    g->EndUpdate();
+    xo::test::ShowForm(form.get());
+    for (int i = 0; i < 200 && TDoLater::PendingCount() > 0; ++i) xo::test::Pump(5);
+
+    const double scale = ScaleOf(aPrinter);
+    const int margin = Margin(aPrinter);
+    const int gridWidth = 260;
+    const int length = int((aPrinter->PageWidth() - 2 * margin) / scale) - gridWidth;
+    g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic* gg, int page, int& pageHeight, int& pageWidht, bool&, bool&) {
+        aPrinter->NewPage();
+        gg->SetHdcToUseOnNewPage(aPrinter->Handle());
+        Caption(aPrinter, "Gantt chart in grid mode: the sample plan", page);
+        pageHeight = aPrinter->PageHeight() - margin;
+        pageWidht = aPrinter->PageWidth() - margin;
+    });
+    int w = 0, h = 0;
+    TxoPrintGantt::PrintWithGrid(g, aPrinter->Handle(), margin, margin, scale, scale, gridWidth, nullptr, -1, true,
+                                 aPlan.First - 3, aPlan.Last + 3, length, 45, w, h, -1, -1, nullptr);
+    g->SetOnPrintToHdcNewPage(nullptr);
 }
