@@ -1035,6 +1035,139 @@ public:
     int CountVisibleTreeViewItems(TGantTree* treeView);
     int CountVisibleTreeNode(TxoDataEntity_Tree* node);
 
+    // ---- tab sheets (xoGant_Tabs.cpp)
+    TPageControl* PageControl() const { return fPageControl; }
+    TTabSheet* GantTabSheet() const { return fGantTabSheet; }
+    // On: scale and area (with the external scroll bar) move onto the sheet "Gant" of the page
+    // control, which shows; off: back onto the component, the page control hidden.
+    void SetTabSheetsONOFF(bool Value);
+    bool GetTabSheetsONOFF() const;
+    bool UseTabSheets() const { return GetTabSheetsONOFF(); }
+    void SetUseTabSheets(bool Value) { SetTabSheetsONOFF(Value); }
+    // Adds an application's sheet to the page control with its callbacks: NotifyChanging and
+    // thePageHide when the user leaves it, thePageShow when the user opens it, and
+    // theChangeInTreeNotify with the current row while the sheet is visible. Raises
+    // Exception for no sheet.
+    void AddTabSheet(TTabSheet* theTabSheet, TChangeInTreeNotify theChangeInTreeNotify,
+                     TTabSheetChanging theNotifyChanging, TNotifyEvent thePageShow, TNotifyEvent thePageHide);
+    int TabSheetRegistrationCount() const { return int(fTreeChangeNotifyList.size()); }
+    TMyContainer* TabSheetRegistration(int index) const;
+    // The page control's events.
+    void PageChange(TObject* Sender);
+    void PageChanging(TObject* Sender, bool& AllowChange);
+    // Tells every registration whose sheet is visible the row of the current node.
+    void ChangeInTree();
+
+    // ---- forwarded to the tree, the grid and the scaler (xoGant_Forward.cpp)
+    TColor ColorTree() const;
+    void SetColorTree(TColor Value);
+    TCursor DragCursorTree() const;
+    void SetDragCursorTree(TCursor Value);
+    TDragMode DragModeTree() const;
+    void SetDragModeTree(TDragMode Value);
+    TFont* FontTree() const;
+    void SetFontTree(TFont* Value);
+    TBorderStyle BorderStyleTree() const;
+    void SetBorderStyleTree(TBorderStyle Value);
+    bool HideSelectionTree() const;
+    void SetHideSelectionTree(bool Value);
+    bool HotTrackTree() const;
+    void SetHotTrackTree(bool Value);
+    int IndentTree() const;
+    void SetIndentTree(int Value);
+    bool ToolTipsTree() const;
+    void SetToolTipsTree(bool Value);
+    // Kept for the form; the tree does not expand by itself on selection.
+    bool AutoExpandTree() const { return fAutoExpandTree; }
+    void SetAutoExpandTree(bool Value) { fAutoExpandTree = Value; }
+    int AutoExpandLevelsTree() const;
+    void SetAutoExpandLevelsTree(int Value);
+    int MaxLevelsTree() const;
+    void SetMaxLevelsTree(int Value);
+    bool RightClickSelectTree() const;
+    void SetRightClickSelectTree(bool Value);
+    bool GridLinesTree() const;
+    void SetGridLinesTree(bool Value);
+    bool MultiSelectTree() const;
+    void SetMultiSelectTree(bool Value);
+    bool RowSelectTree() const;
+    void SetRowSelectTree(bool Value);
+    bool ShowButtonsTree() const;
+    void SetShowButtonsTree(bool Value);
+    bool ShowLinesTree() const;
+    void SetShowLinesTree(bool Value);
+    TCursor CursorTree() const;
+    void SetCursorTree(TCursor Value);
+    TComponent* PopupMenuTreeview() const;
+    void SetPopupMenuTreeview(TComponent* Value);
+    TComponent* PopupMenuGantArea() const;
+    void SetPopupMenuGantArea(TComponent* Value);
+    TComponent* PopupMenuScaler() const;
+    void SetPopupMenuScaler(TComponent* Value);
+    String DateFormat() const;
+    void SetDateFormat(const String& Value);
+    String TimeFormat() const;
+    void SetTimeFormat(const String& Value);
+    bool IndicatorOn() const;
+    void SetIndicatorOn(bool Value);
+    int PixelsForModeSwitch() const;
+    void SetPixelsForModeSwitch(int Value);
+    double ZoomFactor() const;
+    void SetZoomFactor(double Value);
+    int FirstDayOfWeekScaler() const;
+    void SetFirstDayOfWeekScaler(int Value);
+    TDateTime MinStart() const;
+    void SetMinStart(TDateTime Value);
+    TDateTime MaxStop() const;
+    void SetMaxStop(TDateTime Value);
+    double Scale() const;
+    void SetScale(double Value);
+    TColor ColorScaler() const;
+    // The scaler, the scale-and-area panel, the panels above tree and scroll bar, and the
+    // component itself.
+    void SetColorScaler(TColor Value);
+    TFont* FontScaler() const;
+    void SetFontScaler(TFont* Value);
+    TCursor CursorScaler() const;
+    void SetCursorScaler(TCursor Value);
+    TLookAndFeel LookAndFeel() const;
+    void SetLookAndFeel(TLookAndFeel Value);
+    TScrollButtons ScrollButtons() const;
+    void SetScrollButtons(TScrollButtons Value);
+    TxoHiddenHours HiddenHours() const;
+    void SetHiddenHours(TxoHiddenHours Value);
+    TxoHiddenDays HiddenDays() const;
+    void SetHiddenDays(TxoHiddenDays Value);
+    bool RescaleWithCtrl() const;
+    void SetRescaleWithCtrl(bool Value);
+    // Always 0.
+    int AcumDropOut() const { return 0; }
+    // Tree events, stored on the tree.
+    void SetOnTreeStartDrag(TStartDragEvent Value);
+    void SetOnTreeEndDrag(TEndDragEvent Value);
+    void SetOnTreeDragDrop(TDragDropEvent Value);
+    void SetOnTreeDragOver(TDragOverEvent Value);
+    void SetOnTreeMouseMove(TMouseMoveEvent Value);
+    void SetOnTreeMouseDown(TMouseEvent Value);
+    void SetOnContentChanged_Tree(TOnContentChanged Value);
+    void SetOnSelectionChanged_Tree(TOnSelectionChanged Value);
+    void SetOnDeleteItem_Tree(TOnDeleteItem Value);
+    void SetOnInsertItem_Tree(TOnInsertItem Value);
+    void SetOnValueChanged_Tree(TOnInfoPush Value);
+    void SetOnBeforeCanEditItem_Tree(TOnBeforeCanEditItem Value);
+    void SetOnChangeDataEntity_Tree(TOnInfoPush Value);
+    const TOnAlignNeed& OnAlignNeed() const { return fOnAlignNeed; }
+    void SetOnAlignNeed(TOnAlignNeed Value) { fOnAlignNeed = std::move(Value); }
+    // Begin/EndUpdate with a sender, for handlers of the platform's notify shape.
+    void BeginUpdateNotifyCompatible(TObject* Sender);
+    void EndUpdateNotifyCompatible(TObject* Sender);
+    // Widens the tree holder to the tree's horizontal extent when it has one.
+    void MakeSureAllVisibleInTree();
+    // Rows the tree shows: its top-level nodes and every descendant that is visible (every
+    // ancestor expanded, not hidden); of a node, its visible descendants.
+    int CountVisibleTreeViewItems(TGantTree* treeView);
+    int CountVisibleTreeNode(TxoDataEntity_Tree* node);
+
     // ---- virtual factories (a descendant may override them)
     virtual TxoDateScaler* CreateDateScaler();
     virtual TGantTree* CreateTree();
