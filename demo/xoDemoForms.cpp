@@ -52,6 +52,14 @@ TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
         s->SetStart(fGantt->Today() - span / 3);
         s->SetStop(fGantt->Today() - span / 3 + span);
     });
+    // Items move, resize, copy (Ctrl) and link with the mouse; the status bar tells the times.
+    std::function<void()> armLink = MakeDemoGanttInteractive(fGantt, [this](const String& line) {
+        if (line.empty())
+            UpdateStatus();
+        else
+            fStatus->SetCaption("   " + line);
+    });
+    AddButton(bar, "Link", [armLink](TObject*) { armLink(); });
     AddButton(bar, "About", [this](TObject*) {
         if (fOnAbout) fOnAbout(this);
     });

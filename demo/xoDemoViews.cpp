@@ -386,3 +386,64 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
     g->DateScaler()->SetStart(aPlan.First - 3);
     g->DateScaler()->SetStop(aPlan.First + 110);
 }
+
+// ---- The chart under the mouse --------------------------------------------------------------
+namespace {
+// The new item takes the look and the texts of the one it copies.
+TxoDataEntity_Stint* CopyInto(TxoGant_ComBasic* g, TxoDataEntity_Stint* from, TGantRow* to, TDateTime s, TDateTime t) {
+    TxoDataEntity_Stint* e = g->AddStintToGantRow(to, 0);
+    if (!e) return nullptr;
+    e->SetStart(s);
+    e->SetStop(t);
+    e->SetStyle(from->Style());
+    e->SetColor(from->Color());
+    e->SetTopInset(from->TopInset());
+    e->SetBottomInset(from->BottomInset());
+    e->SetFixedSize(from->FixedSize());
+    e->SetImageIndex(from->ImageIndex());
+    e->SetUserIntegerReference(from->UserIntegerReference());
+    if (TxoTimeItemTextCollection* texts = from->TextCollection())
+        for (int i = 0; i < texts->Count(); ++i) {
+            const TxoTimeItemText* x = texts->GetTimeItemText(i);
+            e->TextCollection()->AddTextEx(x->Text(), x->Pos().X, x->Pos().Y, x->Style(), x->TextRectPlaceX(),
+                                           x->TextRectPlaceY());
+        }
+    e->DoInfoPush();
+    return e;
+}
+} // namespace
+
+std::function<void()> MakeDemoGanttInteractive(TxoGant* g, std::function<void(const String&)> aOnHint) {
+    g->SetMoveOver12Then24(true); // on a scale of weeks, drags move by whole days
+    g->SetOnTimeChangeRow([](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TGantRow*, TGantRow* to, TDateTime s, TDateTime t) {
+        // The bar keeps its look, texts and links: the same item goes to the other row.
+        e->SetStart(s);
+        e->SetStop(t);
+        TxoDataList* layer = to ? to->Layer(0) : nullptr;
+        if (layer) e->ChangeOwner(layer, layer->LoadedCount());
+        e->DoInfoPush();
+    });
+    g->SetOnTimeCopy([](TxoGant_ComBasic* gg, TxoDataEntity_Stint* e, TGantRow*, TGantRow* to, TDateTime s, TDateTime t) {
+        CopyInto(gg, e, to, s, t);
+    });
+    g->SetOnDependencyAction([g](TxoDataEntity_Stint* a, TxoDataEntity_Stint* b) {
+        if (a == b) return;
+        TxoDataEntity_Link* link = g->AddLink();
+        link->SetLinkOwner(a);
+        link->SetLinkedTo(b);
+        link->SetLinkStyle(tlsMSProject);
+        link->SetStartFinishOption(tlsfFS);
+    });
+    if (aOnHint)
+        g->SetOnHintInfo([g, aOnHint](TObject* o, TDateTime s, TDateTime e, TDateTime len) {
+            if (!o && s == 0 && e == 0) {
+                aOnHint("");
+                return;
+            }
+            const TFormatSettings& f = TFormatSettings::Invariant();
+            String line = FormatDateTime("ddd d mmm hh:nn", s, f) + " to " + FormatDateTime("ddd d mmm hh:nn", e, f) +
+                          ", " + std::to_string(int(len * 24 + 0.5)) + " h";
+            aOnHint(o ? line : (g->GetMouseMoveMode() == TGantMouseMoveMode::mmNone ? line : "Drop at " + line));
+        });
+    return [g]() { g->SetStickyMode(smDependency); };
+}

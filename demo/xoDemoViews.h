@@ -7,6 +7,8 @@
 
 #include "platform/plControls.h"
 
+#include <functional>
+
 class TxoGant;
 
 // A flat tool button: raised under the pointer, sunken while pressed.
@@ -49,3 +51,9 @@ protected:
 // milestones, tasks with progress, review windows, buffers), a text beside every item, a
 // working-day calendar and a status date.
 void FillDemoGantt(TxoGant* aGantt, const TDemoPlan& aPlan, TDateTime aStatusDate);
+
+// Makes the chart editable with the mouse the way an application does it: items move and resize
+// by dragging, a drop on another row moves the item there, a Ctrl-drag copies it, and after
+// aArmLink (the returned call) a drag from one item to another links them. aOnHint gets a line
+// describing the item under the mouse or the times a drag would give.
+std::function<void()> MakeDemoGanttInteractive(TxoGant* aGantt, std::function<void(const String&)> aOnHint);

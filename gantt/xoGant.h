@@ -1239,6 +1239,8 @@ private:
     void RaiseHintInfo(TxoDataEntity_Stint* theDataEntity);
     void EraseFeedback();
     void DrawMoveOutlines();
+    // Every selected item with its rectangle, at the start of a move or copy.
+    void TakeMoveSnapshot();
     void DrawDependencyBand();
     void StopAutoScroll();
     // The scaler stepped since the press: the pointer is over other times at the same pixel.

@@ -4,7 +4,6 @@
 #include "gantt/xoGant.h"
 
 #include "foundation/xoGraphStuff.h"
-#include "model/xoDataTraveser.h"
 #include "platform/plDateUtils.h"
 #include "platform/plMessages.h"
 #include "scaler/xoScaler.h"
@@ -149,6 +148,30 @@ bool TxoGant_ComBasic::InGrowArea(TxoDataEntity_Stint* theDataEntity, int X, int
 }
 
 // ---- Press ----------------------------------------------------------------------------------
+void TxoGant_ComBasic::TakeMoveSnapshot() {
+    fScrollabeMoveSnapShot.clear();
+    if (!fAllDataEntities) return;
+    // Every selected item of the chart, in the order of its rows and layers, with where it is
+    // drawn now. Layers without a selection are skipped unread: a press on a plan of many rows
+    // must neither walk every item nor load a virtual layer's items.
+    for (int r = 0; r < fAllDataEntities->Count(); ++r) {
+        TxoDataList2lev* layers = fAllDataEntities->GetDataListList(r);
+        if (!layers) continue;
+        for (int l = 0; l < layers->Count(); ++l) {
+            TxoDataList* layer = layers->GetDataList(l);
+            if (!layer || layer->SelectedCount() == 0) continue;
+            for (int i = 0; i < layer->LoadedCount(); ++i) {
+                auto* e = dynamic_cast<TxoDataEntity_Stint*>(layer->GetLoaded(i));
+                if (!e || !e->Selected()) continue;
+                TDrawRect dr;
+                dr.Rect = RectFromDataEntity(e);
+                dr.DataEntity.Watch(e);
+                fScrollabeMoveSnapShot.push_back(dr);
+            }
+        }
+    }
+}
+
 void TxoGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Destroying() || !fGA || !fDateScaler) return;
     fMouseMoveModeCancelWasCalled = false;
@@ -198,18 +221,7 @@ void TxoGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftSt
             } else if (canEdit && current()) {
                 if (!Shift.Contains(ssDouble)) fLocalmmMode = TGantMouseMoveMode::mmMove;
                 if (Shift.Contains(ssCtrl)) fLocalmmMode = TGantMouseMoveMode::mmCopy;
-                if (ModeMoves(fLocalmmMode) && fAllDataEntities) {
-                    // Every selected item of the chart, with where it is drawn now.
-                    auto trav = TDataListTrav::CreateMultiList(fAllDataEntities);
-                    for (trav.First(); !trav.Eof(); trav.Next()) {
-                        auto* e = dynamic_cast<TxoDataEntity_Stint*>(trav.DataEntity());
-                        if (!e || !e->Selected()) continue;
-                        TDrawRect dr;
-                        dr.Rect = RectFromDataEntity(e);
-                        dr.DataEntity.Watch(e);
-                        fScrollabeMoveSnapShot.push_back(dr);
-                    }
-                }
+                if (ModeMoves(fLocalmmMode)) TakeMoveSnapshot();
             }
         }
     }

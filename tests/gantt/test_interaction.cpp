@@ -687,3 +687,29 @@ TEST_F(Interaction, MoveOver12Then24KeepsTheTimeOfDay) {
     EXPECT_GE(days, 1);
     EXPECT_NEAR(e->Stop() - e->Start(), 8 * kOneHour, 1e-9);
 }
+
+TEST_F(Interaction, AnItemHandedToAnotherRowKeepsItsLinksAndIsDrawnThere) {
+    TxoDataEntity_Stint* a = Item(rows[1], kMon + 2, kMon + 3);
+    TxoDataEntity_Stint* b = Item(rows[4], kMon + 6, kMon + 7);
+    TxoDataEntity_Link* l = g->AddLink();
+    l->SetLinkOwner(a);
+    l->SetLinkedTo(b);
+    g->SetOnTimeChangeRow([](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TGantRow*, TGantRow* to, TDateTime s, TDateTime t) {
+        e->SetStart(s);
+        e->SetStop(t);
+        e->ChangeOwner(to->Layer(0), to->Layer(0)->LoadedCount());
+        e->DoInfoPush();
+    });
+    Paint();
+    const TRect r = R(a);
+    const int x = (r.Left + r.Right) / 2;
+    Drag(x, MidY(1), x + 53, MidY(3));
+    EXPECT_EQ(a->Row(), RowOf(rows[3]));
+    EXPECT_EQ(g->GetLinks()->Count(), 1);
+    Paint();
+    const TRect moved = R(a);
+    EXPECT_GE(moved.Top, RowOf(rows[3])->Rect().Top);
+    EXPECT_LE(moved.Bottom, RowOf(rows[3])->Rect().Bottom);
+    EXPECT_EQ(At((moved.Left + moved.Right) / 2, (moved.Top + moved.Bottom) / 2), TColor(0x0000FF));
+    EXPECT_NE(At((r.Left + r.Right) / 2 - 10, (r.Top + r.Bottom) / 2), TColor(0x0000FF)) << "gone from the old row";
+}
