@@ -37,6 +37,7 @@ void TxoDataEntity_GridTreeNode::AfterCreate(TxoDataList* thexoDataList) {
 
 void TxoDataEntity_GridTreeNode::CleanForFree() {
     TxoGridTree* tree = GridTree();
+    fLeftWithRow = fAxisContentItem != nullptr;
     if (TAxisContentItem* row = fAxisContentItem) {
         fAxisContentItem = nullptr;
         if (row->Value2() == this) row->SetValue2(nullptr);

@@ -137,6 +137,7 @@ private:
     bool fSubDataListInitiated = false;
     TAxisContentItem* fAxisContentItem = nullptr;
     bool fHideNode = false;
+    bool fLeftWithRow = false; // being freed, and had a row until then
 };
 
 // ---- TxoDataList_GridTree -------------------------------------------------------------------
@@ -262,8 +263,10 @@ private:
     void AdoptSubLists(TNode* theNode);
     void FollowListOrder(TxoDataList* theList);
     bool RowWindowRoots(int& theFirst, int& theLast);
-    bool CanSync() const;
-    void SyncUnloadedRootRows();
+    bool CanCountRows() const;
+    void RowlessRootCame(TNode* theRoot);
+    void RowlessRootWent(int theIndex);
+    void MatchUnloadedRowCounts();
     void PurgeUpwards(TNode* theNode);
 
     TOnIntegrationEvent fOnIntegrationEvents;
@@ -280,7 +283,6 @@ private:
     TOnTreeControllerCallBackInitSubList fTreeControllerCallBackInitSubList;
 
     bool fDestroying = false;
-    bool fSyncing = false;
     int fDeleteOfUnloaded = 0;
     int fAddingUnloaded = 0; // in the root list's AddUnloaded, which adds the rows itself
     // The node whose row is being placed: it is never unloaded meanwhile.

@@ -114,10 +114,8 @@ void TxoGridTree::InitRowOf(TNode* theNode) {
     if (!parent) {
         if (Y->Count() <= F)
             InsertRowAt(theNode, Y->Count()); // the first row of the tree
-        else if (Y->LoadedCount() <= F)
-            Y->AddUnloaded(1); // no window: the unloaded rows only count the roots
         else
-            SyncUnloadedRootRows(); // one more root in front of or behind the window
+            RowlessRootCame(theNode); // one more unloaded row, on the root's side of the window
         return;
     }
     TNode* root = RootOf(theNode);
@@ -255,7 +253,8 @@ void TxoGridTree::HandleMoveOfTreeNode(TNode* theNode) {
     }
     if (!alive) return;
     UpdateVisibilityOf(theNode);
-    SyncUnloadedRootRows();
+    // A root without a row that moved among the others may have changed sides of the window.
+    if (!theNode->ParentNode()) MatchUnloadedRowCounts();
 }
 
 // After the data list's own sort (which reorders entities without reporting moves), each node's
@@ -308,49 +307,80 @@ bool TxoGridTree::RowWindowRoots(int& theFirst, int& theLast) {
 }
 
 // Not while rows are being bound, unloaded or cleared, when the counts are between two states.
-bool TxoGridTree::CanSync() const {
-    return RowAxis() && fRootDataEntities && !fDestroying && !fSyncing && fGridReload == 0 &&
-           fGridUnload == 0 && fDeleteOfUnloaded == 0;
+bool TxoGridTree::CanCountRows() const {
+    return RowAxis() && fRootDataEntities && !fDestroying && fGridReload == 0 && fGridUnload == 0 &&
+           fDeleteOfUnloaded == 0;
 }
 
-// Brings the axis's unloaded counts back to the roots they stand for, after a root without a row
-// came, went or moved: one unloaded row per root in front of the window and behind it.
-void TxoGridTree::SyncUnloadedRootRows() {
-    if (!CanSync()) return;
-    TRestore<bool> syncing(fSyncing, true);
+// Invariant (the rules at the top of this file): the axis counts one unloaded row for every
+// root without a row, in front of the window exactly the roots before the first root with a row
+// and behind it the roots after the last one (with no window, all of them). Each change of a
+// root without a row adjusts these counts by that root's row, here; nothing is loaded for it.
+
+// A root without a row has joined the roots (inserted, moved in, or its rows dropped): one more
+// unloaded row on its side of the window.
+void TxoGridTree::RowlessRootCame(TNode* theRoot) {
+    TAxisContentList* Y = RowAxis();
+    if (!Y) return;
+    const int F = Y->FixedItems();
+    if (Y->LoadedCount() <= F) {
+        Y->AddUnloaded(1); // no window: the unloaded rows only count the roots
+        return;
+    }
+    if (!CanCountRows()) return;
+    int first = 0, last = 0;
+    if (Y->LoadedCount() > F && RowWindowRoots(first, last) && theRoot->ListIndex() < first)
+        Y->InsertUnloaded(F, 1);
+    else
+        Y->AddUnloaded(1);
+}
+
+// A root without a row at list index theIndex has left the roots (deleted): its unloaded row
+// goes. It stood in front of the window when theIndex is at or before the first root with a row
+// now (the roots behind it moved down by one).
+void TxoGridTree::RowlessRootWent(int theIndex) {
+    if (!CanCountRows()) return;
     TAxisContentList* Y = RowAxis();
     const int F = Y->FixedItems();
-    int rounds = 2;
-    for (int round = 0; round < rounds; ++round) {
-        const int P = Y->UnloadedPreCount(), Q = Y->UnloadedPostCount(), L = Y->LoadedCount();
-        const int roots = fRootDataEntities->Count();
-        if (L <= F) {
-            const int diff = roots - (P + Q);
-            if (diff > 0) Y->AddUnloaded(diff);
-            for (int d = diff; d < 0 && Y->Count() > F; ++d)
-                Y->Drop(F);
-            return;
-        }
-        int first = 0, last = 0;
-        if (!RowWindowRoots(first, last)) return;
-        const int wantQ = roots - 1 - last;
-        for (int d = Q - wantQ; d > 0 && Y->UnloadedPostCount() > 0; --d)
-            Y->Drop(Y->Count() - 1);
-        if (Q < wantQ) Y->AddUnloaded(wantQ - Q);
-        const int wantP = first;
-        for (int d = P - wantP; d > 0 && Y->UnloadedPreCount() > 0; --d)
-            Y->Drop(F);
-        if (P >= wantP) return;
-        // More roots in front of the window than unloaded rows there: the root right before the
-        // window gets a loaded row at the window's start, until the two agree.
-        if (round == 0) rounds = wantP - P + 1;
-        TNode* prev = AsNode(fRootDataEntities->GetItems(first - 1));
-        if (!prev || prev->fAxisContentItem) return;
-        xo::TWatch<TxoDataEntity> alive(prev);
-        PlaceSubtree(prev);
-        if (alive) UpdateVisibilityOf(prev);
-        if (!alive || !prev->fAxisContentItem) return;
+    if (Y->Count() <= F) return;
+    if (Y->LoadedCount() <= F) {
+        Y->Drop(F); // no window: any unloaded row stands for any root
+        return;
     }
+    int first = 0, last = 0;
+    const bool front = RowWindowRoots(first, last) && theIndex <= first;
+    if (front ? Y->UnloadedPreCount() == 0 : Y->UnloadedPostCount() == 0) {
+        MatchUnloadedRowCounts(); // the counts were not in step: never drop a loaded row
+        return;
+    }
+    Y->Drop(front ? F : Y->Count() - 1);
+}
+
+// For the changes that do not say which root they concern (an unloaded root deleted on the root
+// list itself, a root without a row moved among the others or to another tree): the counts are
+// set from the roots, which the change left right.
+void TxoGridTree::MatchUnloadedRowCounts() {
+    if (!CanCountRows()) return;
+    TAxisContentList* Y = RowAxis();
+    const int F = Y->FixedItems();
+    const int roots = fRootDataEntities->Count();
+    const int P = Y->UnloadedPreCount(), Q = Y->UnloadedPostCount();
+    if (Y->LoadedCount() <= F) {
+        const int diff = roots - (P + Q);
+        if (diff > 0) Y->AddUnloaded(diff);
+        for (int d = diff; d < 0 && Y->Count() > F; ++d)
+            Y->Drop(F);
+        return;
+    }
+    int first = 0, last = 0;
+    if (!RowWindowRoots(first, last)) return;
+    const int wantQ = roots - 1 - last;
+    for (int d = Q - wantQ; d > 0 && Y->UnloadedPostCount() > 0; --d)
+        Y->Drop(Y->Count() - 1);
+    if (Q < wantQ) Y->AddUnloaded(wantQ - Q);
+    for (int d = P - first; d > 0 && Y->UnloadedPreCount() > 0; --d)
+        Y->Drop(F);
+    if (P < first) Y->InsertUnloaded(F, first - P);
 }
 
 // ---- Virtual rows ---------------------------------------------------------------------------

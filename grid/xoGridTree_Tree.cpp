@@ -59,7 +59,7 @@ void TxoGridTree::EnsureLists() {
             // The closing report of a node's change of owner: if it went to another tree, the
             // unloaded rows of this one are brought back in step with the roots.
             fLeaving.Watch(nullptr);
-            SyncUnloadedRootRows();
+            MatchUnloadedRowCounts();
         }
         _ContentChanged(l);
     });
@@ -253,15 +253,17 @@ void TxoGridTree::_InsertItem(TxoDataEntity* theDataEntity) {
 void TxoGridTree::_DeleteItem(TxoDataEntity* theDataEntity) {
     TNode* node = AsNode(theDataEntity);
     if (!node) return;
-    const bool wasRoot = node->OwningDataList() == fRootDataEntities;
+    // An unloaded root is still counted, and so is its unloaded row.
+    const bool rowlessRoot =
+        node->OwningDataList() == fRootDataEntities && !node->fLeftWithRow && !node->BeingUnloaded();
     if (fOnDeleteItem) {
         const TOnContentChangeEvent handler = fOnDeleteItem;
         handler(this, node);
     }
     Report(ieRemove, node);
     node->DeInitSubList();
-    // A root that had no row leaves its unloaded row behind: the counts are brought back in step.
-    if (wasRoot) SyncUnloadedRootRows();
+    // A root that had no row takes its unloaded row with it.
+    if (rowlessRoot) RowlessRootWent(node->ListIndex());
 }
 
 void TxoGridTree::_SelectionChanged(TxoDataList*, TxoDataEntity* theDataEntity) {
@@ -274,7 +276,7 @@ void TxoGridTree::_OnUnLoadedContentChanged(TxoDataList* thexoDataList) {
     if (fDestroying || !thexoDataList || thexoDataList != fRootDataEntities) return;
     if (thexoDataList->Count() != 0) {
         // An unloaded root went (deleted on the root list itself): its unloaded row goes too.
-        if (fAddingUnloaded == 0) SyncUnloadedRootRows();
+        if (fAddingUnloaded == 0) MatchUnloadedRowCounts();
         return;
     }
     if (TAxisContentList* axis = RowAxis()) axis->ClearKeepFixedItems();

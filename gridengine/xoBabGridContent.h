@@ -211,6 +211,11 @@ public:
     TAxisContentItem* AddNew(TObject* theValue);
     // Grows the axis by n unloaded items after the window; creates nothing.
     void AddUnloaded(int n);
+    // Grows the axis by n unloaded items at axis index i, among the unloaded items in front of
+    // the window (F..F+P) or behind it (F+P+L..Count, any index after the fixed items when no
+    // item is loaded); creates nothing. EListError for an index inside the window or the fixed
+    // items. Items from i on move up by n.
+    void InsertUnloaded(int i, int n);
     // Removes item i for good (loaded or not); nothing out of range.
     void Drop(int i);
     // Moves the item at curIndex to newIndex; raises EListError out of range.

@@ -262,6 +262,23 @@ void TAxisContentList::AddUnloaded(int n) {
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
 }
 
+void TAxisContentList::InsertUnloaded(int i, int n) {
+    if (n <= 0) return;
+    if (n > INT_MAX - Count()) throw EListError("Axis count overflow");
+    const int windowStart = fFixedItems + fUnloadedPreCount;
+    const int windowEnd = fUnloadedPreCount + LoadedCount();
+    const bool window = LoadedCount() > fFixedItems;
+    if (i < fFixedItems || i > Count() || (window && i > windowStart && i < windowEnd)) RaiseIndexError(i);
+    if (window && i <= windowStart) {
+        fUnloadedPreCount += n;
+        IndexesShifted(+n); // the whole window moves up
+    } else {
+        fUnloadedPostCount += n;
+    }
+    ItemsShifted(i, +n);
+    if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
+}
+
 void TAxisContentList::Drop(int i) {
     if (i < 0 || i >= Count()) return;
     if (IsLoaded(i)) {

@@ -93,6 +93,9 @@ public:
 
     // Reports OnInfoPush; descendants call it after their values changed.
     void DoInfoPush();
+    // True while the entity is being freed because its list unloads it (its OnDeleteItem then
+    // reports an unload: the list still counts the entity, as an unloaded one).
+    bool BeingUnloaded() const { return fUnloading; }
     // The entity's index in its list, counting the unloaded entities in front. An entity that
     // is not in a list's window (being created or removed) answers the last index it had, or -1.
     int ListIndex();
@@ -123,6 +126,7 @@ private:
     bool fSelected = false; // only through SetSelected: the list counts its selected entities
     bool fInWindow = false; // in fDataList's loaded window
     bool fCleaning = false;
+    bool fUnloading = false;
     // Cached list index: in a window relative to the list's index bias (see TxoDataList),
     // outside one the last index the entity had (-1 before it joined a list).
     int64_t fListIndex = -1;

@@ -145,7 +145,9 @@ void TxoDataList::Unload(int index, bool inFront) {
     // Only the ends of the window are unloaded: every run between stays whole.
     if (position != (inFront ? 0 : LoadedCount() - 1))
         throw EListError("Only the first or the last loaded entity can be unloaded");
-    FreeTakenOut(TakeOut(position, inFront ? TTakeOut::UnloadFront : TTakeOut::UnloadBack), false);
+    TxoDataEntity* e = TakeOut(position, inFront ? TTakeOut::UnloadFront : TTakeOut::UnloadBack);
+    e->fUnloading = true;
+    FreeTakenOut(e, false);
 }
 
 void TxoDataList::Purge() {

@@ -141,29 +141,36 @@ TEST(GridTreeVirtual, RootsInUnloadedRegionsKeepTheCountsInStep) {
     o.Roots()->AddUnloaded(5000);
     o.Layout(2000, 10);
     ASSERT_EQ(Verify(o), "");
+    // Roots without rows change only the unloaded counts: no row is loaded for them.
     struct Case {
         const char* what;
         std::function<void()> edit;
         int rowDelta;
+        bool loadsNoRow;
     } cases[] = {
-        {"insert before the window", [&] { o.Tree->InsertDataEntity(nullptr, 1500); }, 1},
-        {"insert behind the window", [&] { o.Tree->InsertDataEntity(nullptr, 2500); }, 1},
-        {"insert next to the window", [&] { o.Tree->InsertDataEntity(nullptr, 1999); }, 1},
+        {"insert before the window", [&] { o.Tree->InsertDataEntity(nullptr, 1500); }, 1, true},
+        {"insert behind the window", [&] { o.Tree->InsertDataEntity(nullptr, 2500); }, 1, true},
+        {"insert next to the window", [&] { o.Tree->InsertDataEntity(nullptr, 1999); }, 1, false},
         {"remove before the window", [&] { o.Tree->RemoveDataEntity(AsNode(o.Roots()->GetItems(1700))); },
-         -1},
+         -1, true},
         {"remove behind the window", [&] { o.Tree->RemoveDataEntity(AsNode(o.Roots()->GetItems(2300))); },
-         -1},
-        {"move a shown root far up", [&] { o.NodeAt(2003)->Move(1800); }, 0},
+         -1, true},
+        {"delete an unloaded root before the window", [&] { o.Roots()->Delete(100); }, -1, true},
+        {"delete an unloaded root behind the window", [&] { o.Roots()->Delete(4000); }, -1, true},
+        {"move a shown root far up", [&] { o.NodeAt(2003)->Move(1800); }, 0, false},
         {"move a root from before to behind the window",
-         [&] { AsNode(o.Roots()->GetItems(1900))->Move(2100); }, 0},
+         [&] { AsNode(o.Roots()->GetItems(1900))->Move(2100); }, 0, true},
+        {"move a root from behind to before the window",
+         [&] { AsNode(o.Roots()->GetItems(2150))->Move(1950); }, 0, true},
         {"a child for a root off screen", [&] { o.Tree->AddDataEntity(AsNode(o.Roots()->GetItems(2200))); },
-         1},
+         1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = o.Rows()->Count();
+        const int before = o.Rows()->Count(), loaded = o.Rows()->LoadedCount();
         c.edit();
         EXPECT_EQ(o.Rows()->Count(), before + c.rowDelta);
+        if (c.loadsNoRow) EXPECT_EQ(o.Rows()->LoadedCount(), loaded);
         ASSERT_EQ(Verify(o), "");
         o.Layout(o.Root->Top(), 10);
         ASSERT_EQ(Verify(o), "");

@@ -48,6 +48,32 @@ TEST_F(WindowedAxis, IndexSpaces) {
     EXPECT_THROW(Y->getVisibleAxisContentItem(0), EListError);
 }
 
+// Unloaded items inserted in front of the window move it up; behind it they only count; inside
+// the window or among the fixed items they are refused.
+TEST_F(WindowedAxis, InsertUnloadedInFrontOfOrBehindTheWindow) {
+    TAxisContentItem* first = Y->getLoadedAxisContentItem(1);
+    TAxisContentItem* header = Y->getLoadedAxisContentItem(0);
+    Y->InsertUnloaded(1, 3);
+    EXPECT_EQ(Y->UnloadedPreCount(), 13);
+    EXPECT_EQ(first->ListIndex(), 14);
+    EXPECT_EQ(header->ListIndex(), 0);
+    Y->InsertUnloaded(14, 2); // right at the window's start: still in front
+    EXPECT_EQ(Y->UnloadedPreCount(), 15);
+    EXPECT_EQ(first->ListIndex(), 16);
+    Y->InsertUnloaded(Y->Count(), 4);
+    Y->InsertUnloaded(36, 1); // right behind the window
+    EXPECT_EQ(Y->UnloadedPostCount(), 35);
+    EXPECT_EQ(Y->Count(), 71);
+    EXPECT_EQ(Y->LoadedCount(), 21);
+    for (int bad : {0, 17, 35, -1, 72})
+        EXPECT_THROW(Y->InsertUnloaded(bad, 1), EListError) << bad;
+    EXPECT_EQ(Y->Count(), 71);
+    Y->InsertUnloaded(5, 0);
+    Y->InsertUnloaded(5, -2);
+    EXPECT_EQ(Y->Count(), 71);
+    EXPECT_EQ(Y->getAxisContentItem(16), first);
+}
+
 TEST_F(WindowedAxis, LoadingInFrontCallsBackFromTheHighestIndexDown) {
     TAxisContentItem* item = Y->getAxisContentItem(5);
     ASSERT_NE(item, nullptr);
