@@ -107,7 +107,10 @@ std::vector<TPairs> ParseItems(const String& text) {
                 cur.clear();
                 inValue = true;
             } else if (c == ';' || c == ')') {
-                if (inValue) pairs.emplace_back(name, cur);
+                if (inValue) {
+                    if (name.empty()) Invalid();
+                    pairs.emplace_back(name, cur);
+                }
                 else if (!Trim(cur).empty()) Invalid();
                 cur.clear();
                 name.clear();

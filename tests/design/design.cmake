@@ -26,3 +26,11 @@ add_test(NAME design_installed_package
                  -P ${CMAKE_CURRENT_LIST_DIR}/consumer.cmake)
 set_tests_properties(design_installed_package PROPERTIES TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../common/lsan.supp")
+
+# The designer services and the grid's component editor are also tested as units, compiled into
+# the test program itself.
+target_sources(test_design PRIVATE ${CMAKE_SOURCE_DIR}/platform/plDesign.cpp
+                                   ${CMAKE_SOURCE_DIR}/platform/plDesign_CollectionEditor.cpp
+                                   ${CMAKE_SOURCE_DIR}/design/xoGrid_Editor.cpp
+                                   ${CMAKE_SOURCE_DIR}/design/xoRegStuff_Tables.cpp)
+target_link_libraries(test_design PRIVATE Qt6::Widgets)
