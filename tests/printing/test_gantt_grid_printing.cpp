@@ -1,12 +1,15 @@
 // Gantt chart printing in grid mode: the grid's lines on the left with the bars level with them
 // at the print's scale, the header ending level with the scale, pages that go on from the line
 // after the last one that fitted, and the chart's mode, grid and window given back.
+#include "../common/xoTestSeed.h"
 #include "../gantt/GanttTestKit.h"
 
 #include "grid/xoGridTree.h"
 #include "platform/plPrinters.h"
 #include "printing/xoGanttPrinting.h"
 
+#include <cstdio>
+#include <random>
 #include <vector>
 
 using namespace gantttest;
@@ -154,4 +157,64 @@ TEST_F(GanttGridPrinting, ChartIsGivenBackFromTreeModeAndOnErrors) {
                                               45, w, h, -1, -1, nullptr),
                  Exception);
     Paint();
+}
+
+TEST_F(GanttGridPrinting, RandomPrintsBetweenEditsPrintTheShownLinesAndGiveTheChartBack) {
+    const unsigned seed = xo::test::TestSeed(5u);
+    std::printf("seed %u (XO_SEED=%u repeats this run)\n", seed, seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
+    Lines(40);
+    for (int i = 0; i < 20; ++i) { // children under some lines, collapsed
+        TxoDataEntity_GridTreeNode* c = g->GridNode_Add(nodes[size_t(pick(40))]);
+        nodes.push_back(c);
+    }
+    Paint();
+    TAxisContentList* lines = g->Grid()->MainGrid()->AxisContentListY();
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (pick(5)) {
+        case 0: {
+            TxoDataEntity_GridTreeNode* n = nodes[size_t(pick(int(nodes.size())))];
+            n->SetExpanded(!n->Expanded());
+            break;
+        }
+        case 1:
+            xo::test::Click(g->GA(), 5 + pick(g->GA()->Width() - 10), 5 + pick(g->GA()->Height() - 10));
+            break;
+        default: {
+            Paint();
+            const TDateTime start = g->DateScaler()->Start(), stop = g->DateScaler()->Stop();
+            const TRect gridBounds = g->Grid()->BoundsRect(), area = g->GA()->BoundsRect();
+            const int top = g->Grid()->MainGrid()->Top();
+            std::vector<bool> expanded;
+            for (auto* n : nodes) expanded.push_back(n->Expanded());
+            int shown = 0;
+            for (int r = g->Grid()->MainGrid()->FixedRows(); r < lines->Count(); ++r) shown += !lines->Items(r)->Hide();
+            const double s = std::uniform_real_distribution<double>(0.6, 2)(rng);
+            const bool pages = pick(2);
+            TImagePrinter p(int(900 * s), int(200 * s) + pick(300), 96);
+            if (pages)
+                g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int page, int& pageHeight, int&, bool&, bool&) {
+                    if (page > 1) p.NewPage();
+                    pageHeight = p.PageHeight();
+                });
+            int w = 0, h = 0;
+            TxoPrintGantt::PrintWithGrid(g, p.Handle(), 0, 0, s, s, 120, nullptr, -1, false, kMon, kMon + 14, 700, 45,
+                                         w, h, -1, -1, nullptr);
+            g->SetOnPrintToHdcNewPage(nullptr);
+            if (pages) {
+                EXPECT_EQ(TxoPrintGantt::PrintedRows(), shown) << "scale " << s;
+            }
+            EXPECT_EQ(g->DateScaler()->Start(), start);
+            EXPECT_EQ(g->DateScaler()->Stop(), stop);
+            EXPECT_EQ(g->Grid()->BoundsRect(), gridBounds);
+            EXPECT_EQ(g->GA()->BoundsRect(), area);
+            EXPECT_EQ(g->Grid()->MainGrid()->Top(), top);
+            for (size_t i = 0; i < nodes.size(); ++i) ASSERT_EQ(nodes[i]->Expanded(), expanded[i]) << i;
+            break;
+        }
+        }
+        Paint();
+    }
 }
