@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TFont;
@@ -227,6 +228,11 @@ private:
     bool fHasHeaders = false;
     bool fExtendLastColumnToWidth = false;
     std::vector<TBabGridCell*> fSpawnedGridCells;
+    // Where each spawned cell stands in fSpawnedGridCells: a grid of many rows spawns and
+    // forgets cells one at a time, each in constant time.
+    std::unordered_map<TBabGridCell*, size_t> fSpawnedIndex;
+    void AddSpawned(TBabGridCell* aCell);
+    void RemoveSpawned(TBabGridCell* aCell);
     TxoGrid* fGrid = nullptr;
     // The spawned grid cells must be rebuilt from the columns (a column came, or its width or
     // header changed), at the grid's next EnsureFixed.

@@ -221,7 +221,27 @@ TxoGrid_SubGrid::~TxoGrid_SubGrid() {
     // out of every spawned cell, so that no cell keeps an item that names a freed column.
     DestroyColumns();
     fSpawnedGridCells.clear();
+    fSpawnedIndex.clear();
     if (fGrid && !fGrid->IsGridDestroying()) fGrid->RecalcExtents();
+}
+
+void TxoGrid_SubGrid::AddSpawned(TBabGridCell* aCell) {
+    if (!aCell || fSpawnedIndex.count(aCell)) return;
+    fSpawnedIndex[aCell] = fSpawnedGridCells.size();
+    fSpawnedGridCells.push_back(aCell);
+}
+
+void TxoGrid_SubGrid::RemoveSpawned(TBabGridCell* aCell) {
+    auto it = fSpawnedIndex.find(aCell);
+    if (it == fSpawnedIndex.end()) return;
+    const size_t at = it->second;
+    fSpawnedIndex.erase(it);
+    TBabGridCell* last = fSpawnedGridCells.back();
+    fSpawnedGridCells.pop_back();
+    if (at < fSpawnedGridCells.size()) {
+        fSpawnedGridCells[at] = last;
+        fSpawnedIndex[last] = at;
+    }
 }
 
 void TxoGrid_SubGrid::DestroyColumns() {

@@ -55,10 +55,7 @@ void TxoGrid::InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aCol
         it->SetUserSize(col->Width());
         it->SetUserSizeActive(true);
     }
-    if (TxoGrid_SubGrid* sub = aColumns->SubGrid()) {
-        auto& spawned = sub->fSpawnedGridCells;
-        if (std::find(spawned.begin(), spawned.end(), aGridCell) == spawned.end()) spawned.push_back(aGridCell);
-    }
+    if (TxoGrid_SubGrid* sub = aColumns->SubGrid()) sub->AddSpawned(aGridCell);
     aColumns->SetCellVisibiltyOutOfDate(true);
     RecalcExtents();
 }
@@ -121,10 +118,7 @@ void TxoGrid::InitSubGrid(TBabCell* aCell) {
 void TxoGrid::_DeletingGridCell(TBabGridCell* aCell) {
     if (fGridDestroying || !aCell || !fSubGrids) return;
     for (int i = 0; i < fSubGrids->Count(); ++i)
-        if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i)) {
-            auto& v = s->fSpawnedGridCells;
-            v.erase(std::remove(v.begin(), v.end(), aCell), v.end());
-        }
+        if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i)) s->RemoveSpawned(aCell);
 }
 
 // A sub-grid definition changed in a way that every grid cell built from it must follow: its
