@@ -4,6 +4,7 @@
 #include "GanttTestKit.h"
 
 #include "foundation/xoGraphStuff.h"
+#include "platform/plMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -712,4 +713,31 @@ TEST_F(Interaction, AnItemHandedToAnotherRowKeepsItsLinksAndIsDrawnThere) {
     EXPECT_LE(moved.Bottom, RowOf(rows[3])->Rect().Bottom);
     EXPECT_EQ(At((moved.Left + moved.Right) / 2, (moved.Top + moved.Bottom) / 2), TColor(0x0000FF));
     EXPECT_NE(At((r.Left + r.Right) / 2 - 10, (r.Top + r.Bottom) / 2), TColor(0x0000FF)) << "gone from the old row";
+}
+
+TEST_F(Interaction, AReleaseWhoseChangeFailsStillEndsTheDrag) {
+    TxoDataEntity_Stint* e = Item(rows[1], kMon + 2, kMon + 4);
+    Paint();
+    std::vector<String> reported;
+    TShowMessageHandler previous = SetShowMessageHandler([&](const String& s) { reported.push_back(s); });
+    int ups = 0;
+    g->SetOnGantAreaMouseUp([&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; });
+    g->SetOnTimeChangeRow([](TxoGant_ComBasic*, TxoDataEntity_Stint*, TGantRow*, TGantRow*, TDateTime, TDateTime) {
+        throw Exception("the plan is locked");
+    });
+    const TRect r = R(e);
+    const int x = (r.Left + r.Right) / 2;
+    Drag(x, MidY(1), x, MidY(3));
+    SetShowMessageHandler(previous);
+    EXPECT_EQ(reported, std::vector<String>{"the plan is locked"});
+    EXPECT_EQ(ups, 1) << "the release is still reported";
+    EXPECT_EQ(g->GetMouseMoveMode(), TGantMouseMoveMode::mmNone);
+    EXPECT_FALSE(g->OutlineOnScreen());
+    EXPECT_EQ(e->Row(), RowOf(rows[1]));
+    // The next drag works as usual.
+    g->SetOnTimeChangeRow(nullptr);
+    TDateTime ws, we;
+    ExpectedMove(e, x, x + 40, ws, we);
+    Drag(x, MidY(1), x + 40, MidY(1));
+    EXPECT_NEAR(e->Start(), ws, 1e-9);
 }
