@@ -4,6 +4,7 @@
 #include "gantt/xoGant.h"
 
 #include "foundation/xoGraphStuff.h"
+#include "grid/xoGrid.h"
 #include "platform/plDateUtils.h"
 #include "platform/plMessages.h"
 #include "scaler/xoScaler.h"
@@ -346,7 +347,14 @@ void TxoGant_ComBasic::OnVerticalScroll(TObject*) {
         fScrollTimer->SetEnabled(false);
         return;
     }
-    if (fUseGridNotTree || !fTree) return;
+    if (fUseGridNotTree) {
+        if (!fGrid) return;
+        EraseFeedback();
+        fGrid->PublicScroll(fScrollDir);
+        InvalidateGA();
+        return;
+    }
+    if (!fTree) return;
     TxoDataEntity_Tree* top = fTree->TopItem();
     if (!top) return;
     TxoDataEntity_Tree* next = fScrollDir == tsdUp ? fTree->GetPrevVisible(top) : fTree->GetNextVisible(top);

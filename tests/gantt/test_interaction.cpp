@@ -741,3 +741,28 @@ TEST_F(Interaction, AReleaseWhoseChangeFailsStillEndsTheDrag) {
     Drag(x, MidY(1), x + 40, MidY(1));
     EXPECT_NEAR(e->Start(), ws, 1e-9);
 }
+
+TEST_F(Interaction, AutoScrollScrollsTheGridInGridMode) {
+    g->SetUseGridNotTree(true);
+    Paint();
+    TxoDataEntity_Stint* first = nullptr;
+    for (int i = 0; i < 60; ++i) {
+        TxoDataEntity_GridTreeNode* n = g->GridNode_Add(nullptr);
+        TxoDataEntity_Stint* e = g->GridNode_AddStint(n, 0);
+        e->SetStart(kMon + 2);
+        e->SetStop(kMon + 4);
+        e->DoInfoPush();
+        if (!first) first = e;
+    }
+    Paint();
+    const TRect r = R(first);
+    ASSERT_GE(r.Top, 0);
+    const int top0 = g->Grid()->MainGrid()->Top(), h = g->GA()->Height();
+    ti::MouseDown(g->GA(), mbLeft, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    ti::MouseMove(g->GA(), (r.Left + r.Right) / 2, h - 2);
+    EXPECT_TRUE(g->ScrollTimerRunning());
+    ti::Pump(260);
+    EXPECT_GT(g->Grid()->MainGrid()->Top(), top0);
+    ti::MouseUp(g->GA(), mbLeft, (r.Left + r.Right) / 2, h / 2);
+    EXPECT_FALSE(g->ScrollTimerRunning());
+}
