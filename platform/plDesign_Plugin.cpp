@@ -37,6 +37,16 @@
 // The package's entry point: the design-time units register the palette there.
 void Register();
 
+// Qt Designer hands text read from a .ui file to property sheets wrapped in this value type of
+// its own (with translation data); its text is read through the accessor the Designer library
+// exports.
+namespace qdesigner_internal {
+class PropertySheetStringValue {
+public:
+    QString value() const;
+};
+} // namespace qdesigner_internal
+
 namespace xo {
 
 // ---- Values between the property tables and Qt ----------------------------------------------
@@ -106,6 +116,11 @@ void SetDesignValueFromVariant(const TPublishedProperty& p, TPersistent* obj, co
         break;
     }
     // Everything else (and every value given as text) goes through the property's text form.
+    if (value.metaType().name() && std::strcmp(value.metaType().name(), "qdesigner_internal::PropertySheetStringValue") == 0) {
+        const auto* text = static_cast<const qdesigner_internal::PropertySheetStringValue*>(value.constData());
+        SetPropertyText(obj, p, text->value().toStdString());
+        return;
+    }
     if (!value.canConvert<QString>()) throw Exception("Invalid property value");
     SetPropertyText(obj, p, value.toString().toStdString());
 }
