@@ -314,6 +314,8 @@ void TxoGant_ComBasic::SetScalerHeight(int Value) {
     if (fPanelAboveTree) fPanelAboveTree->SetHeight(std::max(Value - GridHeaderHeight(), 0));
     if (fPanelAboveScroll) fPanelAboveScroll->SetHeight(Value);
     if (fDateScaler) fDateScaler->SetHeight(Value);
+    // On a tab sheet the area starts lower than the scaler height alone says.
+    if (GetTabSheetsONOFF()) AlignPanelAboveTreeWithArea();
     HandleTreeAlign(this);
 }
 

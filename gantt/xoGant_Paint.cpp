@@ -88,6 +88,8 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
         fCurrentGridHeaderHeight = headerHeight;
         if (!fGA->IsPrinting()) UpdateGridAlign();
     }
+    // On a tab sheet the panels above the tree follow where the area lies now.
+    if (!fGA->IsPrinting() && GetTabSheetsONOFF()) AlignPanelAboveTreeWithArea();
     UpdateRowRects();
     DoBackground();
     if (!fUseGridNotTree) DrawRowsTreeMode();

@@ -87,7 +87,8 @@ void TxoGant_ComBasic::SetTabSheetsONOFF(bool Value) {
 }
 
 void TxoGant_ComBasic::AlignPanelAboveTreeWithArea() {
-    if (!fPanelAboveTree || !fGA) return;
+    // The area on a sheet that is not shown has no place to be level with.
+    if (!fPanelAboveTree || !fGA || (GetTabSheetsONOFF() && fPageControl->ActivePage() != fGantTabSheet)) return;
     // The tree's first row sits level with the area's first row: below the grid's header in
     // grid mode.
     const int h = fGA->ClientOrigin().Y - fPanelAboveTree->ClientOrigin().Y - fCurrentGridHeaderHeight;
@@ -143,6 +144,7 @@ void TxoGant_ComBasic::PageChanging(TObject* Sender, bool& AllowChange) {
 void TxoGant_ComBasic::PageChange(TObject* Sender) {
     if (Destroying() || ComponentState().Contains(csDesigning) || !fPageControl) return;
     TTabSheet* active = fPageControl->ActivePage();
+    if (active && active == fGantTabSheet) AlignPanelAboveTreeWithArea();
     for (TMyContainer* r : Snapshot(fTreeChangeNotifyList))
         if (active && r->TabSheet == active && r->NotifyShow) r->NotifyShow(Sender);
     ChangeInTree();

@@ -16,7 +16,8 @@ constexpr int kPageFrame = 2; // the raised frame around the page area
 
 // ---- TPageControl ---------------------------------------------------------------------------
 TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner) {
-    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks});
+    // No double clicks: a quick second click on another tab is a click of its own.
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque});
     fWidth = 289;
     fHeight = 193;
     SetColor(clBtnFace);

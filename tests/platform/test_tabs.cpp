@@ -94,6 +94,12 @@ TEST_F(PageControlTest, ClickingATabAsksThenChangesThePage) {
     EXPECT_TRUE(sheets[1]->Visible());
     EXPECT_FALSE(sheets[0]->Visible());
     EXPECT_EQ(PageFace(), TColor(0x00C000));
+    // Two quick clicks on two tabs are two changes, not a double click.
+    const TPoint t2 = TabCentre(2);
+    Click(pc, t2.X, t2.Y);
+    const TPoint t1 = TabCentre(1);
+    Click(pc, t1.X, t1.Y);
+    EXPECT_EQ(pc->ActivePage(), sheets[1]);
     // A click on the active tab changes nothing.
     log.clear();
     const TPoint q = TabCentre(1);
