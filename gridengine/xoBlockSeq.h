@@ -2,11 +2,14 @@
 // long windows of an axis and the columns of the cell matrix: inserting or erasing anywhere
 // moves at most one block plus a counter per block, where a deque moves half the sequence.
 // Indexing finds the block by binary search over the blocks' starts (with the block of the
-// previous access tried first, so that walks cost little).
+// previous access tried first, so that walks cost little). Inserting or erasing in the first or
+// the last block costs no counter at all, so a window that grows and shrinks at its ends (a
+// queue) works in constant time.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace xo {
@@ -21,14 +24,16 @@ struct TNoMarks {
 template <class T, class Marks = TNoMarks> class TBlockSeq {
 public:
     // Invariants: every block holds 1..2*kBlock values (none when the sequence is empty);
-    // fStarts[b] is the number of values in the blocks before b; fSize is their total.
+    // fStarts[b] - fShift is the number of values in the blocks before b (so fStarts[0] ==
+    // fShift: a change in the first block moves every later start by moving fShift alone);
+    // fSize is their total.
     static constexpr size_t kBlock = 512;
 
     TBlockSeq() = default;
     // n copies of value.
     TBlockSeq(size_t n, const T& value) {
         for (size_t done = 0; done < n; done += kBlock) {
-            fStarts.push_back(done);
+            fStarts.push_back(int64_t(done));
             fBlocks.emplace_back(std::min(kBlock, n - done), value);
             fMarked.push_back(Marks::Marked(value) ? fBlocks.back().size() : 0);
         }
@@ -40,11 +45,11 @@ public:
 
     T& operator[](size_t i) {
         const size_t b = BlockOf(i);
-        return fBlocks[b][i - fStarts[b]];
+        return fBlocks[b][i - Start(b)];
     }
     const T& operator[](size_t i) const {
         const size_t b = BlockOf(i);
-        return fBlocks[b][i - fStarts[b]];
+        return fBlocks[b][i - Start(b)];
     }
     T& front() { return fBlocks.front().front(); }
     T& back() { return fBlocks.back().back(); }
@@ -54,6 +59,7 @@ public:
     void insert(size_t i, const T& value) {
         if (fBlocks.empty()) {
             fBlocks.emplace_back(1, value);
+            fShift = 0;
             fStarts.assign(1, 0);
             fMarked.assign(1, Marks::Marked(value) ? 1 : 0);
             fSize = 1;
@@ -62,13 +68,12 @@ public:
         // At the end of a block rather than at the start of the next, so that appending works in
         // the last block.
         size_t b = i == fSize ? fBlocks.size() - 1 : BlockOf(i);
-        if (i != fSize && b > 0 && i == fStarts[b] && fBlocks[b - 1].size() < fBlocks[b].size()) --b;
+        if (i != fSize && b > 0 && i == Start(b) && fBlocks[b - 1].size() < fBlocks[b].size()) --b;
         std::vector<T>& block = fBlocks[b];
-        block.insert(block.begin() + long(i - fStarts[b]), value);
+        block.insert(block.begin() + long(i - Start(b)), value);
         if (Marks::Marked(value)) ++fMarked[b];
         ++fSize;
-        for (size_t k = b + 1; k < fStarts.size(); ++k)
-            ++fStarts[k];
+        ShiftStartsAfter(b, +1);
         if (block.size() > 2 * kBlock) Split(b);
     }
     void push_back(const T& value) { insert(fSize, value); }
@@ -77,11 +82,10 @@ public:
     void erase(size_t i) {
         const size_t b = BlockOf(i);
         std::vector<T>& block = fBlocks[b];
-        if (Marks::Marked(block[i - fStarts[b]])) --fMarked[b];
-        block.erase(block.begin() + long(i - fStarts[b]));
+        if (Marks::Marked(block[i - Start(b)])) --fMarked[b];
+        block.erase(block.begin() + long(i - Start(b)));
         --fSize;
-        for (size_t k = b + 1; k < fStarts.size(); ++k)
-            --fStarts[k];
+        ShiftStartsAfter(b, -1);
         if (block.empty()) {
             fBlocks.erase(fBlocks.begin() + long(b));
             fStarts.erase(fStarts.begin() + long(b));
@@ -105,6 +109,7 @@ public:
         fStarts.clear();
         fMarked.clear();
         fSize = 0;
+        fShift = 0;
         fLast = 0;
     }
     // Moves the value at from to position to (as erase then insert).
@@ -120,10 +125,10 @@ public:
     size_t NextUnmarked(size_t i) const {
         if (i >= fSize) return fSize;
         size_t b = BlockOf(i);
-        for (size_t k = i - fStarts[b]; b < fBlocks.size(); ++b, k = 0) {
+        for (size_t k = i - Start(b); b < fBlocks.size(); ++b, k = 0) {
             if (fMarked[b] == fBlocks[b].size()) continue; // a whole block of marked values
             for (; k < fBlocks[b].size(); ++k)
-                if (!Marks::Marked(fBlocks[b][k])) return fStarts[b] + k;
+                if (!Marks::Marked(fBlocks[b][k])) return Start(b) + k;
         }
         return fSize;
     }
@@ -136,10 +141,24 @@ public:
     }
 
 private:
+    size_t Start(size_t b) const { return size_t(fStarts[b] - fShift); }
+    // The blocks after b gained (or lost) delta values in front of them.
+    void ShiftStartsAfter(size_t b, int delta) {
+        if (b == 0) {
+            // Every later start moves: fShift takes the opposite change, and the first start
+            // with it.
+            fShift -= delta;
+            fStarts[0] -= delta;
+            return;
+        }
+        for (size_t k = b + 1; k < fStarts.size(); ++k)
+            fStarts[k] += delta;
+    }
     size_t BlockOf(size_t i) const {
-        if (fLast < fBlocks.size() && i >= fStarts[fLast] && i < fStarts[fLast] + fBlocks[fLast].size())
+        if (fLast < fBlocks.size() && i >= Start(fLast) && i < Start(fLast) + fBlocks[fLast].size())
             return fLast;
-        const size_t b = size_t(std::upper_bound(fStarts.begin(), fStarts.end(), i) - fStarts.begin()) - 1;
+        const int64_t raw = int64_t(i) + fShift;
+        const size_t b = size_t(std::upper_bound(fStarts.begin(), fStarts.end(), raw) - fStarts.begin()) - 1;
         fLast = b;
         return b;
     }
@@ -152,12 +171,13 @@ private:
             marked += Marks::Marked(v) ? 1 : 0;
         fMarked[b] -= marked;
         fBlocks.insert(fBlocks.begin() + long(b + 1), std::move(tail));
-        fStarts.insert(fStarts.begin() + long(b + 1), fStarts[b] + kBlock);
+        fStarts.insert(fStarts.begin() + long(b + 1), fStarts[b] + int64_t(kBlock));
         fMarked.insert(fMarked.begin() + long(b + 1), marked);
     }
 
     std::vector<std::vector<T>> fBlocks;
-    std::vector<size_t> fStarts;
+    std::vector<int64_t> fStarts;
+    int64_t fShift = 0;
     std::vector<size_t> fMarked; // marked values per block
     size_t fSize = 0;
     mutable size_t fLast = 0;
