@@ -77,3 +77,50 @@ TEST(BlockSeq, RandomOperationsMatchAVector) {
     seq.clear();
     EXPECT_TRUE(seq.empty());
 }
+
+// A queue: values come and go at both ends, mostly at the front (a window scrolled up, roots
+// removed first to last), with reads anywhere between, against a vector.
+TEST(BlockSeq, FrontAndBackChangesMatchAVector) {
+    const unsigned seed = xo::test::TestSeed(4711u);
+    std::cout << "[   seed   ] " << seed << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    xo::TBlockSeq<int, TNegative> seq;
+    std::vector<int> ref;
+    for (int step = 0; step < 40000; ++step) {
+        const unsigned op = rng() % 8;
+        const int v = int(rng() % 100) - 30;
+        if (op < 3 || ref.empty()) {
+            seq.push_front(v);
+            ref.insert(ref.begin(), v);
+        } else if (op < 5) {
+            seq.pop_front();
+            ref.erase(ref.begin());
+        } else if (op < 6) {
+            seq.push_back(v);
+            ref.push_back(v);
+        } else if (op < 7) {
+            seq.pop_back();
+            ref.pop_back();
+        } else {
+            const size_t i = rng() % (ref.size() + 1);
+            seq.insert(i, v);
+            ref.insert(ref.begin() + long(i), v);
+        }
+        ASSERT_EQ(seq.size(), ref.size()) << "step " << step;
+        if (ref.empty()) continue;
+        ASSERT_EQ(seq.front(), ref.front()) << "step " << step;
+        ASSERT_EQ(seq.back(), ref.back()) << "step " << step;
+        const size_t i = rng() % ref.size();
+        ASSERT_EQ(seq[i], ref[i]) << "step " << step << " index " << i;
+        if (step % 1000 == 0) {
+            for (size_t k = 0; k < ref.size(); ++k)
+                ASSERT_EQ(seq[k], ref[k]) << "step " << step << " index " << k;
+            const size_t from = rng() % ref.size();
+            size_t expect = from;
+            while (expect < ref.size() && ref[expect] < 0)
+                ++expect;
+            ASSERT_EQ(seq.NextUnmarked(from), expect) << "step " << step;
+        }
+    }
+}
