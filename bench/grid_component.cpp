@@ -78,9 +78,13 @@ struct TPlanGrid {
     }
 
     void Build() {
-        for (auto [h, w, k] : std::vector<std::tuple<const char*, int, TColumnKind>>{
-                 {"Name", 220, tckSimpleEdit}, {"Start", 90, tckDate}, {"Finish", 90, tckDate},
-                 {"Duration", 70, tckSimpleEdit}, {"Progress", 70, tckSimpleEdit}, {"Done", 50, tckBool}}) {
+        for (auto [h, w, k] :
+             std::vector<std::tuple<const char*, int, TColumnKind>>{{"Name", 220, tckSimpleEdit},
+                                                                    {"Start", 90, tckDate},
+                                                                    {"Finish", 90, tckDate},
+                                                                    {"Duration", 70, tckSimpleEdit},
+                                                                    {"Progress", 70, tckSimpleEdit},
+                                                                    {"Done", 50, tckBool}}) {
             TxoGrid_Column* c = Grid->AddColumn();
             c->SetHeaderText(h);
             c->SetWidth(w);
@@ -97,12 +101,24 @@ struct TPlanGrid {
             const int ref = n->UserIntegerReference();
             const TTask& t = (*Tasks)[size_t(ref > 0 ? ref - 1 : Pending)];
             switch (col->Index()) {
-            case 0: d->SetString(t.Name); break;
-            case 1: d->SetString(FormatDateTime("yyyy-mm-dd", t.Start)); break;
-            case 2: d->SetString(FormatDateTime("yyyy-mm-dd", t.Finish)); break;
-            case 3: d->SetString(std::to_string(t.Duration)); break;
-            case 4: d->SetString(std::to_string(t.Progress) + "%"); break;
-            case 5: d->SetString(t.Done ? "TRUE" : "FALSE"); break;
+            case 0:
+                d->SetString(t.Name);
+                break;
+            case 1:
+                d->SetString(FormatDateTime("yyyy-mm-dd", t.Start));
+                break;
+            case 2:
+                d->SetString(FormatDateTime("yyyy-mm-dd", t.Finish));
+                break;
+            case 3:
+                d->SetString(std::to_string(t.Duration));
+                break;
+            case 4:
+                d->SetString(std::to_string(t.Progress) + "%");
+                break;
+            case 5:
+                d->SetString(t.Done ? "TRUE" : "FALSE");
+                break;
             }
         };
         Grid->SetUseTree(true);

@@ -16,7 +16,7 @@ public:
 };
 
 namespace {
-const char* const kResources[] = {"Anna Berg", "Omar Haddad", "Li Wei",     "Maria Rossi", "John Smith",
+const char* const kResources[] = {"Anna Berg", "Omar Haddad", "Li Wei",    "Maria Rossi", "John Smith",
                                   "Sara Lind", "Pedro Alves", "Eva Novak", "Kenji Sato",  "Nina Holm"};
 constexpr int kColName = 0, kColStart = 1, kColFinish = 2, kColDuration = 3, kColProgress = 4, kColDone = 5,
               kColResources = 6;
@@ -73,9 +73,10 @@ void TDemoGridForm::BuildGrid() {
         int width;
         TColumnKind kind;
     };
-    for (const TCol& c : {TCol{"Name", 250, tckSimpleEdit}, TCol{"Start", 90, tckDate}, TCol{"Finish", 90, tckDate},
-                          TCol{"Duration", 66, tckSimpleEdit}, TCol{"Progress", 66, tckSimpleEdit},
-                          TCol{"Done", 44, tckBool}, TCol{"Resources", 150, tckSubGrid}}) {
+    for (const TCol& c :
+         {TCol{"Name", 250, tckSimpleEdit}, TCol{"Start", 90, tckDate}, TCol{"Finish", 90, tckDate},
+          TCol{"Duration", 66, tckSimpleEdit}, TCol{"Progress", 66, tckSimpleEdit}, TCol{"Done", 44, tckBool},
+          TCol{"Resources", 150, tckSubGrid}}) {
         TxoGrid_Column* col = fGrid->AddColumn();
         col->SetHeaderText(c.header);
         col->SetWidth(c.width);
@@ -110,12 +111,23 @@ void TDemoGridForm::BuildGrid() {
             d->SetString(t.Text);
             if (t.Type == dttSummary) cell->SetLayoutProp(summary->LayoutProperty());
             break;
-        case kColStart: d->SetString(DateToStr(t.Start)); break;
-        case kColFinish: d->SetString(DateToStr(t.Finish)); break;
-        case kColDuration: d->SetString(std::to_string(t.DurationDays)); break;
-        case kColProgress: d->SetString(std::to_string(fProgress[i]) + "%"); break;
-        case kColDone: d->SetString(fProgress[i] == 100 ? "TRUE" : "FALSE"); break;
-        default: break;
+        case kColStart:
+            d->SetString(DateToStr(t.Start));
+            break;
+        case kColFinish:
+            d->SetString(DateToStr(t.Finish));
+            break;
+        case kColDuration:
+            d->SetString(std::to_string(t.DurationDays));
+            break;
+        case kColProgress:
+            d->SetString(std::to_string(fProgress[i]) + "%");
+            break;
+        case kColDone:
+            d->SetString(fProgress[i] == 100 ? "TRUE" : "FALSE");
+            break;
+        default:
+            break;
         }
     };
     // A resources cell gets one row per assignment of its task.
@@ -158,8 +170,10 @@ void TDemoGridForm::LoadPlan(int aRows) {
             fTasks.push_back(t);
             const TDateTime st = status + shift * 0; // every copy measured against the same day
             int p = 0;
-            if (st >= t.End) p = 100;
-            else if (st > t.Start && t.End > t.Start) p = int((st - t.Start) * 100 / (t.End - t.Start));
+            if (st >= t.End)
+                p = 100;
+            else if (st > t.Start && t.End > t.Start)
+                p = int((st - t.Start) * 100 / (t.End - t.Start));
             fProgress.push_back(p);
         }
     }
@@ -190,7 +204,8 @@ void TDemoGridForm::FillGrid() {
     std::vector<TxoDataEntity_GridTreeNode*> byId(fTasks.size() + 1, nullptr);
     for (size_t i = 0; i < fTasks.size(); ++i) {
         const TDemoTask& t = fTasks[i];
-        TxoDataEntity_GridTreeNode* parent = t.Parent > 0 && size_t(t.Parent) < byId.size() ? byId[size_t(t.Parent)] : nullptr;
+        TxoDataEntity_GridTreeNode* parent =
+            t.Parent > 0 && size_t(t.Parent) < byId.size() ? byId[size_t(t.Parent)] : nullptr;
         // The node's row and cells are made inside AddDataEntity: they find the task as pending.
         fPendingTask = int(i);
         TxoDataEntity_GridTreeNode* n = tree->AddDataEntity(parent);
@@ -207,6 +222,7 @@ void TDemoGridForm::FillGrid() {
         c->SetSelected(true);
     }
     fStatus->SetCaption(" " + std::to_string(fTasks.size()) + " rows" +
-                        (fTasks.size() < 100000 ? "  -  click here for the 100,000-row plan" : "  -  click here for the sample plan"));
+                        (fTasks.size() < 100000 ? "  -  click here for the 100,000-row plan"
+                                                : "  -  click here for the sample plan"));
     g->Invalidate();
 }

@@ -51,15 +51,21 @@ TxoGrid::~TxoGrid() {
     fExpandStateStringList.reset();
 }
 
-void TxoGrid::DestroyColumns() { fxoGrid_Columns.reset(); }
+void TxoGrid::DestroyColumns() {
+    fxoGrid_Columns.reset();
+}
 
 TxoGrid_Columns* TxoGrid::CreateColumnsCollection(TxoGrid_SubGrid* aSubGrid) {
     return new TxoGrid_Columns(this, aSubGrid);
 }
 
-TxoGrid_SubGrids* TxoGrid::CreateSubGridsCollection() { return new TxoGrid_SubGrids(this); }
+TxoGrid_SubGrids* TxoGrid::CreateSubGridsCollection() {
+    return new TxoGrid_SubGrids(this);
+}
 
-TxoCellLayouts* TxoGrid::CreateCellLayoutsCollection() { return new TxoCellLayouts(this); }
+TxoCellLayouts* TxoGrid::CreateCellLayoutsCollection() {
+    return new TxoCellLayouts(this);
+}
 
 // ---- properties -----------------------------------------------------------------------------
 
@@ -105,7 +111,9 @@ int TxoGrid::CellCountY() {
     return MainGrid()->AxisContentListY()->Count();
 }
 
-TBabCell* TxoGrid::GetFocusedCell() const { return MainGrid()->FocusedCellDownTrack(); }
+TBabCell* TxoGrid::GetFocusedCell() const {
+    return MainGrid()->FocusedCellDownTrack();
+}
 
 void TxoGrid::SetFocusedCell(TBabCell* Value) {
     if (!Value) {
@@ -133,7 +141,8 @@ void TxoGrid::SetTopLeftCell(TBabCell* Value) {
     if (Value->GetViewerGridCell() != MainGrid()) throw Exception("The cell is not a cell of this grid");
     // A cell inside a nested grid stands for the root cell that holds it.
     TBabCell* c = Value;
-    while (c && c->getGridCell() && c->getGridCell() != MainGrid()) c = c->getGridCell();
+    while (c && c->getGridCell() && c->getGridCell() != MainGrid())
+        c = c->getGridCell();
     if (!c || !c->AxisContentItemX() || !c->AxisContentItemY()) return;
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* x = root->AxisContentListX();
@@ -150,7 +159,9 @@ void TxoGrid::SetTopLeftCell(TBabCell* Value) {
     root->SetTop(row);
 }
 
-TxoDataEntity_GridTreeNode* TxoGrid::CurrentNode() const { return CellToNode(GetFocusedCell()); }
+TxoDataEntity_GridTreeNode* TxoGrid::CurrentNode() const {
+    return CellToNode(GetFocusedCell());
+}
 
 // ---- rows and cells -------------------------------------------------------------------------
 
@@ -170,7 +181,8 @@ TAxisContentItem* TxoGrid::AddRowInSubGrid(TBabCell* theBabCell, TObject* theRef
     return g->AxisContentListY()->AddNew(theReferenceObject);
 }
 
-TAxisContentItem* TxoGrid::InsertRowInSubGrid(TBabCell* theBabCell, int theIndex, TObject* theReferenceObject) {
+TAxisContentItem* TxoGrid::InsertRowInSubGrid(TBabCell* theBabCell, int theIndex,
+                                              TObject* theReferenceObject) {
     TBabGridCell* g = theBabCell ? theBabCell->AsGridCell() : nullptr;
     if (!g || !g->AxisContentListY()) return nullptr;
     return g->AxisContentListY()->InsertNew(theIndex, theReferenceObject);
@@ -292,7 +304,8 @@ void TxoGrid::UserSizeChanged(TAxisContentItem* aItem) {
 
 // ---- content of new cells -------------------------------------------------------------------
 
-TBabCellType TxoGrid::_OnCreateCell(TBabGridCell* theCaller, TAxisContentItem* xItem, TAxisContentItem* yItem) {
+TBabCellType TxoGrid::_OnCreateCell(TBabGridCell* theCaller, TAxisContentItem* xItem,
+                                    TAxisContentItem* yItem) {
     TxoGrid_Column* col = AxisContentItemToColumn(xItem);
     if (!col || !theCaller || !yItem) return babCellTypeSimple;
     if (col->Kind() != tckSubGrid && col->Kind() != tckSubTree) return babCellTypeSimple;
@@ -359,7 +372,8 @@ void TxoGrid::_OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool 
     TBabGridView_Custom::_OnVirtualLoad(caller, item, isRow);
 }
 
-void TxoGrid::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform, bool& canUnload) {
+void TxoGrid::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform,
+                               bool& canUnload) {
     TBabGridView_Custom::_OnVirtualUnLoad(caller, item, isRow, perform, canUnload);
     if (isRow && canUnload)
         if (TxoGridTree* t = RowTreeOf(caller)) t->_OnGridRowUnload(item, perform, canUnload);
@@ -371,7 +385,8 @@ void TxoGrid::_OnKeepAfterUnLoad(TBabGridCell* caller, TAxisContentItem* item, b
         if (TxoGridTree* t = RowTreeOf(caller)) t->_OnKeepGridRowAfterUnload(item, keep);
 }
 
-void TxoGrid::_OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, bool isRow, int& start, int& stop) {
+void TxoGrid::_OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, bool isRow, int& start,
+                                 int& stop) {
     TBabGridView_Custom::_OnUnloadIntervall(caller, item, isRow, start, stop);
     if (isRow)
         if (TxoGridTree* t = RowTreeOf(caller)) t->_OnUnloadIntervall(item, start, stop);
@@ -380,5 +395,6 @@ void TxoGrid::_OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, b
 void TxoGrid::_OnDeleteOfUnloaded(TBabGridCell* caller, bool isRow, int& start, int& stop) {
     TBabGridView_Custom::_OnDeleteOfUnloaded(caller, isRow, start, stop);
     if (isRow)
-        if (TxoGridTree* t = RowTreeOf(caller)) t->_OnDeleteOfUnloaded(caller->AxisContentListY(), start, stop);
+        if (TxoGridTree* t = RowTreeOf(caller))
+            t->_OnDeleteOfUnloaded(caller->AxisContentListY(), start, stop);
 }

@@ -52,15 +52,16 @@ using TOnColumnSort =
     std::function<void(TxoGrid* aGrid, TxoGrid_Column* aColumn, bool aUpNotDown, bool& GoOnInternalSort)>;
 using TOnUserSort = std::function<void(TxoGrid* aGrid, TxoGrid_Column* aSortingColumn,
                                        std::vector<TAxisContentItem*>& aList, bool& aDoDefaultSort)>;
-using TOnGetUserSortCompareString =
-    std::function<void(TxoGrid* aGrid, TxoGrid_Column* aSortingColumn, TBabCell* aBabcell, String& aCompareStr)>;
-using TOnInitTreeSubDataList =
-    std::function<void(TxoGrid* aGrid, TxoGridTree* aGridTree, TxoDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
+using TOnGetUserSortCompareString = std::function<void(TxoGrid* aGrid, TxoGrid_Column* aSortingColumn,
+                                                       TBabCell* aBabcell, String& aCompareStr)>;
+using TOnInitTreeSubDataList = std::function<void(TxoGrid* aGrid, TxoGridTree* aGridTree,
+                                                  TxoDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
 // index counts from the first non-fixed column or row.
 using TOnResizeEvent = std::function<void(TxoGrid* aGrid, int index)>;
 using TOnCellEvent = std::function<void(TxoGrid* aGrid, TxoGrid_Column* aColumn, TBabCell* aBabCell)>;
 // A key that identifies a node across reloads.
-using TOnConvertNodeToStringKey = std::function<String(TxoGrid* aGrid, TxoDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
+using TOnConvertNodeToStringKey =
+    std::function<String(TxoGrid* aGrid, TxoDataEntity_GridTreeNode* aDataEntity_GridTreeNode)>;
 
 // ---- TxoGrid_Column -------------------------------------------------------------------------
 // One column of the grid or of a sub-grid definition. A new column is a 0-pixel wide simple text
@@ -108,7 +109,9 @@ public:
     bool NumericSort() const { return fNumericSort; }
     void SetNumericSort(bool Value) { fNumericSort = Value; }
     const TOnContextSensitiveSubGrid& OnContextSensitiveSubGrid() const { return fOnContextSensitiveSubGrid; }
-    void SetOnContextSensitiveSubGrid(TOnContextSensitiveSubGrid Value) { fOnContextSensitiveSubGrid = std::move(Value); }
+    void SetOnContextSensitiveSubGrid(TOnContextSensitiveSubGrid Value) {
+        fOnContextSensitiveSubGrid = std::move(Value);
+    }
     bool CheckBoxOnDateTime() const { return fCheckBoxOnDateTime; }
     void SetCheckBoxOnDateTime(bool Value) { fCheckBoxOnDateTime = Value; }
     const String& SubGridName() const { return fSubGridName; }
@@ -414,8 +417,12 @@ public:
     void SetOnColumnResized(TOnResizeEvent Value) { fOnColumnResized = std::move(Value); }
     const TOnResizeEvent& OnRowResized() const { return fOnRowResized; }
     void SetOnRowResized(TOnResizeEvent Value) { fOnRowResized = std::move(Value); }
-    const TOnGetUserSortCompareString& OnGetUserSortCompareString() const { return fOnGetUserSortCompareString; }
-    void SetOnGetUserSortCompareString(TOnGetUserSortCompareString Value) { fOnGetUserSortCompareString = std::move(Value); }
+    const TOnGetUserSortCompareString& OnGetUserSortCompareString() const {
+        return fOnGetUserSortCompareString;
+    }
+    void SetOnGetUserSortCompareString(TOnGetUserSortCompareString Value) {
+        fOnGetUserSortCompareString = std::move(Value);
+    }
     const TOnUserSort& OnUserSort() const { return fOnUserSort; }
     void SetOnUserSort(TOnUserSort Value) { fOnUserSort = std::move(Value); }
     const TOnCellEvent& OnBeforeEditWithCombo() const { return fOnBeforeEditWithCombo; }
@@ -473,7 +480,8 @@ public:
 
     // ---- columns to axis items
     // Builds the X axis (and the fixed column and header row) of a grid cell from a collection.
-    void InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aColumns, bool hasInfoCol, bool hasHeaders);
+    void InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aColumns, bool hasInfoCol,
+                             bool hasHeaders);
     // Copies each column's Hidden to its X axis items.
     void UpdateColumnsVisibility(TxoGrid_Columns* aColumns);
     // The column stored as the cell's X item's Value, or none.
@@ -513,7 +521,8 @@ public:
     void ExtendLastColumnToWidth_Async(TObject* aData);
     void ClearExpandedStateAlreadySavedFlag(TObject* aData);
     // The user size a column item stands for: the fill column's is what remains of the width.
-    int GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell* aGridCell, TAxisContentItem* aItem) override;
+    int GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell* aGridCell,
+                                                       TAxisContentItem* aItem) override;
     bool GetExpandLastColumnIfShort() override;
 
     // ---- sorting
@@ -558,9 +567,11 @@ public:
     int CellIconIndex(TBabCell* aCell) override;
     bool _OnCheckCellGrouping(TBabCell* a, TBabCell* b) override;
     void _OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow) override;
-    void _OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform, bool& canUnload) override;
+    void _OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform,
+                          bool& canUnload) override;
     void _OnKeepAfterUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool& keep) override;
-    void _OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, bool isRow, int& start, int& stop) override;
+    void _OnUnloadIntervall(TBabGridCell* caller, TAxisContentItem* item, bool isRow, int& start,
+                            int& stop) override;
     void _OnDeleteOfUnloaded(TBabGridCell* caller, bool isRow, int& start, int& stop) override;
     String InitEditor(TWinControl* editor, TBabCell* cell) override;
     bool EditorCanModifyDefaultValue(TBabCell* cell) override;
@@ -568,13 +579,15 @@ public:
     bool EditorCanModify(TBabCell* cell) override;
     void initSubGridContent(TBabSubGridCellData* data) override;
     void InitContent(TBabSimpleCellStringData* data) override;
-    void PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked, bool& isString) override;
+    void PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked,
+                                          bool& isString) override;
     TBabGridCellDataClass GetGridCellDataClass() override {
         return TBabGridCellDataClass::Of<TBabSubGridCellDataTreeRef>();
     }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // The editor of a cell by its column's kind (installed as the view's OnChooseEditor).
-    void DoChooseEditor(TBabGridView_Custom* aView, TBabSimpleCellStringData* aData, TBabEditorType& EditorChoise);
+    void DoChooseEditor(TBabGridView_Custom* aView, TBabSimpleCellStringData* aData,
+                        TBabEditorType& EditorChoise);
 
 protected:
     void OffscreenPaint() override;

@@ -191,7 +191,8 @@ void TxoGrid_Column::SetRunTimeWidth(int Value) {
 // ---- TxoGrid_Columns ------------------------------------------------------------------------
 
 TxoGrid_Columns::TxoGrid_Columns(TxoGrid* aGrid, TxoGrid_SubGrid* aSubGrid, TItemFactory aItemFactory)
-    : TCollection(aItemFactory ? std::move(aItemFactory) : [](TCollection* c) -> TCollectionItem* { return new TxoGrid_Column(c); }),
+    : TCollection(aItemFactory ? std::move(aItemFactory)
+                               : [](TCollection* c) -> TCollectionItem* { return new TxoGrid_Column(c); }),
       fGrid(aGrid), fSubGrid(aSubGrid) {}
 
 TxoGrid_Columns::~TxoGrid_Columns() {
@@ -292,10 +293,13 @@ void TxoGrid_SubGrid::SetExtendLastColumnToWidth(bool Value) {
 // ---- TxoGrid_SubGrids -----------------------------------------------------------------------
 
 TxoGrid_SubGrids::TxoGrid_SubGrids(TxoGrid* aGrid, TItemFactory aItemFactory)
-    : TCollection(aItemFactory ? std::move(aItemFactory) : [](TCollection* c) -> TCollectionItem* { return new TxoGrid_SubGrid(c); }),
+    : TCollection(aItemFactory ? std::move(aItemFactory)
+                               : [](TCollection* c) -> TCollectionItem* { return new TxoGrid_SubGrid(c); }),
       fGrid(aGrid) {}
 
-TxoGrid_SubGrids::~TxoGrid_SubGrids() { Clear(); }
+TxoGrid_SubGrids::~TxoGrid_SubGrids() {
+    Clear();
+}
 
 TxoGrid_SubGrid* TxoGrid_SubGrids::GetSubGrid(int i) const {
     if (i < 0 || i >= Count()) return nullptr;
@@ -374,7 +378,9 @@ void TxoCellLayout::Remove(TBabCell* aCell) {
     Changed();
 }
 
-TxoGrid* TxoCellLayout::GetOwningGrid() const { return fGrid; }
+TxoGrid* TxoCellLayout::GetOwningGrid() const {
+    return fGrid;
+}
 
 void TxoCellLayout::Changed() {
     if (fGrid && !fGrid->IsGridDestroying()) fGrid->RecalcExtents();
@@ -390,11 +396,11 @@ void TxoCellLayout::FontChanged() {
     Changed();
 }
 
-#define XO_LAYOUT_SETTER(Setter, Type, field, prop)                                                \
-    void TxoCellLayout::Setter(Type Value) {                                                       \
-        field = Value;                                                                             \
-        fLayoutProperty->prop = Value;                                                             \
-        Changed();                                                                                 \
+#define XO_LAYOUT_SETTER(Setter, Type, field, prop)                                                          \
+    void TxoCellLayout::Setter(Type Value) {                                                                 \
+        field = Value;                                                                                       \
+        fLayoutProperty->prop = Value;                                                                       \
+        Changed();                                                                                           \
     }
 
 void TxoCellLayout::SetName(const String& Value) {
@@ -438,10 +444,13 @@ void TxoCellLayout::SetOnFrameLineDraw(TOnLineDraw Value) {
 // ---- TxoCellLayouts -------------------------------------------------------------------------
 
 TxoCellLayouts::TxoCellLayouts(TxoGrid* aGrid, TItemFactory aItemFactory)
-    : TCollection(aItemFactory ? std::move(aItemFactory) : [](TCollection* c) -> TCollectionItem* { return new TxoCellLayout(c); }),
+    : TCollection(aItemFactory ? std::move(aItemFactory)
+                               : [](TCollection* c) -> TCollectionItem* { return new TxoCellLayout(c); }),
       fGrid(aGrid) {}
 
-TxoCellLayouts::~TxoCellLayouts() { Clear(); }
+TxoCellLayouts::~TxoCellLayouts() {
+    Clear();
+}
 
 TxoCellLayout* TxoCellLayouts::GetCellLayout(int i) const {
     if (i < 0 || i >= Count()) return nullptr;

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-void TxoGrid::InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aColumns, bool hasInfoCol, bool hasHeaders) {
+void TxoGrid::InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aColumns, bool hasInfoCol,
+                                  bool hasHeaders) {
     if (!aGridCell || !aColumns) return;
     TAxisContentList* X = aGridCell->AxisContentListX();
     TAxisContentList* Y = aGridCell->AxisContentListY();
@@ -45,8 +46,10 @@ void TxoGrid::InitColumnsAndFixed(TBabGridCell* aGridCell, TxoGrid_Columns* aCol
     }
     const int fixed = aGridCell->FixedCols();
     const int n = aColumns->Count();
-    while (X->Count() < fixed + n) X->AddNew(aColumns->GetColumn(X->Count() - fixed));
-    while (X->Count() > fixed + n) X->Drop(X->Count() - 1);
+    while (X->Count() < fixed + n)
+        X->AddNew(aColumns->GetColumn(X->Count() - fixed));
+    while (X->Count() > fixed + n)
+        X->Drop(X->Count() - 1);
     for (int i = 0; i < n; ++i) {
         TxoGrid_Column* col = aColumns->GetColumn(i);
         TAxisContentItem* it = X->getAxisContentItem(i + fixed);
@@ -101,7 +104,8 @@ TAxisContentItem* TxoGrid::ColumnToAxisContentItem(TxoGrid_Column* aColumn) {
 TxoGrid_SubGrid* TxoGrid::ColumnToSubGrid(TAxisContentItem* aAxisContentItemY, TxoGrid_Column* aColumn) {
     if (!aColumn) return nullptr;
     String name = aColumn->SubGridName();
-    if (aColumn->OnContextSensitiveSubGrid()) aColumn->OnContextSensitiveSubGrid()(this, aAxisContentItemY, aColumn, name);
+    if (aColumn->OnContextSensitiveSubGrid())
+        aColumn->OnContextSensitiveSubGrid()(this, aAxisContentItemY, aColumn, name);
     return fSubGrids->SubGridByName(name);
 }
 
@@ -130,7 +134,8 @@ void TxoGrid::RebuildSpawnedSubGrids() {
         if (!s || !s->fSpawnedOutOfDate) continue;
         s->fSpawnedOutOfDate = false;
         const std::vector<TBabGridCell*> cells = s->fSpawnedGridCells;
-        for (TBabGridCell* g : cells) InitColumnsAndFixed(g, s->Columns(), s->HasInfoCol(), s->HasHeaders());
+        for (TBabGridCell* g : cells)
+            InitColumnsAndFixed(g, s->Columns(), s->HasInfoCol(), s->HasHeaders());
         if (s->ExtendLastColumnToWidth()) UpdateSubGridColumnSizes(s);
     }
 }
@@ -157,7 +162,8 @@ void TxoGrid::ForgetLayout(TLayoutProp* aLayout) {
         todo.pop_back();
         TCellMatris* m = g->CellMatris();
         if (!m) continue;
-        if (g->LayoutProp() == aLayout) g->SetLayoutProp(g->IsFixed() ? nullptr : DefaultContentLayoutProperty());
+        if (g->LayoutProp() == aLayout)
+            g->SetLayoutProp(g->IsFixed() ? nullptr : DefaultContentLayoutProperty());
         for (int lx = 0; lx < m->LoadedCountX(); ++lx)
             for (int ly = 0; ly < m->LoadedCountY(); ++ly) {
                 TBabCell* c = m->LoadedCell(lx, ly);
@@ -177,7 +183,8 @@ void TxoGrid::ForgetLayout(TLayoutProp* aLayout) {
 void TxoGrid::UpdateSubGridColumnSizes(TxoGrid_SubGrid* aSubGrid) {
     if (!aSubGrid) return;
     const std::vector<TBabGridCell*> cells = aSubGrid->fSpawnedGridCells;
-    for (TBabGridCell* g : cells) SetLastColumnSizeToFillSpace(0, g);
+    for (TBabGridCell* g : cells)
+        SetLastColumnSizeToFillSpace(0, g);
 }
 
 void TxoGrid::SetLastColumnSizeToFillSpace(int, TBabGridCell* aGridCell) {
@@ -196,13 +203,15 @@ void TxoGrid::SetLastColumnSizeToFillSpace(int, TBabGridCell* aGridCell) {
 
 void TxoGrid::ExtendLastColumnToWidth_Async(TObject*) {
     if (fGridDestroying) return;
-    if (fExtendLastColumnToWidth && fxoGrid_Columns->Count() > 0) SetLastColumnSizeToFillSpace(Width(), MainGrid());
+    if (fExtendLastColumnToWidth && fxoGrid_Columns->Count() > 0)
+        SetLastColumnSizeToFillSpace(Width(), MainGrid());
     for (int i = 0; i < fSubGrids->Count(); ++i)
         if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i))
             if (s->ExtendLastColumnToWidth()) UpdateSubGridColumnSizes(s);
 }
 
-int TxoGrid::GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell* aGridCell, TAxisContentItem* aItem) {
+int TxoGrid::GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell* aGridCell,
+                                                            TAxisContentItem* aItem) {
     if (!aItem) return 0;
     const int size = aItem->UserSize();
     if (size != 1000 || !aGridCell) return size;
@@ -213,7 +222,8 @@ int TxoGrid::GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell* aGridC
         available = aGridCell->DrawRect().Width();
     } else {
         available = Width() - 5;
-        if (GridScrollVisibleVertical() && VertScrollBar()->Parent() == this) available -= VertScrollBar()->Width();
+        if (GridScrollVisibleVertical() && VertScrollBar()->Parent() == this)
+            available -= VertScrollBar()->Width();
     }
     const int lastIndex = X->Count() - 1;
     for (int j = 0; j < X->LoadedCount(); ++j) {

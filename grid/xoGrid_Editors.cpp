@@ -2,21 +2,31 @@
 // is filled by the application just before it shows, and read-only columns are not edited.
 #include "grid/xoGrid.h"
 
-void TxoGrid::DoChooseEditor(TBabGridView_Custom*, TBabSimpleCellStringData* aData, TBabEditorType& EditorChoise) {
+void TxoGrid::DoChooseEditor(TBabGridView_Custom*, TBabSimpleCellStringData* aData,
+                             TBabEditorType& EditorChoise) {
     TxoGrid_Column* col = aData ? ColumnOfLeaf(aData->BabCell()) : nullptr;
     if (!col) return;
     switch (col->Kind()) {
-    case tckSimpleEdit: EditorChoise = babETEdit; break;
-    case tckMemo: EditorChoise = babETMemo; break;
-    case tckBool: EditorChoise = babETBool; break;
-    case tckCombo: EditorChoise = babETCombo; break;
+    case tckSimpleEdit:
+        EditorChoise = babETEdit;
+        break;
+    case tckMemo:
+        EditorChoise = babETMemo;
+        break;
+    case tckBool:
+        EditorChoise = babETBool;
+        break;
+    case tckCombo:
+        EditorChoise = babETCombo;
+        break;
     case tckDate:
     case tckTime:
         EditorChoise = babETDateTime;
         if (InplaceDateTimeEditor()) InplaceDateTimeEditor()->SetShowCheckbox(col->CheckBoxOnDateTime());
         break;
     case tckSubGrid:
-    case tckSubTree: break;
+    case tckSubTree:
+        break;
     }
 }
 
@@ -46,5 +56,6 @@ void TxoGrid::InitEditCombo(const std::vector<String>& aStrings, int aCurrentInd
     TBabInplaceComboEditor* combo = InplaceComboEditor();
     if (!combo) return;
     combo->SetItems(aStrings);
-    if (aCurrentIndex != -1 && aCurrentIndex >= 0 && aCurrentIndex < int(aStrings.size())) combo->SetItemIndex(aCurrentIndex);
+    if (aCurrentIndex != -1 && aCurrentIndex >= 0 && aCurrentIndex < int(aStrings.size()))
+        combo->SetItemIndex(aCurrentIndex);
 }

@@ -31,11 +31,13 @@ public:
     // Unplaced items with an offset below k.
     int Before(int k) const {
         int s = 0;
-        for (int i = k; i > 0; i -= i & -i) s += fTree[size_t(i)];
+        for (int i = k; i > 0; i -= i & -i)
+            s += fTree[size_t(i)];
         return s;
     }
     void Remove(int k) {
-        for (int i = k + 1; i < int(fTree.size()); i += i & -i) fTree[size_t(i)] -= 1;
+        for (int i = k + 1; i < int(fTree.size()); i += i & -i)
+            fTree[size_t(i)] -= 1;
     }
 
 private:
@@ -48,7 +50,8 @@ void ApplyRowOrder(TAxisContentList* theRows, int theFirst, const std::vector<TA
     const int n = int(theOrder.size());
     std::unordered_map<const TAxisContentItem*, int> offset;
     offset.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) offset[theRows->getAxisContentItem(theFirst + i)] = i;
+    for (int i = 0; i < n; ++i)
+        offset[theRows->getAxisContentItem(theFirst + i)] = i;
     TPlacedCounter unplaced(n);
     for (int i = 0; i < n; ++i) {
         auto it = offset.find(theOrder[size_t(i)]);
@@ -75,7 +78,8 @@ bool ParseShortDate(const String& theText, const String& theFormat, TDateTime& t
         if (std::isdigit(static_cast<unsigned char>(theText[i]))) {
             size_t j = i;
             long v = 0;
-            while (j < theText.size() && std::isdigit(static_cast<unsigned char>(theText[j])) && j - i < 6) v = v * 10 + (theText[j++] - '0');
+            while (j < theText.size() && std::isdigit(static_cast<unsigned char>(theText[j])) && j - i < 6)
+                v = v * 10 + (theText[j++] - '0');
             numbers.push_back(int(v));
             digits.push_back(int(j - i));
             i = j;
@@ -121,13 +125,15 @@ void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
 void TxoGrid::SortColumn(int aColIndex, bool aUpToDown) {
     if (aColIndex < 0) return;
     EnsureFixed();
-    if (TBabCell* c = MainGrid()->CellMatris()->getCell(aColIndex + MainGrid()->FixedCols(), 0)) DoSortCell(c, aUpToDown);
+    if (TBabCell* c = MainGrid()->CellMatris()->getCell(aColIndex + MainGrid()->FixedCols(), 0))
+        DoSortCell(c, aUpToDown);
 }
 
 TDateTime TxoGrid::SafeStrToDate(const String& aText) {
     static const std::vector<String> months = [] {
         std::vector<String> m;
-        for (int i = 1; i <= 12; ++i) m.push_back(FormatDateTime("mmm", EncodeDate(2003, i, 1)));
+        for (int i = 1; i <= 12; ++i)
+            m.push_back(FormatDateTime("mmm", EncodeDate(2003, i, 1)));
         return m;
     }();
     String text = aText;
@@ -161,7 +167,9 @@ String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
         case tckMemo:
         case tckBool:
         case tckCombo:
-        case tckTime: text = GetText(cell); break;
+        case tckTime:
+            text = GetText(cell);
+            break;
         case tckDate:
             text = GetText(cell);
             if (!text.empty()) {
@@ -172,7 +180,8 @@ String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     text = xo::PlainUpperCase(text);
@@ -198,7 +207,8 @@ void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
         bool Negative;
     };
     std::vector<TKey> keys(aList.size());
-    for (size_t i = 0; i < aList.size(); ++i) keys[i].Text = GetSortString(aList[i], keys[i].Negative);
+    for (size_t i = 0; i < aList.size(); ++i)
+        keys[i].Text = GetSortString(aList[i], keys[i].Negative);
     std::vector<size_t> order(aList.size());
     std::iota(order.begin(), order.end(), size_t(0));
     const bool up = fSortUpNotDown;
@@ -210,7 +220,8 @@ void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
         return r < 0;
     });
     std::vector<TAxisContentItem*> sorted(aList.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = aList[order[i]];
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = aList[order[i]];
     aList.swap(sorted);
 }
 
@@ -251,7 +262,8 @@ void TxoGrid::DoInternalResortOfContent() {
         }
         std::unordered_map<const TAxisContentItem*, bool> placed;
         placed.reserve(order.size());
-        for (TAxisContentItem* r : order) placed[r] = true;
+        for (TAxisContentItem* r : order)
+            placed[r] = true;
         for (TAxisContentItem* r : items)
             if (!placed.count(r)) order.push_back(r);
         if (order.size() == items.size()) ApplyRowOrder(rows, first, order);
@@ -296,7 +308,8 @@ void TxoGrid::ResortList(TxoDataList* aList, TAxisContentList* aRows, int aFirst
         }
         nodes.clear();
         for (int p = 0; p < aList->LoadedCount(); ++p)
-            if (auto* node = dynamic_cast<TxoDataEntity_GridTreeNode*>(aList->GetLoaded(p))) nodes.push_back(node);
+            if (auto* node = dynamic_cast<TxoDataEntity_GridTreeNode*>(aList->GetLoaded(p)))
+                nodes.push_back(node);
     }
     for (TxoDataEntity_GridTreeNode* n : nodes)
         if (n->SubDataListCount() > 0) ResortList(n->SubDataList(), aRows, aFirstRow);

@@ -47,7 +47,9 @@ TBabSubGridCellDataTreeRef* TxoGrid::TreeDataOf(TBabCell* aCell) const {
     return dynamic_cast<TBabSubGridCellDataTreeRef*>(aCell->BabCellData());
 }
 
-TxoGridTree* TxoGrid::GetTree() { return GetTreeInSubGrid(MainGrid()); }
+TxoGridTree* TxoGrid::GetTree() {
+    return GetTreeInSubGrid(MainGrid());
+}
 
 TxoGridTree* TxoGrid::GetTreeInSubGrid(TBabCell* theBabCell) {
     TBabSubGridCellDataTreeRef* d = TreeDataOf(theBabCell);
@@ -66,7 +68,9 @@ void TxoGrid::SetUseTreeInSubGrid(TBabCell* theBabCell, bool Value) {
     }
 }
 
-bool TxoGrid::GetUseTree() { return GetUseTreeInSubGrid(MainGrid()); }
+bool TxoGrid::GetUseTree() {
+    return GetUseTreeInSubGrid(MainGrid());
+}
 
 bool TxoGrid::GetUseTreeInSubGrid(TBabCell* theBabCell) {
     TBabSubGridCellDataTreeRef* d = TreeDataOf(theBabCell);
@@ -74,7 +78,8 @@ bool TxoGrid::GetUseTreeInSubGrid(TBabCell* theBabCell) {
 }
 
 TxoGridTree* TxoGrid::CreateGridTree() {
-    return new TxoGridTree([this](TxoGridTree* t, TxoDataEntity_GridTreeNode* n) { _InitTreeSubDataList(t, n); });
+    return new TxoGridTree(
+        [this](TxoGridTree* t, TxoDataEntity_GridTreeNode* n) { _InitTreeSubDataList(t, n); });
 }
 
 void TxoGrid::_InitTreeSubDataList(TxoGridTree* aTree, TxoDataEntity_GridTreeNode* aNode) {
@@ -132,7 +137,8 @@ TBabCell* TxoGrid::GetParentButtonCell(TBabCell* aCell) {
     TxoDataEntity_GridTreeNode* parent = node ? node->ParentNode() : nullptr;
     TAxisContentItem* row = parent ? parent->AxisContentItem() : nullptr;
     TBabGridCell* g = aCell ? aCell->getGridCell() : nullptr;
-    if (!row || !g || !g->CellMatris() || row->AxisContentList() != g->AxisContentListY() || !aCell->AxisContentItemX())
+    if (!row || !g || !g->CellMatris() || row->AxisContentList() != g->AxisContentListY() ||
+        !aCell->AxisContentItemX())
         return nullptr;
     return g->CellMatris()->getCell(aCell->AxisContentItemX()->ListIndex(), row->ListIndex());
 }
@@ -183,11 +189,14 @@ String TxoGrid::_DefaultNodeToString(TxoGrid*, TxoDataEntity_GridTreeNode* aNode
     if (!row || row->AxisContentList() != MainGrid()->AxisContentListY()) return key;
     const int y = row->ListIndex();
     TAxisContentList* X = MainGrid()->AxisContentListX();
-    for (int x = 0; x < X->Count(); ++x) key += "#" + GetText(MainGrid()->CellMatris()->getCell(x, y));
+    for (int x = 0; x < X->Count(); ++x)
+        key += "#" + GetText(MainGrid()->CellMatris()->getCell(x, y));
     return key;
 }
 
-void TxoGrid::ClearExpandedStateAlreadySavedFlag(TObject*) { fExpandedStateAlreadySaved = false; }
+void TxoGrid::ClearExpandedStateAlreadySavedFlag(TObject*) {
+    fExpandedStateAlreadySaved = false;
+}
 
 void TxoGrid::ExpandedStateSave(TOnConvertNodeToStringKey aEvent) {
     if (fExpandedStateAlreadySaved) return;
@@ -220,7 +229,8 @@ void TxoGrid::ExpandedStateRestore(TOnConvertNodeToStringKey aEvent) {
 
 // Expands every row whose node has that level and a saved key, then goes on with the next level
 // (whose rows are present once their parents are expanded).
-void TxoGrid::ExpandInGridFromStringList(const TOnConvertNodeToStringKey& aEvent, int aLevel, TStringList* aList) {
+void TxoGrid::ExpandInGridFromStringList(const TOnConvertNodeToStringKey& aEvent, int aLevel,
+                                         TStringList* aList) {
     for (int level = aLevel; aList; ++level) {
         std::unordered_set<String> keys;
         for (int i = 0; i < aList->Count(); ++i)

@@ -25,7 +25,8 @@ struct GridEditors : GridFixture {
             EXPECT_EQ(g->Columns()->GetColumn(3), col);
             g->InitEditCombo({"Low", "Mid", "High"}, 1);
         });
-        for (int i = 0; i < 4; ++i) AddRow({"t", "m", "TRUE", "Low", "2027-01-04", "08:30:00", "ro"});
+        for (int i = 0; i < 4; ++i)
+            AddRow({"t", "m", "TRUE", "Low", "2027-01-04", "08:30:00", "ro"});
         Show();
     }
     void Focus(int x, int y) {
@@ -41,8 +42,8 @@ TEST_F(GridEditors, EachKindOpensItsEditor) {
         int x;
         TBabEditorType type;
     };
-    for (Case k : {Case{1, babETEdit}, Case{2, babETMemo}, Case{3, babETBool}, Case{4, babETCombo}, Case{5, babETDateTime},
-                   Case{6, babETDateTime}}) {
+    for (Case k : {Case{1, babETEdit}, Case{2, babETMemo}, Case{3, babETBool}, Case{4, babETCombo},
+                   Case{5, babETDateTime}, Case{6, babETDateTime}}) {
         EXPECT_EQ(k.type, Grid->InternalGetEditorType(Cell(k.x, 1))) << k.x;
     }
     // The info column's cells have no column and keep the plain editor.

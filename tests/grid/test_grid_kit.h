@@ -79,7 +79,8 @@ struct GridFixture : ::testing::Test {
         if (TAxisContentItem* row = n->AxisContentItem())
             if (row->AxisContentList() == Grid->MainGrid()->AxisContentListY())
                 for (size_t x = 0; x < texts.size(); ++x)
-                    Grid->SetText(Grid->GetCell(int(x) + Grid->MainGrid()->FixedCols(), row->ListIndex()), texts[x]);
+                    Grid->SetText(Grid->GetCell(int(x) + Grid->MainGrid()->FixedCols(), row->ListIndex()),
+                                  texts[x]);
         return n;
     }
 
@@ -102,7 +103,8 @@ struct GridFixture : ::testing::Test {
     // The texts of column x of the root, row by row after the header.
     std::vector<String> ColumnTexts(int x) {
         std::vector<String> r;
-        for (int y = Grid->MainGrid()->FixedRows(); y < Grid->CellCountY(); ++y) r.push_back(Text(x, y));
+        for (int y = Grid->MainGrid()->FixedRows(); y < Grid->CellCountY(); ++y)
+            r.push_back(Text(x, y));
         return r;
     }
     static TPoint Mid(TBabCell* c) {

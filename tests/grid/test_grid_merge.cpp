@@ -20,7 +20,8 @@ struct GridMerge : GridFixture {
         g->SetGroupcells(true);
         g->SetLayoutName("framed");
         AddColumn("Plain", 100)->SetLayoutName("framed");
-        for (auto t : std::vector<std::pair<const char*, const char*>>{{"X", "1"}, {"X", "2"}, {"X", "3"}, {"Y", "4"}})
+        for (auto t :
+             std::vector<std::pair<const char*, const char*>>{{"X", "1"}, {"X", "2"}, {"X", "3"}, {"Y", "4"}})
             AddRow({t.first, t.second});
         Show();
     }
@@ -63,7 +64,8 @@ TEST_F(GridMerge, TheColumnsComparisonDecidesAndSwitchingOffSplitsTheGroup) {
     EXPECT_TRUE(Cell(1, 4)->IsMasterGroupCell());
     g->SetGroupcells(false);
     Paint();
-    for (int y : {2, 3, 4}) EXPECT_TRUE(LineAbove(1, y)) << y;
+    for (int y : {2, 3, 4})
+        EXPECT_TRUE(LineAbove(1, y)) << y;
     EXPECT_FALSE(Cell(1, 1)->IsGroupedCell());
     // Fixed cells never merge, whatever the comparison says.
     EXPECT_FALSE(Grid->_OnCheckCellGrouping(Cell(1, 0), Cell(1, 1)));

@@ -22,7 +22,8 @@ struct GridRandom : GridFixture {
         for (int i = 0; i < Grid->Columns()->Count(); ++i) {
             TxoGrid_Column* c = Grid->Columns()->GetColumn(i);
             if (X->Items(i + fixed)->Value() != c) return "column " + std::to_string(i) + " not at its item";
-            if (X->Items(i + fixed)->Hide() != c->Hidden()) return "hidden flag of column " + std::to_string(i);
+            if (X->Items(i + fixed)->Hide() != c->Hidden())
+                return "hidden flag of column " + std::to_string(i);
         }
         if (Grid->SortingColumn() && Grid->SortingColumn()->Index() < 0) return "sorting column gone";
         TAxisContentList* Y = root->AxisContentListY();
@@ -38,7 +39,8 @@ struct GridRandom : GridFixture {
         for (int i = 0; i < Grid->SubGrids()->Count(); ++i)
             for (TBabGridCell* g : Grid->SubGrids()->GetSubGrid(i)->SpawnedGridCells()) {
                 TxoGrid_Columns* cols = Grid->SubGrids()->GetSubGrid(i)->Columns();
-                if (g->AxisContentListX()->Count() != g->FixedCols() + cols->Count()) return "nested column count";
+                if (g->AxisContentListX()->Count() != g->FixedCols() + cols->Count())
+                    return "nested column count";
             }
         return "";
     }
@@ -66,9 +68,13 @@ TEST_F(GridRandom, RandomOperationsKeepTheGridConsistent) {
     };
     Grid->SetOnInitTreeSubDataList([&](TxoGrid*, TxoGridTree*, TNode* n) {
         if (n->GetLevel() < 2)
-            for (int i = 0; i < rnd(4); ++i) AddNode(n, {"c" + std::to_string(rnd(100)), std::to_string(rnd(50) - 25), "2027-01-0" + std::to_string(1 + rnd(9))});
+            for (int i = 0; i < rnd(4); ++i)
+                AddNode(n, {"c" + std::to_string(rnd(100)), std::to_string(rnd(50) - 25),
+                            "2027-01-0" + std::to_string(1 + rnd(9))});
     });
-    for (int i = 0; i < 30; ++i) AddNode(nullptr, {"r" + std::to_string(rnd(100)), std::to_string(rnd(50) - 25), "2027-02-1" + std::to_string(rnd(10))});
+    for (int i = 0; i < 30; ++i)
+        AddNode(nullptr, {"r" + std::to_string(rnd(100)), std::to_string(rnd(50) - 25),
+                          "2027-02-1" + std::to_string(rnd(10))});
     Show();
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36, VK_RETURN, 113, VK_ESCAPE};
     TxoGrid_Column* extra = nullptr;
@@ -76,23 +82,36 @@ TEST_F(GridRandom, RandomOperationsKeepTheGridConsistent) {
         const int w = Grid->ClientWidth(), h = Grid->ClientHeight();
         TAxisContentList* Y = Grid->MainGrid()->AxisContentListY();
         switch (rnd(16)) {
-        case 0: xo::test::Click(Grid, rnd(w), rnd(h)); break;
-        case 1: PressKey(Grid, keys[rnd(11)]); break;
-        case 2: Wheel(Grid, rnd(w), rnd(h), rnd(2) ? 120 : -120); break;
-        case 3: Grid->MainGrid()->SetTop(rnd(Y->Count() + 3)); break;
+        case 0:
+            xo::test::Click(Grid, rnd(w), rnd(h));
+            break;
+        case 1:
+            PressKey(Grid, keys[rnd(11)]);
+            break;
+        case 2:
+            Wheel(Grid, rnd(w), rnd(h), rnd(2) ? 120 : -120);
+            break;
+        case 3:
+            Grid->MainGrid()->SetTop(rnd(Y->Count() + 3));
+            break;
         case 4: {
-            TNode* n = Y->Count() > 1 ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1))) : nullptr;
+            TNode* n = Y->Count() > 1 ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1)))
+                                      : nullptr;
             if (n) n->SetExpanded(!n->Expanded());
             break;
         }
-        case 5: Grid->SortColumn(rnd(4) - 1, rnd(2) == 0); break;
+        case 5:
+            Grid->SortColumn(rnd(4) - 1, rnd(2) == 0);
+            break;
         case 6: // a click on a header
             if (TBabCell* hcell = Cell(1 + rnd(Grid->Columns()->Count()), 0)) {
                 const TRect r = hcell->VisibleRect_Untampered();
                 if (r.Right > r.Left) xo::test::Click(Grid, r.Right - 6, (r.Top + r.Bottom) / 2);
             }
             break;
-        case 7: Grid->Columns()->GetColumn(rnd(Grid->Columns()->Count()))->SetHidden(rnd(3) == 0); break;
+        case 7:
+            Grid->Columns()->GetColumn(rnd(Grid->Columns()->Count()))->SetHidden(rnd(3) == 0);
+            break;
         case 8:
             if (!extra) {
                 extra = AddColumn("Sub", 60, tckSubGrid);
@@ -102,21 +121,29 @@ TEST_F(GridRandom, RandomOperationsKeepTheGridConsistent) {
                 extra = nullptr;
             }
             break;
-        case 9: def->Columns()->Count() < 3 ? (void)def->Columns()->Add()->SetWidth(20 + rnd(30)) : def->Columns()->Delete(rnd(3)); break;
+        case 9:
+            def->Columns()->Count() < 3 ? (void)def->Columns()->Add()->SetWidth(20 + rnd(30))
+                                        : def->Columns()->Delete(rnd(3));
+            break;
         case 10: {
-            TNode* parent = Y->Count() > 1 ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1))) : nullptr;
-            AddNode(rnd(2) ? parent : nullptr, {"n" + std::to_string(rnd(100)), std::to_string(rnd(9)), "bad"});
+            TNode* parent = Y->Count() > 1
+                                ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1)))
+                                : nullptr;
+            AddNode(rnd(2) ? parent : nullptr,
+                    {"n" + std::to_string(rnd(100)), std::to_string(rnd(9)), "bad"});
             break;
         }
         case 11: {
-            TNode* n = Y->Count() > 1 ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1))) : nullptr;
+            TNode* n = Y->Count() > 1 ? Grid->AxisContentItemToGridTreeNode(Y->Items(1 + rnd(Y->Count() - 1)))
+                                      : nullptr;
             if (n && Y->Count() > 10) Grid->GetTree()->RemoveDataEntity(n);
             break;
         }
         case 12: {
             TBitmap bmp;
             bmp.SetSize(300, 200);
-            Grid->Print(bmp.Canvas()->Handle(), rnd(20), rnd(20), 0.5 + rnd(3) * 0.5, 0.5 + rnd(3) * 0.5, rnd(2) == 0);
+            Grid->Print(bmp.Canvas()->Handle(), rnd(20), rnd(20), 0.5 + rnd(3) * 0.5, 0.5 + rnd(3) * 0.5,
+                        rnd(2) == 0);
             break;
         }
         case 13:
@@ -125,8 +152,12 @@ TEST_F(GridRandom, RandomOperationsKeepTheGridConsistent) {
             if (rnd(2)) Grid->GetTree()->CollapseAll();
             Grid->ExpandedStateRestore();
             break;
-        case 14: Grid->SetExtendLastColumnToWidth(rnd(2) == 0); break;
-        default: TypeChar(Grid, char32_t('a' + rnd(26))); break;
+        case 14:
+            Grid->SetExtendLastColumnToWidth(rnd(2) == 0);
+            break;
+        default:
+            TypeChar(Grid, char32_t('a' + rnd(26)));
+            break;
         }
         if (step % 10 == 0) Pump();
         if (step % 20 == 0) {

@@ -27,7 +27,8 @@ TEST_F(GridSort, NumericSortPutsNegativesFirstAndKeepsEqualRowsInOrder) {
     n->SetNumericSort(true);
     n->SetSortEnable(true);
     AddColumn("Tag", 80);
-    for (auto [v, t] : std::vector<std::pair<const char*, const char*>>{{"10", "a"}, {"9", "b"}, {"-3", "c"}, {"-12", "d"}, {"9", "e"}})
+    for (auto [v, t] : std::vector<std::pair<const char*, const char*>>{
+             {"10", "a"}, {"9", "b"}, {"-3", "c"}, {"-12", "d"}, {"9", "e"}})
         AddRow({v, t});
     Grid->SortColumn(0, false);
     EXPECT_EQ((std::vector<String>{"-12", "-3", "9", "9", "10"}), ColumnTexts(1));
@@ -61,12 +62,17 @@ TEST_F(GridSort, TextsSortByUpperCasedCodeUnitsAndDatesByTheirDay) {
         const char* format;
         std::vector<String> texts, sorted;
     };
-    for (const Case& k : {Case{"mm/dd/yyyy", {"01/01/2014", "12/31/2013", "06/15/2013"}, {"06/15/2013", "12/31/2013", "01/01/2014"}},
-                          Case{"dd mmm yyyy", {"01 Jan 2014", "31 Dec 2013", "15 Jun 2013"}, {"15 Jun 2013", "31 Dec 2013", "01 Jan 2014"}}}) {
+    for (const Case& k : {Case{"mm/dd/yyyy",
+                               {"01/01/2014", "12/31/2013", "06/15/2013"},
+                               {"06/15/2013", "12/31/2013", "01/01/2014"}},
+                          Case{"dd mmm yyyy",
+                               {"01 Jan 2014", "31 Dec 2013", "15 Jun 2013"},
+                               {"15 Jun 2013", "31 Dec 2013", "01 Jan 2014"}}}) {
         FormatSettings().ShortDateFormat = k.format;
         Grid->MainGrid()->AxisContentListY()->ClearKeepFixedItems();
         Objects.clear();
-        for (const String& t : k.texts) AddRow({"", t});
+        for (const String& t : k.texts)
+            AddRow({"", t});
         Grid->SortColumn(1, false);
         EXPECT_EQ(k.sorted, ColumnTexts(2)) << k.format;
     }
@@ -78,7 +84,8 @@ TEST_F(GridSort, HeaderClicksFlipTheDirectionAndTheApplicationMayStopTheSort) {
     TxoGrid_Column* c = AddColumn("T", 120);
     c->SetSortEnable(true);
     AddColumn("U", 80); // not sortable
-    for (const char* t : {"b", "c", "a"}) AddRow({t, t});
+    for (const char* t : {"b", "c", "a"})
+        AddRow({t, t});
     Show();
     std::vector<bool> seen;
     bool goOn = true;
@@ -104,7 +111,8 @@ TEST_F(GridSort, HeaderClicksFlipTheDirectionAndTheApplicationMayStopTheSort) {
 TEST_F(GridSort, UserSortAndCompareStringsReplaceTheDefault) {
     Make();
     AddColumn("T", 80);
-    for (const char* t : {"bb", "a", "ccc"}) AddRow({t});
+    for (const char* t : {"bb", "a", "ccc"})
+        AddRow({t});
     // By length, longest first, through the compare string.
     Grid->SetOnGetUserSortCompareString([&](TxoGrid*, TxoGrid_Column*, TBabCell* cell, String& s) {
         s = std::to_string(9 - Grid->GetText(cell).size());
@@ -131,14 +139,20 @@ TEST_F(GridSort, TreeSortsEachListAndKeepsSubtreesUnderTheirNodes) {
     TNode* a = AddNode(nullptr, {"A"});
     TNode* c = AddNode(nullptr, {"C"});
     for (TNode* p : {b, a, c})
-        for (const char* s : {"3", "1", "2"}) AddNode(p, {NodeTexts[size_t(p->UserIntegerReference())][0] + s});
-    AddNode(b->SubDataList()->GetItems(0) ? dynamic_cast<TNode*>(b->SubDataList()->GetItems(0)) : nullptr, {"B3z"});
+        for (const char* s : {"3", "1", "2"})
+            AddNode(p, {NodeTexts[size_t(p->UserIntegerReference())][0] + s});
+    AddNode(b->SubDataList()->GetItems(0) ? dynamic_cast<TNode*>(b->SubDataList()->GetItems(0)) : nullptr,
+            {"B3z"});
     Grid->GetTree()->ExpandAll();
     Grid->SortColumn(0, false);
-    EXPECT_EQ((std::vector<String>{"A", "A1", "A2", "A3", "B", "B1", "B2", "B3", "B3z", "C", "C1", "C2", "C3"}), ColumnTexts(1));
+    EXPECT_EQ(
+        (std::vector<String>{"A", "A1", "A2", "A3", "B", "B1", "B2", "B3", "B3z", "C", "C1", "C2", "C3"}),
+        ColumnTexts(1));
     EXPECT_EQ(a, Grid->GetTree()->RootDataEntities()->GetItems(0));
     Grid->SortColumn(0, true);
-    EXPECT_EQ((std::vector<String>{"C", "C3", "C2", "C1", "B", "B3", "B3z", "B2", "B1", "A", "A3", "A2", "A1"}), ColumnTexts(1));
+    EXPECT_EQ(
+        (std::vector<String>{"C", "C3", "C2", "C1", "B", "B3", "B3z", "B2", "B1", "A", "A3", "A2", "A1"}),
+        ColumnTexts(1));
     // Every row is still bound to its node, and hidden exactly when collapsed away.
     b->SetExpanded(false);
     Show();

@@ -29,7 +29,8 @@ struct GridSubGrids : GridFixture {
             if (!c || c == Grid->MainGrid()) return;
             Spawned.push_back(c->AsGridCell());
             if (Grid->CellToColumn(c)->Kind() == tckSubTree) return; // the tree fills those
-            for (int i = 0; i < RowsPerNested; ++i) Grid->AddRowInSubGrid(c, nullptr);
+            for (int i = 0; i < RowsPerNested; ++i)
+                Grid->AddRowInSubGrid(c, nullptr);
         };
     }
     TBabGridCell* Nested(int row) { return Cell(2, row) ? Cell(2, row)->AsGridCell() : nullptr; }
@@ -38,7 +39,8 @@ struct GridSubGrids : GridFixture {
 
 TEST_F(GridSubGrids, EveryNonFixedCellOfTheColumnIsANestedGridOfTheDefinition) {
     MakeWithSubGrid();
-    for (int i = 0; i < 3; ++i) AddRow({"row" + std::to_string(i)});
+    for (int i = 0; i < 3; ++i)
+        AddRow({"row" + std::to_string(i)});
     EXPECT_EQ(nullptr, Cell(2, 0)->AsGridCell()); // the header stays a leaf
     for (int y = 1; y <= 3; ++y) {
         TBabGridCell* g = Nested(y);
@@ -64,7 +66,8 @@ TEST_F(GridSubGrids, EveryNonFixedCellOfTheColumnIsANestedGridOfTheDefinition) {
 
 TEST_F(GridSubGrids, NestedGridsFollowTheDefinition) {
     MakeWithSubGrid();
-    for (int i = 0; i < 2; ++i) AddRow({"r"});
+    for (int i = 0; i < 2; ++i)
+        AddRow({"r"});
     ASSERT_NE(nullptr, Nested(1));
     ASSERT_NE(nullptr, Nested(2));
     // A new column reaches every nested grid.
@@ -78,14 +81,17 @@ TEST_F(GridSubGrids, NestedGridsFollowTheDefinition) {
     // Moving a sub-grid column reorders the nested grids only.
     TxoGrid_Column* who = Def->Columns()->GetColumn(0);
     who->SetIndex(2);
-    for (int y : {1, 2}) EXPECT_EQ(who, Nested(y)->AxisContentListX()->Items(2)->Value());
+    for (int y : {1, 2})
+        EXPECT_EQ(who, Nested(y)->AxisContentListX()->Items(2)->Value());
     EXPECT_EQ(Grid->Columns()->GetColumn(0), Grid->MainGrid()->AxisContentListX()->Items(1)->Value());
     // Hiding and removing.
     who->SetHidden(true);
     Paint();
-    for (int y : {1, 2}) EXPECT_TRUE(Nested(y)->AxisContentListX()->Items(2)->Hide());
+    for (int y : {1, 2})
+        EXPECT_TRUE(Nested(y)->AxisContentListX()->Items(2)->Hide());
     Def->Columns()->Delete(0);
-    for (int y : {1, 2}) EXPECT_EQ(2, Nested(y)->AxisContentListX()->Count());
+    for (int y : {1, 2})
+        EXPECT_EQ(2, Nested(y)->AxisContentListX()->Count());
     // An info column and no headers.
     Def->SetHasInfoCol(true);
     Def->SetHasHeaders(false);
@@ -100,7 +106,8 @@ TEST_F(GridSubGrids, NestedGridsFollowTheDefinition) {
 
 TEST_F(GridSubGrids, RemovedRowsAndDefinitionsLeaveNothingBehind) {
     MakeWithSubGrid();
-    for (int i = 0; i < 3; ++i) AddRow({"r"});
+    for (int i = 0; i < 3; ++i)
+        AddRow({"r"});
     ASSERT_NE(nullptr, Nested(3));
     Show();
     Grid->MainGrid()->AxisContentListY()->Drop(2);

@@ -20,14 +20,17 @@ struct GridTree : GridFixture {
         Grid->SetOnInitTreeSubDataList([this](TxoGrid*, TxoGridTree*, TNode* n) {
             if (n->GetLevel() >= MaxLevel) return;
             const String base = NodeTexts[size_t(n->UserIntegerReference())][0];
-            for (int i = 0; i < ChildrenPerNode; ++i) AddNode(n, {base + "." + std::to_string(i), std::to_string(NodeTexts.size())});
+            for (int i = 0; i < ChildrenPerNode; ++i)
+                AddNode(n, {base + "." + std::to_string(i), std::to_string(NodeTexts.size())});
         });
-        for (int i = 0; i < roots; ++i) AddNode(nullptr, {"n" + std::to_string(i), std::to_string(i)});
+        for (int i = 0; i < roots; ++i)
+            AddNode(nullptr, {"n" + std::to_string(i), std::to_string(i)});
     }
     int RowOf(TNode* n) { return n->AxisContentItem()->ListIndex(); }
     std::set<String> ExpandedNames() {
         std::set<String> r;
-        for (size_t id = 0; id < NodeTexts.size(); ++id) (void)id;
+        for (size_t id = 0; id < NodeTexts.size(); ++id)
+            (void)id;
         TAxisContentList* rows = Grid->MainGrid()->AxisContentListY();
         for (int y = 1; y < rows->Count(); ++y)
             if (TNode* n = Grid->AxisContentItemToGridTreeNode(rows->Items(y)))
@@ -117,8 +120,10 @@ TEST_F(GridTree, ExpandedStateIsSavedOncePerCycleAndRestoredLevelByLevel) {
         const char* name;
         TOnConvertNodeToStringKey key;
     };
-    for (const Case& k : {Case{"default keys", nullptr},
-                          Case{"application keys", [this](TxoGrid*, TNode* n) { return NodeTexts[size_t(n->UserIntegerReference())][0]; }}}) {
+    for (const Case& k :
+         {Case{"default keys", nullptr}, Case{"application keys", [this](TxoGrid*, TNode* n) {
+                                                  return NodeTexts[size_t(n->UserIntegerReference())][0];
+                                              }}}) {
         Pump(); // a new message cycle
         Grid->ExpandedStateSave(k.key);
         EXPECT_EQ(3, Grid->ExpandStateStringList()->Count()) << k.name;
