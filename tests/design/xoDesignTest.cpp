@@ -170,8 +170,11 @@ TEST(DesignPlugin, PropertySheetListsAndEditsThePublishedProperties) {
         sheet->setChanged(i, true);
         EXPECT_EQ(Published(w.get(), c.name), c.text);
         EXPECT_TRUE(sheet->isChanged(i));
-        if (c.value.metaType().id() != QMetaType::QDateTime) EXPECT_EQ(sheet->property(i), c.value);
-        else EXPECT_EQ(sheet->property(i).toDateTime(), c.value.toDateTime());
+        if (c.value.metaType().id() != QMetaType::QDateTime) {
+            EXPECT_EQ(sheet->property(i), c.value);
+        } else {
+            EXPECT_EQ(sheet->property(i).toDateTime(), c.value.toDateTime());
+        }
     }
     // Reset returns to what the component started with.
     const int zoom = sheet->indexOf("ZoomFactor");

@@ -649,7 +649,9 @@ TEST_F(Interaction, AMoveOutOfTheAreaBecomesDragAndDrop) {
         ti::MouseUp(g->GA(), mbLeft, w + 30, y);
         ti::Pump();
         EXPECT_FALSE(g->GA()->Dragging());
-        if (option) EXPECT_EQ(e->Start(), kMon + 2) << "the chart leaves the drop to the application";
+        if (option) {
+            EXPECT_EQ(e->Start(), kMon + 2) << "the chart leaves the drop to the application";
+        }
         e->SetStart(kMon + 2);
         e->SetStop(kMon + 4);
         e->DoInfoPush();

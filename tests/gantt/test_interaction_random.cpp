@@ -75,8 +75,12 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
             ASSERT_LE(e->Start(), e->Stop());
             ASSERT_NE(e->Row(), nullptr);
         }
-        if (g->ActiveDataEntity()) ASSERT_TRUE(live.count(g->ActiveDataEntity()));
-        if (g->MouseDownDataEntity()) ASSERT_TRUE(live.count(g->MouseDownDataEntity()));
+        if (g->ActiveDataEntity()) {
+            ASSERT_TRUE(live.count(g->ActiveDataEntity()));
+        }
+        if (g->MouseDownDataEntity()) {
+            ASSERT_TRUE(live.count(g->MouseDownDataEntity()));
+        }
     };
     auto anyItemPoint = [&](int& x, int& y) {
         std::vector<TxoDataEntity_Stint*> items = allItems();

@@ -170,7 +170,9 @@ TEST(GridTreeVirtual, RootsInUnloadedRegionsKeepTheCountsInStep) {
         const int before = o.Rows()->Count(), loaded = o.Rows()->LoadedCount();
         c.edit();
         EXPECT_EQ(o.Rows()->Count(), before + c.rowDelta);
-        if (c.loadsNoRow) EXPECT_EQ(o.Rows()->LoadedCount(), loaded);
+        if (c.loadsNoRow) {
+            EXPECT_EQ(o.Rows()->LoadedCount(), loaded);
+        }
         ASSERT_EQ(Verify(o), "");
         o.Layout(o.Root->Top(), 10);
         ASSERT_EQ(Verify(o), "");
