@@ -1221,6 +1221,9 @@ private:
     // A layout's sub-row count sets the height of the row's grid line.
     void GridRowHeightFromSubRows(TGantRow* row);
     TGantRow* GridActiveGantRow();
+    // Up/down in grid mode: the next or previous shown grid line from the item's node (or the
+    // focused cell's) gets the focus and the selection; the nearest item of its row, if any.
+    TxoDataEntity_Stint* GridNeighbourToUpDown(int theLayer, TxoDataEntity_Stint* theDataEntity, bool up);
     // Grid mode with the grid's bar taken over: shows it at the far right when the grid shows
     // it; answers whether it was taken over.
     bool RealignGridScrollbar();

@@ -136,7 +136,8 @@ TxoDataEntity_Stint* TxoGant_ComBasic::FindNeighbourToRightLeft(TxoDataList* the
 }
 
 TxoDataEntity_Stint* TxoGant_ComBasic::FindNeighbourToUpDown(int theLayer, TxoDataEntity_Stint* theDataEntity, bool up) {
-    if (fUseGridNotTree || !fTree || !fRowList) return nullptr;
+    if (fUseGridNotTree) return GridNeighbourToUpDown(theLayer, theDataEntity, up);
+    if (!fTree || !fRowList) return nullptr;
     TxoDataEntity_Tree* node = nullptr;
     if (theDataEntity) {
         TGantRow* row = theDataEntity->Row();
@@ -159,6 +160,59 @@ TxoDataEntity_Stint* TxoGant_ComBasic::FindNeighbourToUpDown(int theLayer, TxoDa
     next->SetSelected(true);
     fTree->SetCurrentDataEntity(next);
     if (!watch.Get() || fRowList->FindRowFromTreeNode(next) != row) return nullptr;
+    if (theLayer < 0 || theLayer >= row->LayerCount()) return nullptr;
+    return FindNeighbourClosest(row->DataLists()->GetDataList(theLayer), theDataEntity);
+}
+
+TxoDataEntity_Stint* TxoGant_ComBasic::GridNeighbourToUpDown(int theLayer, TxoDataEntity_Stint* theDataEntity,
+                                                             bool up) {
+    if (!fGrid || !fRowList || Destroying()) return nullptr;
+    TxoDataEntity_GridTreeNode* node = nullptr;
+    if (theDataEntity) {
+        TGantRow* row = theDataEntity->Row();
+        node = row ? row->GridTreeNode() : nullptr;
+    } else {
+        node = fGrid->CurrentNode();
+    }
+    TAxisContentItem* line = node ? node->AxisContentItem() : nullptr;
+    TBabGridCellForViewer* root = fGrid->MainGrid();
+    TAxisContentList* lines = root ? root->AxisContentListY() : nullptr;
+    if (!line || !lines || line->AxisContentList() != lines) return nullptr;
+    // The lines in the order the grid shows them (a sort may differ from the tree's order);
+    // collapsed and hidden nodes have hidden lines and are passed over.
+    const int fixedRows = root->FixedRows();
+    const int step = up ? -1 : 1;
+    TxoDataEntity_GridTreeNode* nextNode = nullptr;
+    int y = -1;
+    for (int i = line->ListIndex() + step; i >= fixedRows && i < lines->Count(); i += step) {
+        TAxisContentItem* it = lines->getAxisContentItem(i);
+        if (!it) it = lines->EnsureLoadedItem(i);
+        if (!it || it->Hide()) continue;
+        TxoDataEntity_GridTreeNode* n = fGrid->AxisContentItemToGridTreeNode(it);
+        if (!n || !n->IsVisible()) continue;
+        nextNode = n;
+        y = i;
+        break;
+    }
+    if (!nextNode) return nullptr;
+    TGantRow* row = fRowList->FindRowFromGridNode(nextNode);
+    if (!row) return nullptr;
+    // The line's first shown column that is not fixed.
+    TAxisContentList* cols = root->AxisContentListX();
+    TBabCell* cell = nullptr;
+    for (int x = root->FixedCols(); cols && x < cols->Count() && !cell; ++x) {
+        TAxisContentItem* c = cols->getAxisContentItem(x);
+        if (c && !c->Hide()) cell = root->CellMatris()->getCell(x, y);
+    }
+    if (!cell) return nullptr;
+    // The grid follows the keyboard: the line gets the focus (the grid then scrolls it into
+    // view) and becomes the only selection. Either may reach the application.
+    xo::TWatch<TxoDataEntity> watch(nextNode);
+    TBabCellGuard guard(cell);
+    fGrid->SetFocusedCell(cell);
+    if (!watch.Get() || !guard.Cell() || Destroying() || !fGrid) return nullptr;
+    fGrid->MainGrid()->UpdateMultiSelect(guard.Cell(), {});
+    if (!watch.Get() || Destroying() || !fRowList || fRowList->FindRowFromGridNode(nextNode) != row) return nullptr;
     if (theLayer < 0 || theLayer >= row->LayerCount()) return nullptr;
     return FindNeighbourClosest(row->DataLists()->GetDataList(theLayer), theDataEntity);
 }
