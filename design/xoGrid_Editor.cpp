@@ -3,6 +3,7 @@
 
 #include "design/xoRegStuff_Tables.h"
 #include "grid/xoGrid.h"
+#include "platform/plGraphics.h"
 #include "platform/plStdCtrls.h"
 
 int TxoGridEditorWakeUpGlue::GetVerbCount() { return 1; }
@@ -51,6 +52,77 @@ const TPropertyTable& ColumnProperties() {
     return table;
 }
 
+// A sub-grid's columns, stored in the sub-grid's text as a collection of its own.
+const TPublishedProperty& SubGridColumnsProperty() {
+    static const TPublishedProperty prop = [] {
+        TPublishedProperty p;
+        p.Name = "Columns";
+        p.Kind = dkCollection;
+        p.Collection = [](TPersistent* o) -> TCollection* { return DesignCast<TxoGrid_SubGrid>(o)->Columns(); };
+        p.ItemProperties = &ColumnProperties();
+        return p;
+    }();
+    return prop;
+}
+
+const TPropertyTable& SubGridProperties() {
+    static const TPropertyTable table = [] {
+        using C = TxoGrid_SubGrid;
+        TPropertyTable t{
+            XO_DESIGN_STRING(C, Name),
+            XO_DESIGN_BOOL(C, HasInfoCol),
+            XO_DESIGN_BOOL(C, HasHeaders),
+            XO_DESIGN_BOOL(C, ExtendLastColumnToWidth),
+        };
+        TPublishedProperty columns = DesignProp<C>(
+            "Columns", dkString,
+            [](C* c) -> TDesignValue { return GetPropertyText(c, SubGridColumnsProperty()); },
+            [](C* c, const TDesignValue& v) { SetPropertyText(c, SubGridColumnsProperty(), DesignString(v)); });
+        columns.Check = [](const TDesignValue& v) { CheckPropertyText(SubGridColumnsProperty(), DesignString(v)); };
+        t.Add(columns);
+        return t;
+    }();
+    return table;
+}
+
+const TPropertyTable& CellLayoutProperties() {
+    static const TPropertyTable table = [] {
+        using C = TxoCellLayout;
+        TPropertyTable t{
+            XO_DESIGN_STRING(C, Name),
+            XO_DESIGN_COLOR(C, BackColor),
+            XO_DESIGN_COLOR(C, FrontColor),
+            XO_DESIGN_BOOL(C, UseFontInfo),
+        };
+        TPublishedProperty font = DesignFontProp<C>("Font", [](C* c) { return c->Font(); });
+        // A font text is read in full before the layout changes.
+        font.Check = [](const TDesignValue& v) {
+            TFont probe;
+            SetFontText(&probe, DesignString(v));
+        };
+        t.Add(font);
+        t.Add(XO_DESIGN_INT(C, MinWidth));
+        t.Add(XO_DESIGN_INT(C, MinHeight));
+        t.Add(XO_DESIGN_BOOL(C, WrapTextAndFit));
+        t.Add(XO_DESIGN_BOOL(C, WindowsFlagDraw));
+        t.Add(DesignProp<C>("WindowsFlags", dkInteger, [](C* c) -> TDesignValue { return int64_t(c->WindowsFlags()); },
+                            [](C* c, const TDesignValue& v) { c->SetWindowsFlags(uint32_t(DesignInt(v, 0, 0xFFFFFFFFLL))); }));
+        t.Add(XO_DESIGN_BOOL(C, FrameOptionsUse));
+        t.Add(DesignProp<C>(
+            "FrameOptions", dkSet, [](C* c) -> TDesignValue { return SetBits(c->FrameOptions()); },
+            [](C* c, const TDesignValue& v) { c->SetFrameOptions(BitsSet<TFrameOption, 4>(DesignInt(v, 0, 15))); },
+            {"foLeft", "foRight", "foTop", "foBottom"}));
+        t.Add(XO_DESIGN_ENUM(C, FrameKind, TFrameKind, "fkNormal", "fk3d"));
+        t.Add(XO_DESIGN_COLOR(C, FrameColor));
+        t.Add(XO_DESIGN_BOOL(C, HorzAlignRight));
+        t.Add(XO_DESIGN_BOOL(C, HorzAlignCenter));
+        t.Add(XO_DESIGN_BOOL(C, VertAlignCenter));
+        t.Add(XO_DESIGN_BOOL(C, EndEllipsis));
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 const TPropertyTable& GridProperties() {
@@ -69,6 +141,19 @@ const TPropertyTable& GridProperties() {
         // A column moves its cells' axis items with it.
         columns.MoveItem = [](TCollectionItem* item, int index) { DesignCast<TxoGrid_Column>(item)->SetIndex(index); };
         t.Add(columns);
+        TPublishedProperty subGrids;
+        subGrids.Name = "SubGrids";
+        subGrids.Kind = dkCollection;
+        subGrids.Collection = [](TPersistent* o) -> TCollection* { return DesignCast<C>(o)->SubGrids(); };
+        subGrids.ItemProperties = &SubGridProperties();
+        t.Add(subGrids);
+        TPublishedProperty layouts;
+        layouts.Name = "CellLayouts";
+        layouts.Kind = dkCollection;
+        layouts.Collection = [](TPersistent* o) -> TCollection* { return DesignCast<C>(o)->CellLayouts(); };
+        layouts.ItemProperties = &CellLayoutProperties();
+        t.Add(layouts);
+        t.Add(DesignFontProp<C>("Font", [](C* c) { return c->Font(); }));
         t.Add(XO_DESIGN_BOOL(C, RowSelect));
         t.Add(XO_DESIGN_BOOL(C, ExtendLastColumnToWidth));
         t.Add(XO_DESIGN_BOOL(C, UserSortEnable));

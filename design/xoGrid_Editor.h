@@ -17,6 +17,6 @@ public:
 };
 
 namespace xo {
-// The grid's published properties, its column collection included.
+// The grid's published properties, its column, sub-grid and cell layout collections included.
 const TPropertyTable& GridProperties();
 } // namespace xo

@@ -7,7 +7,12 @@
 #include "schedule/xoSchema.h"
 #include "tree/xoTree.h"
 
+#include "platform/plGraphics.h"
+
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace xo {
 
@@ -41,6 +46,85 @@ double DesignFloat(const TDesignValue& v) {
 String DesignString(const TDesignValue& v) {
     if (auto* s = std::get_if<String>(&v)) return *s;
     throw Exception("Invalid property value");
+}
+
+namespace {
+
+const char* const kFontStyleNames[] = {"bold", "italic", "underline", "strikeout"};
+
+String TrimText(const String& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+bool SameWord(const String& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return i == a.size() && !b[i];
+}
+
+[[noreturn]] void BadFont() { throw Exception("Invalid property value"); }
+
+} // namespace
+
+String FontToText(const TFont* Font) {
+    if (!Font) return "";
+    String r = Font->Name() + "," + std::to_string(Font->Size());
+    for (int i = 0; i < 4; ++i)
+        if (Font->Style().Contains(TFontStyle(i))) r += String(",") + kFontStyleNames[i];
+    if (Font->Color() != clWindowText) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, ",$%08X", unsigned(Font->Color()));
+        r += buf;
+    }
+    return r;
+}
+
+void SetFontText(TFont* Font, const String& Text) {
+    if (!Font) BadFont();
+    std::vector<String> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = Text.find(',', start);
+        parts.push_back(TrimText(Text.substr(start, comma == String::npos ? String::npos : comma - start)));
+        if (comma == String::npos) break;
+        start = comma + 1;
+    }
+    if (parts.size() < 2 || parts[0].empty()) BadFont();
+    int size = 0;
+    {
+        const String& t = parts[1];
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), size);
+        // Sizes a screen font can have; beyond them the pixel height overflows.
+        if (t.empty() || ec != std::errc() || p != t.data() + t.size() || size == 0 || size < -4096 || size > 4096)
+            BadFont();
+    }
+    TFontStyles style;
+    TColor color = clWindowText;
+    bool hasColor = false;
+    for (std::size_t k = 2; k < parts.size(); ++k) {
+        const String& t = parts[k];
+        if (!t.empty() && t[0] == '$') {
+            uint32_t u = 0;
+            auto [p, ec] = std::from_chars(t.data() + 1, t.data() + t.size(), u, 16);
+            if (hasColor || t.size() == 1 || ec != std::errc() || p != t.data() + t.size()) BadFont();
+            color = TColor(u);
+            hasColor = true;
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < 4; ++i)
+            if (SameWord(t, kFontStyleNames[i])) found = i;
+        if (found < 0) BadFont();
+        style.Include(TFontStyle(found));
+    }
+    Font->SetName(parts[0]);
+    Font->SetSize(size);
+    Font->SetStyle(style);
+    Font->SetColor(color);
 }
 
 namespace {
@@ -121,6 +205,7 @@ const TPropertyTable& SchemaProperties() {
             XO_DESIGN_BOOL(C, StartDragWhenTimeMoveOutside),
             XO_DESIGN_BOOL(C, TimeItemAutoScroll),
         };
+        t.Add(DesignFontProp<C>("Font", [](C* c) { return c->Font(); }));
         AddScalerProperties<C>(t, [](C* c) { return c->Scaler(); }, false);
         t.Add(DesignProp<C>("VerticalText", dkBool, [](C* c) -> TDesignValue { return c->Scaler()->VerticalText(); },
                             [](C* c, const TDesignValue& v) { c->Scaler()->SetVerticalText(DesignBool(v)); }));
@@ -165,6 +250,9 @@ const TPropertyTable& GantProperties() {
                             [](C* c) -> TDesignValue { return int64_t(c->DateScaler()->FirstDayOfWeek()); },
                             [](C* c, const TDesignValue& v) { c->DateScaler()->SetFirstDayOfWeek(int(DesignInt(v, 1, 7))); }));
         AddScalerProperties<C>(t, [](C* c) { return c->DateScaler(); }, true);
+        t.Add(DesignFontProp<C>("Font", [](C* c) { return c->Font(); }));
+        t.Add(DesignFontProp<C>("FontTree", [](C* c) { return c->FontTree(); }));
+        t.Add(DesignFontProp<C>("FontScaler", [](C* c) { return c->FontScaler(); }));
         return t;
     }();
     return table;
@@ -191,6 +279,7 @@ const TPropertyTable& DateScalerProperties() {
         t.Add(DesignProp<C>("FirstDayOfWeek", dkInteger, [](C* c) -> TDesignValue { return int64_t(c->FirstDayOfWeek()); },
                             [](C* c, const TDesignValue& v) { c->SetFirstDayOfWeek(int(DesignInt(v, 1, 7))); }));
         AddScalerProperties<C>(t, [](C* c) { return c; }, true);
+        t.Add(DesignFontProp<C>("Font", [](C* c) { return c->Font(); }));
         return t;
     }();
     return table;
@@ -213,6 +302,7 @@ const TPropertyTable& TreeProperties() {
             XO_DESIGN_BOOL(C, ReadOnly),
             XO_DESIGN_BOOL(C, HideSelection),
         };
+        t.Add(DesignFontProp<C>("Font", [](C* c) { return c->Font(); }));
         return t;
     }();
     return table;

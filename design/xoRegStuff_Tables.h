@@ -4,6 +4,8 @@
 
 #include "platform/plDesign.h"
 
+class TFont;
+
 namespace xo {
 
 const TPropertyTable& SchemaProperties();
@@ -35,6 +37,19 @@ TPublishedProperty DesignProp(String Name, TDesignKind Kind, G Get, S Set, std::
     p.Get = [Get](TPersistent* o) -> TDesignValue { return Get(DesignCast<C>(o)); };
     p.Set = [Set](TPersistent* o, const TDesignValue& v) { Set(DesignCast<C>(o), v); };
     return p;
+}
+
+// A font as text: "Name,Size" in points, then its styles (bold, italic, underline, strikeout) and
+// its colour as "$00BBGGRR" when it is not the window text colour, e.g. "DejaVu Sans,9,bold".
+String FontToText(const TFont* Font);
+// Reads the whole text before the font changes: raises Exception and leaves it as it was when
+// the text is not a font.
+void SetFontText(TFont* Font, const String& Text);
+// A font property read through Get(C*) -> TFont*, stored as text.
+template <class C, class G> TPublishedProperty DesignFontProp(String Name, G Get) {
+    return DesignProp<C>(
+        std::move(Name), dkString, [Get](C* c) -> TDesignValue { return FontToText(Get(c)); },
+        [Get](C* c, const TDesignValue& v) { SetFontText(Get(c), DesignString(v)); });
 }
 
 // Set bits to and from TSet values.

@@ -278,6 +278,35 @@ TDesignValue TextToValue(const TPublishedProperty& Prop, const String& Text) {
     Invalid();
 }
 
+namespace {
+using TItemValues = std::vector<std::vector<std::pair<const TPublishedProperty*, TDesignValue>>>;
+TItemValues CollectionValues(const TPublishedProperty& Prop, const String& Text) {
+    if (!Prop.ItemProperties) Invalid();
+    const std::vector<TPairs> items = ParseItems(Text);
+    TItemValues values;
+    for (const TPairs& pairs : items) {
+        values.emplace_back();
+        for (const auto& [name, text] : pairs) {
+            const TPublishedProperty* p = Prop.ItemProperties->Find(name);
+            if (!p || !p->Set) continue; // a property this version does not know
+            TDesignValue v = TextToValue(*p, text);
+            if (p->Check) p->Check(v);
+            values.back().emplace_back(p, std::move(v));
+        }
+    }
+    return values;
+}
+} // namespace
+
+void CheckPropertyText(const TPublishedProperty& Prop, const String& Text) {
+    if (Prop.Kind == dkCollection) {
+        CollectionValues(Prop, Text);
+        return;
+    }
+    const TDesignValue v = TextToValue(Prop, Text);
+    if (Prop.Check) Prop.Check(v);
+}
+
 String GetPropertyText(TPersistent* Obj, const TPublishedProperty& Prop) {
     if (!Obj) throw Exception("No object");
     if (Prop.Kind == dkCollection) {
@@ -310,24 +339,38 @@ void SetPropertyText(TPersistent* Obj, const TPublishedProperty& Prop, const Str
         TCollection* coll = Prop.Collection ? Prop.Collection(Obj) : nullptr;
         if (!coll || !Prop.ItemProperties) Invalid();
         // Everything is read and checked before the collection changes, so a bad text leaves it as it was.
-        const std::vector<TPairs> items = ParseItems(Text);
-        std::vector<std::vector<std::pair<const TPublishedProperty*, TDesignValue>>> values;
-        for (const TPairs& pairs : items) {
-            values.emplace_back();
-            for (const auto& [name, text] : pairs) {
-                const TPublishedProperty* p = Prop.ItemProperties->Find(name);
-                if (!p || !p->Set) continue; // a property this version does not know
-                values.back().emplace_back(p, TextToValue(*p, text));
-            }
+        const auto values = CollectionValues(Prop, Text);
+        // A value only its item refuses (out of its range) is found while the items are rebuilt:
+        // then they are rebuilt again from what they published before.
+        TItemValues previous;
+        try {
+            previous = CollectionValues(Prop, GetPropertyText(Obj, Prop));
+        } catch (const Exception&) {
         }
+        auto rebuild = [coll](const TItemValues& from, bool strict) {
+            coll->Clear();
+            for (const auto& item : from) {
+                TCollectionItem* it = coll->Add();
+                for (const auto& [p, v] : item) {
+                    if (strict) {
+                        p->Set(it, v);
+                        continue;
+                    }
+                    try {
+                        p->Set(it, v);
+                    } catch (const Exception&) {
+                    }
+                }
+            }
+        };
         coll->BeginUpdate();
         try {
-            coll->Clear();
-            for (const auto& item : values) {
-                TCollectionItem* it = coll->Add();
-                for (const auto& [p, v] : item) p->Set(it, v);
-            }
+            rebuild(values, true);
         } catch (...) {
+            try {
+                rebuild(previous, false);
+            } catch (...) {
+            }
             coll->EndUpdate();
             throw;
         }

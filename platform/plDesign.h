@@ -44,6 +44,9 @@ struct TPublishedProperty {
     // Moves an item to another index, for items whose class moves more than the item (none:
     // the item's SetIndex).
     std::function<void(TCollectionItem*, int)> MoveItem;
+    // Raises Exception when Set would refuse the value: run on every item of a collection's text
+    // before the collection changes (a value that is itself a collection's text, say).
+    std::function<void(const TDesignValue&)> Check;
     String DisplayText(TPersistent* Obj) const;               // the value as text (see ValueToText)
 };
 
@@ -72,6 +75,8 @@ TDesignValue TextToValue(const TPublishedProperty& Prop, const String& Text);
 // Reads and writes a property as text, collections included (their items are rebuilt).
 String GetPropertyText(TPersistent* Obj, const TPublishedProperty& Prop);
 void SetPropertyText(TPersistent* Obj, const TPublishedProperty& Prop, const String& Text);
+// Raises Exception when SetPropertyText would refuse Text; changes nothing.
+void CheckPropertyText(const TPublishedProperty& Prop, const String& Text);
 
 // ---- The palette -------------------------------------------------------------------------
 // A class the palette can place on a form: its name, the header that declares it, how to create

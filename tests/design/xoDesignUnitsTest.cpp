@@ -95,7 +95,7 @@ TEST(DesignEditor, EnumerationSkipsEventsAndKeepsToOneClass) {
     EXPECT_EQ(Names(sel, TDesignKinds{dkMethod}), std::vector<String>{"OnChange"});
     TDesignerSelections gridSel;
     gridSel.Add(&grid);
-    EXPECT_EQ(Names(gridSel, TDesignKinds{dkCollection}), std::vector<String>{"Columns"});
+    EXPECT_EQ(Names(gridSel, TDesignKinds{dkCollection}), (std::vector<String>{"Columns", "SubGrids", "CellLayouts"}));
     const auto all = Names(gridSel, AllDesignKindsButMethods());
     EXPECT_NE(std::find(all.begin(), all.end(), "HasHeaders"), all.end());
     // Components of different classes share no properties here.
