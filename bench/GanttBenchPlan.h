@@ -9,6 +9,8 @@
 #include "platform/plTestInput.h"
 #include "scaler/xoScaler.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,33 @@ struct TPlanChart {
         gantt->TreeView()->SetTopItem(nodes[mid]);
         gantt->GA()->Repaint();
     }
+};
+
+// The charts of one benchmark program, one per plan size, built on first use: the area gets
+// 1600 x 900 (the tree's width and the scale's height come on top), every node expanded, then
+// the program's own preparation, then scrolled to the middle. Clear() them in main while the
+// application still exists.
+class TPlanChartCache {
+public:
+    explicit TPlanChartCache(std::function<void(TPlanChart&)> prepare = {}) : fPrepare(std::move(prepare)) {}
+
+    TPlanChart& Get(int rows) {
+        auto& c = fCharts[rows];
+        if (!c) {
+            c = std::make_unique<TPlanChart>(1600 + 260, 900 + 45);
+            c->Build(rows);
+            c->ExpandAll();
+            if (fPrepare) fPrepare(*c);
+            c->ScrollToMiddle();
+            xo::test::Pump();
+        }
+        return *c;
+    }
+    void Clear() { fCharts.clear(); }
+
+private:
+    std::function<void(TPlanChart&)> fPrepare;
+    std::map<int, std::unique_ptr<TPlanChart>> fCharts;
 };
 
 } // namespace ganttbench

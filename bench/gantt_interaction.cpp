@@ -9,24 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 using namespace ganttbench;
 
 namespace {
-std::map<int, std::unique_ptr<TPlanChart>> gCharts;
-
-TPlanChart& Chart(int rows) {
-    auto& c = gCharts[rows];
-    if (!c) {
-        c = std::make_unique<TPlanChart>(1600 + 260, 900 + 45);
-        c->Build(rows);
-        c->ExpandAll();
-        c->ScrollToMiddle();
-        xo::test::Pump();
-    }
-    return *c;
-}
+TPlanChartCache gCharts;
 
 // A task bar on screen, wide enough to press in its middle, and where to press it.
 TxoDataEntity_Stint* TaskOnScreen(TPlanChart& c, TPoint& at) {
@@ -44,7 +30,7 @@ TxoDataEntity_Stint* TaskOnScreen(TPlanChart& c, TPoint& at) {
 } // namespace
 
 static void BM_DragStep(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     TPoint at;
     if (!TaskOnScreen(c, at)) {
@@ -60,7 +46,7 @@ static void BM_DragStep(benchmark::State& state) {
 BENCHMARK(BM_DragStep)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 static void BM_ClickItem(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     TPoint at;
     if (!TaskOnScreen(c, at)) {
@@ -73,7 +59,7 @@ BENCHMARK(BM_ClickItem)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark
 
 // Press, four moves and the release of a move by a day, alternately forward and back.
 static void BM_MoveReleased(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     TPoint at;
     TxoDataEntity_Stint* e = TaskOnScreen(c, at);
@@ -97,5 +83,5 @@ static void BM_MoveReleased(benchmark::State& state) {
 BENCHMARK(BM_MoveReleased)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
-    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.clear(); });
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.Clear(); });
 }

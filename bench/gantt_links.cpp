@@ -6,38 +6,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 using namespace ganttbench;
 
 namespace {
-// Freed by main while the application still exists.
-std::map<int, std::unique_ptr<TPlanChart>> gCharts;
-
-TPlanChart& Chart(int rows) {
-    auto& c = gCharts[rows];
-    if (!c) {
-        c = std::make_unique<TPlanChart>(1600 + 260, 900 + 45);
-        c->Build(rows);
-        c->ExpandAll();
-        TxoGant* g = c->gantt;
-        // One link per three rows: a task to the entry two rows on, finish to start; every
-        // other one in the project style.
-        for (size_t i = 0; i + 2 < c->items.size(); i += 3) {
-            TxoDataEntity_Link* l = g->AddLink();
-            l->SetLinkOwner(c->items[i]);
-            l->SetLinkedTo(c->items[i + 2]);
-            l->SetLinkStyle(i % 2 ? tlsMSProject : tlsDefault);
-            l->SetStartFinishOption(i % 4 == 0 ? tlsfFS : tlsfNormal);
-        }
-        c->ScrollToMiddle();
+// One link per three rows: a task to the entry two rows on, finish to start; every other one
+// in the project style.
+TPlanChartCache gCharts([](TPlanChart& c) {
+    TxoGant* g = c.gantt;
+    for (size_t i = 0; i + 2 < c.items.size(); i += 3) {
+        TxoDataEntity_Link* l = g->AddLink();
+        l->SetLinkOwner(c.items[i]);
+        l->SetLinkedTo(c.items[i + 2]);
+        l->SetLinkStyle(i % 2 ? tlsMSProject : tlsDefault);
+        l->SetStartFinishOption(i % 4 == 0 ? tlsfFS : tlsfNormal);
     }
-    return *c;
-}
+});
 } // namespace
 
 static void BM_PaintGanttAreaWithLinks(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     for (auto _ : state) g->GA()->Repaint();
     state.counters["links"] = g->GetLinks()->Count();
@@ -48,7 +35,7 @@ BENCHMARK(BM_PaintGanttAreaWithLinks)->ArgName("rows")->Arg(1000)->Arg(100000)->
 
 // The links' pass alone, onto the area's offscreen bitmap as the last paint left it.
 static void BM_RenderLinks(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     for (auto _ : state) g->RenderLinks();
 }
@@ -57,7 +44,7 @@ BENCHMARK(BM_RenderLinks)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchma
 // Links shown always: a link may cross the view between two rows out of it, so every link is
 // looked at (the price of that rule).
 static void BM_RenderLinksShownAlways(benchmark::State& state) {
-    TPlanChart& c = Chart(int(state.range(0)));
+    TPlanChart& c = gCharts.Get(int(state.range(0)));
     TxoGant* g = c.gantt;
     g->SetLinkShow(lsAlways);
     for (auto _ : state) g->RenderLinks();
@@ -66,5 +53,5 @@ static void BM_RenderLinksShownAlways(benchmark::State& state) {
 BENCHMARK(BM_RenderLinksShownAlways)->ArgName("rows")->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.clear(); });
+    return xo::bench::RunOffscreenBenchmarks(argc, argv, [] { gCharts.Clear(); });
 }
