@@ -237,10 +237,12 @@ void RunOurs(int n, double* ms) {
     tree->SetBounds(0, 0, kWidth, kHeight);
     xo::test::ShowForm(form.get());
     xo::test::Pump();
-    TBitmap image;
+    // The view paints into its own picture of the window (an image), as QWidget::render paints
+    // into the caller's: one paint on each side. Reading a pixel waits for the paint to end; a
+    // copy of the picture (xo::test::Render) would be a cost the QTreeView side does not pay.
     auto paint = [&] {
         tree->Repaint();
-        xo::test::Render(tree, &image);
+        if (xo::test::ShownPixel(tree, 1, 1) == CLR_INVALID) std::abort();
     };
 
     PerfSwitch(0, true);
