@@ -385,8 +385,12 @@ private:
     // Visits the loaded entities first to last while visit answers true, surviving callbacks
     // that change the window or free entities (and the list itself).
     void WalkLoaded(bool selectedOnly, const std::function<bool(TxoDataEntity*)>& visit);
-    void Hold(TxoDataList2lev* h) { fHolders.push_back(h); }
-    void Unhold(TxoDataList2lev* h);
+    // Records that h holds this list in slot theSlot. True when that went into the list itself
+    // (its first holding); otherwise the holder keeps the slot in its own index.
+    bool Hold(TxoDataList2lev* h, int theSlot);
+    // Forgets that h holds this list in slot theSlot; true when that was the list's own record.
+    bool Unhold(TxoDataList2lev* h, int theSlot);
+    bool HeldIn(const TxoDataList2lev* h, int theSlot) const { return fHolder == h && fHolderSlot == theSlot; }
 
     std::vector<TGap> fGaps;
     int fGapCount = 0;
@@ -401,7 +405,12 @@ private:
     // Kept in step with every change of index (RememberedShift).
     std::vector<int> fUnloadedSelected;
     void RememberedShift(int theIndex, int delta);
-    std::vector<TxoDataList2lev*> fHolders; // lists of lists that hold this list (one per slot)
+    // The lists of lists holding this list, one entry per slot: most lists are held once, so the
+    // first holding is kept here (its holder then needs no index entry for it) and the others in
+    // fMoreHolders, each with an entry in its holder's index.
+    TxoDataList2lev* fHolder = nullptr;
+    int fHolderSlot = -1;
+    std::vector<TxoDataList2lev*> fMoreHolders;
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -462,12 +471,16 @@ private:
     // number of live slots before its slot, which fLiveTree (a Fenwick tree over the slots'
     // liveness) answers in logarithmic time; while no slot is dead, slot and index coincide.
     // Invariants: fLiveCount + fDeadCount == fSlots.size() == fLiveTree.size(); fSlotsOf holds
-    // one entry (list, slot) for every live slot holding a list, and no other.
+    // one entry (list, slot) for every live slot holding a list, except the slot the list itself
+    // records (list->HeldIn(this, slot)), and no other; a list without fMoreHolders has none.
     int SlotOfIndex(int theIndex) const;
     int IndexOfSlot(int theSlot) const;
     TxoDataList* At(int theIndex) const { return fSlots[size_t(SlotOfIndex(theIndex))]; }
     void KillSlot(int theSlot);
     void Compact();
+    bool Holds(TxoDataList* theDataList) const;
+    void TakeSlot(TxoDataList* theDataList, int theSlot);
+    void ReleaseSlot(TxoDataList* theDataList, int theSlot);
 
     std::vector<TxoDataList*> fSlots;
     std::vector<uint8_t> fDead;

@@ -19,7 +19,8 @@ TxoDataList::~TxoDataList() {
         } catch (...) {
         }
     }
-    for (TxoDataList2lev* h : fHolders)
+    if (fHolder) fHolder->Forget(this);
+    for (TxoDataList2lev* h : fMoreHolders)
         h->Forget(this);
 }
 

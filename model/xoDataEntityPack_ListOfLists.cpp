@@ -13,8 +13,24 @@ template <class T> void EraseOne(std::vector<T*>& v, T* item) {
 }
 } // namespace
 
-void TxoDataList::Unhold(TxoDataList2lev* h) {
-    EraseOne(fHolders, h);
+bool TxoDataList::Hold(TxoDataList2lev* h, int theSlot) {
+    if (!fHolder) {
+        fHolder = h;
+        fHolderSlot = theSlot;
+        return true;
+    }
+    fMoreHolders.push_back(h);
+    return false;
+}
+
+bool TxoDataList::Unhold(TxoDataList2lev* h, int theSlot) {
+    if (HeldIn(h, theSlot)) {
+        fHolder = nullptr;
+        fHolderSlot = -1;
+        return true;
+    }
+    EraseOne(fMoreHolders, h);
+    return false;
 }
 
 // ---- TxoDataList2lev ------------------------------------------------------------------------
@@ -78,17 +94,40 @@ int TxoDataList2lev::SlotOfIndex(int theIndex) const {
 }
 
 void TxoDataList2lev::Forget(TxoDataList* theDataList) {
+    if (theDataList->fHolder == this) fSlots[size_t(theDataList->fHolderSlot)] = nullptr;
+    if (theDataList->fMoreHolders.empty()) return;
     auto range = fSlotsOf->fMap.equal_range(theDataList);
     for (auto it = range.first; it != range.second; ++it)
         fSlots[size_t(it->second)] = nullptr;
     fSlotsOf->fMap.erase(range.first, range.second);
 }
 
+bool TxoDataList2lev::Holds(TxoDataList* theDataList) const {
+    if (theDataList->fHolder == this) return true;
+    return !theDataList->fMoreHolders.empty() && fSlotsOf->fMap.count(theDataList) > 0;
+}
+
+void TxoDataList2lev::TakeSlot(TxoDataList* theDataList, int theSlot) {
+    // The index entry first: when it cannot be made, the list records nothing either.
+    if (theDataList->fHolder) fSlotsOf->fMap.emplace(theDataList, theSlot);
+    theDataList->Hold(this, theSlot);
+}
+
+void TxoDataList2lev::ReleaseSlot(TxoDataList* theDataList, int theSlot) {
+    if (theDataList->Unhold(this, theSlot)) return;
+    auto range = fSlotsOf->fMap.equal_range(theDataList);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == theSlot) {
+            fSlotsOf->fMap.erase(it);
+            break;
+        }
+}
+
 void TxoDataList2lev::Add(TxoDataList* theDataList) {
-    if (!theDataList || fSlotsOf->fMap.count(theDataList) > 0) return;
+    if (!theDataList || Holds(theDataList)) return;
     if (fLiveCount == INT_MAX || fSlots.size() >= size_t(INT_MAX)) throw EListError("Too many lists");
     const int slot = int(fSlots.size());
-    fSlotsOf->fMap.emplace(theDataList, slot);
+    TakeSlot(theDataList, slot);
     fSlots.push_back(theDataList);
     fDead.push_back(0);
     // A Fenwick node covers the slots (n - lowbit(n), n]: the new one is live, the others are
@@ -96,7 +135,6 @@ void TxoDataList2lev::Add(TxoDataList* theDataList) {
     const int n = slot + 1;
     fLiveTree.push_back(1 + IndexOfSlot(n - 1) - IndexOfSlot(n - LowBit(n)));
     ++fLiveCount;
-    theDataList->Hold(this);
 }
 void TxoDataList2lev::Remove(TxoDataList* theDataList) {
     const int i = IndexOf(theDataList);
@@ -126,8 +164,11 @@ void TxoDataList2lev::Compact() {
     fSlotsOf->fMap.clear();
     for (size_t i = 0; i < fSlots.size(); ++i) {
         if (fDead[i]) continue;
-        fSlots[k] = fSlots[i];
-        if (fSlots[k]) fSlotsOf->fMap.emplace(fSlots[k], int(k));
+        TxoDataList* l = fSlots[k] = fSlots[i];
+        if (l && l->HeldIn(this, int(i)))
+            l->fHolderSlot = int(k);
+        else if (l)
+            fSlotsOf->fMap.emplace(l, int(k));
         ++k;
     }
     fSlots.resize(k);
@@ -142,24 +183,18 @@ void TxoDataList2lev::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) xo::ListIndexError(theIndex);
     const int slot = SlotOfIndex(theIndex);
     TxoDataList* l = fSlots[size_t(slot)];
-    if (l) {
-        auto range = fSlotsOf->fMap.equal_range(l);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == slot) {
-                fSlotsOf->fMap.erase(it);
-                break;
-            }
-    }
+    if (l) ReleaseSlot(l, slot);
     KillSlot(slot);
-    if (l) l->Unhold(this);
 }
 
 int TxoDataList2lev::IndexOf(TxoDataList* theDataList) const {
     if (!theDataList) return -1;
-    auto range = fSlotsOf->fMap.equal_range(theDataList);
-    int slot = -1;
-    for (auto it = range.first; it != range.second; ++it)
-        if (slot < 0 || it->second < slot) slot = it->second;
+    int slot = theDataList->fHolder == this ? theDataList->fHolderSlot : -1;
+    if (!theDataList->fMoreHolders.empty()) {
+        auto range = fSlotsOf->fMap.equal_range(theDataList);
+        for (auto it = range.first; it != range.second; ++it)
+            if (slot < 0 || it->second < slot) slot = it->second;
+    }
     return slot < 0 ? -1 : IndexOfSlot(slot);
 }
 
@@ -170,8 +205,8 @@ void TxoDataList2lev::Clear() {
     fLiveTree.clear();
     fSlotsOf->fMap.clear();
     fLiveCount = fDeadCount = 0;
-    for (TxoDataList* l : lists)
-        if (l) l->Unhold(this);
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (lists[i]) lists[i]->Unhold(this, int(i));
 }
 
 TxoDataList* TxoDataList2lev::GetDataList(int index) {
@@ -195,18 +230,9 @@ void TxoDataList2lev::SetDataList(int index, TxoDataList* theDataList) {
     TxoDataList*& entry = fSlots[size_t(slot)];
     if (entry == theDataList) return;
     TxoDataList* old = entry;
-    if (old) {
-        auto range = fSlotsOf->fMap.equal_range(old);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == slot) {
-                fSlotsOf->fMap.erase(it);
-                break;
-            }
-    }
+    if (theDataList) TakeSlot(theDataList, slot);
+    if (old) ReleaseSlot(old, slot);
     entry = theDataList;
-    if (theDataList) fSlotsOf->fMap.emplace(theDataList, slot);
-    if (old) old->Unhold(this);
-    if (theDataList) theDataList->Hold(this);
 }
 
 void TxoDataList2lev::ClearSelections() {

@@ -1,0 +1,150 @@
+// Lists held by several lists of lists at once, and more than once by one of them (through
+// SetDataList): each list of lists against a plain vector while lists and lists of lists come and
+// go, in a long random sequence whose seed is printed.
+#include "ModelTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <random>
+#include "tests/common/xoTestSeed.h"
+
+using namespace mt;
+
+namespace {
+
+int RefIndexOf(const std::vector<TxoDataList*>& ref, TxoDataList* l) {
+    if (!l) return -1;
+    auto it = std::find(ref.begin(), ref.end(), l);
+    return it == ref.end() ? -1 : int(it - ref.begin());
+}
+
+void ExpectSame(TxoDataList2lev* two, const std::vector<TxoDataList*>& ref, const std::string& where) {
+    ASSERT_EQ(int(ref.size()), two->Count()) << where;
+    for (int i = 0; i < int(ref.size()); ++i) {
+        ASSERT_EQ(ref[size_t(i)], two->GetDataList(i)) << where << " index " << i;
+        if (ref[size_t(i)]) {
+            ASSERT_EQ(RefIndexOf(ref, ref[size_t(i)]), two->IndexOf(ref[size_t(i)])) << where;
+        }
+    }
+}
+
+} // namespace
+
+TEST(ListOfListsShared, OneListInTwoListsOfListsAndTwiceInOne) {
+    TRecorder r;
+    TxoDataList2lev* a = new TxoDataList2lev();
+    TOwned<TxoDataList2lev> b(new TxoDataList2lev());
+    TxoDataList* l = NewList(r);
+    TxoDataList* m = NewList(r);
+    a->Add(l);
+    b->Add(m);
+    b->Add(l); // held by a first, so b keeps this slot in its own index
+    a->Add(l); // already held: nothing
+    b->Add(l);
+    EXPECT_EQ(1, a->Count());
+    EXPECT_EQ(2, b->Count());
+    EXPECT_EQ(0, a->IndexOf(l));
+    EXPECT_EQ(1, b->IndexOf(l));
+    // Twice in a: the first index answers, and removing one keeps the other.
+    a->Add(m);
+    a->SetDataList(1, l);
+    EXPECT_EQ(0, a->IndexOf(l));
+    EXPECT_EQ(-1, a->IndexOf(m));
+    a->Delete(0);
+    EXPECT_EQ(0, a->IndexOf(l));
+    EXPECT_EQ(1, b->IndexOf(l));
+    // The list's first holding released: b still finds it, and a later holding works again.
+    a->Clear();
+    EXPECT_EQ(-1, a->IndexOf(l));
+    EXPECT_EQ(1, b->IndexOf(l));
+    a->Add(l);
+    EXPECT_EQ(0, a->IndexOf(l));
+    b->Remove(l);
+    EXPECT_EQ(-1, b->IndexOf(l));
+    b->Add(l);
+    EXPECT_EQ(2, b->Count());
+    EXPECT_EQ(1, b->IndexOf(l));
+    // Freed while held by both: every slot reads none.
+    l->FreeWheneverPossible();
+    EXPECT_EQ(nullptr, a->GetDataList(0));
+    EXPECT_EQ(nullptr, b->GetDataList(1));
+    EXPECT_EQ(m, b->GetDataList(0));
+    // A list of lists freed before the list it holds: the list forgets it.
+    a->Add(m);
+    a->FreeWheneverPossible();
+    EXPECT_EQ(0, b->IndexOf(m));
+    m->FreeWheneverPossible();
+    EXPECT_EQ(nullptr, b->GetDataList(0));
+}
+
+TEST(ListOfListsShared, RandomOperationsOnSharedListsMatchPlainVectors) {
+    const unsigned seed = xo::test::TestSeed();
+    std::cout << "ListOfListsShared seed " << seed << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    TRecorder r;
+    constexpr int kHolders = 3;
+    std::array<TxoDataList2lev*, kHolders> two;
+    std::array<std::vector<TxoDataList*>, kHolders> ref;
+    for (auto& t : two)
+        t = new TxoDataList2lev();
+    std::vector<TxoDataList*> pool;
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+    for (int step = 0; step < 8000; ++step) {
+        const int h = pick(kHolders);
+        TxoDataList2lev* t = two[size_t(h)];
+        std::vector<TxoDataList*>& v = ref[size_t(h)];
+        const int op = pick(14);
+        if (op <= 3 || pool.empty()) {
+            if (pool.size() < 200 && (pool.empty() || op < 2)) pool.push_back(NewList(r));
+            TxoDataList* l = pool[size_t(pick(int(pool.size())))];
+            t->Add(l);
+            if (RefIndexOf(v, l) < 0) v.push_back(l);
+        } else if (op <= 5 && !v.empty()) {
+            const int i = pick(int(v.size()));
+            t->Delete(i);
+            v.erase(v.begin() + i);
+        } else if (op == 6) {
+            TxoDataList* l = pool[size_t(pick(int(pool.size())))];
+            t->Remove(l);
+            if (int i = RefIndexOf(v, l); i >= 0) v.erase(v.begin() + i);
+        } else if (op <= 8 && !v.empty()) {
+            // Replacing makes duplicates within one list of lists.
+            const int i = pick(int(v.size()));
+            TxoDataList* l = pick(5) == 0 ? nullptr : pool[size_t(pick(int(pool.size())))];
+            t->SetDataList(i, l);
+            v[size_t(i)] = l;
+        } else if (op == 9 && pool.size() > 1) {
+            const size_t k = size_t(pick(int(pool.size())));
+            TxoDataList* l = pool[k];
+            pool.erase(pool.begin() + long(k));
+            for (auto& rv : ref)
+                std::replace(rv.begin(), rv.end(), l, static_cast<TxoDataList*>(nullptr));
+            l->FreeWheneverPossible();
+        } else if (op == 10 && pick(30) == 0) {
+            // A list of lists goes and a new one takes its place.
+            t->FreeWheneverPossible();
+            two[size_t(h)] = new TxoDataList2lev();
+            v.clear();
+        } else if (op == 11 && pick(30) == 0) {
+            t->Clear();
+            v.clear();
+        } else {
+            TxoDataList* l = pool[size_t(pick(int(pool.size())))];
+            ASSERT_EQ(RefIndexOf(v, l), t->IndexOf(l)) << "step " << step;
+        }
+        if (step % 40 == 0 || v.size() < 12) ExpectSame(two[size_t(h)], ref[size_t(h)], "step " + std::to_string(step));
+    }
+    for (int h = 0; h < kHolders; ++h)
+        ExpectSame(two[size_t(h)], ref[size_t(h)], "end");
+    for (TxoDataList* l : pool)
+        l->FreeWheneverPossible();
+    for (int h = 0; h < kHolders; ++h)
+        for (int i = 0; i < two[size_t(h)]->Count(); ++i)
+            EXPECT_EQ(nullptr, two[size_t(h)]->GetDataList(i));
+    for (TxoDataList2lev* t : two)
+        t->FreeWheneverPossible();
+}
