@@ -1270,6 +1270,16 @@ private:
     TPoint fGantMousePosition;
     bool fMouseMoveModeCancelWasCalled = false;
     std::vector<TDrawRect> fScrollabeMoveSnapShot;
+    // Where the selection may be, so that clearing it and taking the move snapshot cost the
+    // selection rather than every row. Supersets, pruned when read: the items reported
+    // selected (found in their list even after a change of owner) and their layers (a layer
+    // gives back a selected item that it unloaded when it loads it again, unreported).
+    std::unordered_map<const TxoDataEntity*, xo::TWatch<TxoDataEntity>> fSelectedItemIndex;
+    std::unordered_map<const TxoDataList*, xo::TWatch<TxoDataList>> fSelectedLayerIndex;
+    void NoteSelection(TxoDataList* theDataList, TxoDataEntity* theDataEntity);
+    // The layers of the chart's rows holding loaded selected items, in the order of the rows
+    // in AllDataEntities and of the layers in their row.
+    std::vector<TxoDataList*> SelectedLayersInOrder();
     bool fOnlyResizeRightDueToProximity = false;
     TCursor fCursorGantArea = crArrow;
     TTimeItemAutoScroll fTimeItemAutoScroll = ttiaHorzAndVert;

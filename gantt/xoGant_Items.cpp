@@ -5,6 +5,8 @@
 #include "grid/xoGridTree.h"
 #include "scaler/xoScaler.h"
 
+#include <algorithm>
+
 // ---- TxoDataEntity_Stint --------------------------------------------------------------------
 TxoDataEntity_Stint::~TxoDataEntity_Stint() = default; // the texts go with the item
 
@@ -105,15 +107,94 @@ void TxoGant_ComBasic::CopyDataEntity(TxoDataEntity_Stint* source, TxoDataEntity
 
 void TxoGant_ComBasic::ClearSelections() {
     if (!fAllDataEntities) return;
-    for (int r = 0; r < fAllDataEntities->Count(); ++r) {
-        TxoDataList2lev* layers = fAllDataEntities->GetDataListList(r);
-        if (!layers) continue;
-        for (int l = 0; l < layers->Count(); ++l) {
-            TxoDataList* layer = layers->GetDataList(l);
-            if (!layer || layer->SelectedCount() == 0) continue;
-            layer->ClearSelections();
+    // Handlers of the deselections may free layers that come later.
+    const std::vector<TxoDataList*> found = SelectedLayersInOrder();
+    std::vector<xo::TWatch<TxoDataList>> layers(found.size());
+    for (size_t i = 0; i < found.size(); ++i) layers[i].Watch(found[i]);
+    for (const auto& w : layers)
+        if (TxoDataList* layer = w.Get())
+            if (layer->SelectedCount() > 0) layer->ClearSelections();
+}
+
+void TxoGant_ComBasic::NoteSelection(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
+    if (!theDataEntity) return;
+    if (!theDataEntity->Selected()) {
+        fSelectedItemIndex.erase(theDataEntity);
+        return;
+    }
+    auto& item = fSelectedItemIndex[theDataEntity];
+    if (!item) item.Watch(theDataEntity);
+    if (!theDataList) return;
+    auto& layer = fSelectedLayerIndex[theDataList];
+    if (!layer) layer.Watch(theDataList);
+}
+
+std::vector<TxoDataList*> TxoGant_ComBasic::SelectedLayersInOrder() {
+    std::vector<TxoDataList*> lists;
+    for (auto it = fSelectedItemIndex.begin(); it != fSelectedItemIndex.end();) {
+        TxoDataEntity* e = it->second.Get();
+        if (!e || !e->Selected() || !e->GetDataList()) {
+            it = fSelectedItemIndex.erase(it);
+            continue;
+        }
+        lists.push_back(e->GetDataList());
+        ++it;
+    }
+    for (auto it = fSelectedLayerIndex.begin(); it != fSelectedLayerIndex.end();) {
+        TxoDataList* l = it->second.Get();
+        if (!l || (l->SelectedCount() == 0 && l->UnloadedSelectedCount() == 0)) {
+            it = fSelectedLayerIndex.erase(it);
+            continue;
+        }
+        lists.push_back(l);
+        ++it;
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+
+    // Each layer's place: its row's index among all rows' layer lists, then its own index.
+    struct TPlaced {
+        TxoDataList2lev* rowLayers;
+        int row, layer;
+        TxoDataList* list;
+    };
+    std::vector<TPlaced> placed;
+    for (TxoDataList* l : lists) {
+        if (l->SelectedCount() == 0) continue;
+        auto* gl = dynamic_cast<TxoDataList_GantRow*>(l);
+        TGantRow* row = gl ? gl->Row() : nullptr;
+        TxoDataList2lev* rowLayers = row ? row->DataLists() : nullptr;
+        const int layer = rowLayers ? rowLayers->IndexOf(l) : -1;
+        if (layer >= 0) placed.push_back({rowLayers, -1, layer, l});
+    }
+    if (placed.empty() || !fAllDataEntities) return {};
+    std::vector<TxoDataList2lev*> rows;
+    for (const TPlaced& p : placed) rows.push_back(p.rowLayers);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<int> rowIndex(rows.size(), -1);
+    if (rows.size() <= 8) {
+        for (size_t i = 0; i < rows.size(); ++i) rowIndex[i] = fAllDataEntities->IndexOf(rows[i]);
+    } else {
+        // Many rows: one pass over all of them beats a search per row.
+        size_t left = rows.size();
+        for (int r = 0; r < fAllDataEntities->Count() && left > 0; ++r) {
+            TxoDataList2lev* x = fAllDataEntities->GetDataListList(r);
+            auto at = std::lower_bound(rows.begin(), rows.end(), x);
+            if (at == rows.end() || *at != x || rowIndex[size_t(at - rows.begin())] >= 0) continue;
+            rowIndex[size_t(at - rows.begin())] = r;
+            --left;
         }
     }
+    for (TPlaced& p : placed)
+        p.row = rowIndex[size_t(std::lower_bound(rows.begin(), rows.end(), p.rowLayers) - rows.begin())];
+    std::erase_if(placed, [](const TPlaced& p) { return p.row < 0; });
+    std::sort(placed.begin(), placed.end(),
+              [](const TPlaced& a, const TPlaced& b) { return a.row != b.row ? a.row < b.row : a.layer < b.layer; });
+    std::vector<TxoDataList*> result;
+    result.reserve(placed.size());
+    for (const TPlaced& p : placed) result.push_back(p.list);
+    return result;
 }
 
 TGantRow* TxoGant_ComBasic::GetActiveGantRow() {
@@ -181,6 +262,7 @@ void TxoGant_ComBasic::_ContentChanged_Stint(TxoDataList* theDataList) {
 
 void TxoGant_ComBasic::_SelectionChanged_Stint(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
+    NoteSelection(theDataList, theDataEntity);
     InvalidateGA();
     if (fOnSelectionChanged_Stint) fOnSelectionChanged_Stint(this, theDataList, theDataEntity);
 }

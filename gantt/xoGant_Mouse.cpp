@@ -153,22 +153,16 @@ void TxoGant_ComBasic::TakeMoveSnapshot() {
     fScrollabeMoveSnapShot.clear();
     if (!fAllDataEntities) return;
     // Every selected item of the chart, in the order of its rows and layers, with where it is
-    // drawn now. Layers without a selection are skipped unread: a press on a plan of many rows
-    // must neither walk every item nor load a virtual layer's items.
-    for (int r = 0; r < fAllDataEntities->Count(); ++r) {
-        TxoDataList2lev* layers = fAllDataEntities->GetDataListList(r);
-        if (!layers) continue;
-        for (int l = 0; l < layers->Count(); ++l) {
-            TxoDataList* layer = layers->GetDataList(l);
-            if (!layer || layer->SelectedCount() == 0) continue;
-            for (int i = 0; i < layer->LoadedCount(); ++i) {
-                auto* e = dynamic_cast<TxoDataEntity_Stint*>(layer->GetLoaded(i));
-                if (!e || !e->Selected()) continue;
-                TDrawRect dr;
-                dr.Rect = RectFromDataEntity(e);
-                dr.DataEntity.Watch(e);
-                fScrollabeMoveSnapShot.push_back(dr);
-            }
+    // drawn now. Only layers holding a selection are read: a press on a plan of many rows must
+    // neither walk every row nor load a virtual layer's items.
+    for (TxoDataList* layer : SelectedLayersInOrder()) {
+        for (int i = 0; i < layer->LoadedCount(); ++i) {
+            auto* e = dynamic_cast<TxoDataEntity_Stint*>(layer->GetLoaded(i));
+            if (!e || !e->Selected()) continue;
+            TDrawRect dr;
+            dr.Rect = RectFromDataEntity(e);
+            dr.DataEntity.Watch(e);
+            fScrollabeMoveSnapShot.push_back(dr);
         }
     }
 }
