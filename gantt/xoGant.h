@@ -120,6 +120,9 @@ private:
 // Layers that can be given a slice of their own (DataListOnSubCol). Layers from this index
 // on always draw in the whole row band, whatever slicing is set.
 constexpr int kGantRowSliceLayers = 10;
+// Layers a row makes on demand. A row's missing layers are made up to the one asked for, so an
+// absurd index would make millions of lists: beyond this bound the layer is refused.
+constexpr int kGantRowMaxLayers = 4096;
 
 // One row of the chart: the layers of time items of one tree node (tree mode) or grid-tree
 // node (grid mode), and the row's band in Gantt-area pixels.
@@ -132,7 +135,8 @@ public:
     // Appends a new, empty layer and answers it.
     TxoDataList_GantRow* AddDataList();
     // The layer at index, made (with the layers before it) when missing; none for a negative
-    // index.
+    // index. Raises Exception "Layer index out of range" for a missing layer at or beyond
+    // kGantRowMaxLayers.
     TxoDataList_GantRow* Layer(int index);
     int LayerCount() const;
 
@@ -564,7 +568,8 @@ public:
 
     // ---- time items
     // A new item in layer theLayer of the row of a tree node (layers made on demand); none for
-    // a node without a row or a negative layer.
+    // a node without a row or a negative layer; Exception for a missing layer at or beyond
+    // kGantRowMaxLayers.
     TxoDataEntity_Stint* AddStint(TxoDataEntity_Tree* theDataEntity_Tree, int theLayer);
     TxoDataEntity_Stint* GridNode_AddStint(TxoDataEntity_GridTreeNode* theDataEntity_GridTreeNode, int theLayer);
     // A new white stsSquare item, editable, in layer theLayer of row; none for no row.

@@ -54,6 +54,7 @@ void TxoGant_ComBasic::GantAreaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
         xo::TWatch<TxoDataEntity> watch(active);
         if (fOnKeyNavigateDataList) layer = fOnKeyNavigateDataList(this, row);
         if (!watch.Get() || layer < 0 || active->Row() != row) return;
+        if (layer >= kGantRowMaxLayers && layer >= row->LayerCount()) return; // no such layer to walk
         TxoDataList* list = row->Layer(layer);
         TxoDataEntity_Stint* target = nullptr;
         switch (Key) {

@@ -36,6 +36,7 @@ TGantRow::~TGantRow() {
 }
 
 void TGantRow::MissingIndex(TxoExposable*, int theIndex, bool& theFixable) {
+    if (theIndex >= kGantRowMaxLayers) return; // stays missing: none
     theFixable = true;
     while (fDataListList && fDataListList->Count() <= theIndex) AddDataList();
 }
@@ -51,6 +52,7 @@ TxoDataList_GantRow* TGantRow::AddDataList() {
 
 TxoDataList_GantRow* TGantRow::Layer(int index) {
     if (index < 0 || !fDataListList) return nullptr;
+    if (index >= kGantRowMaxLayers && index >= fDataListList->Count()) throw Exception("Layer index out of range");
     return static_cast<TxoDataList_GantRow*>(fDataListList->GetDataList(index));
 }
 

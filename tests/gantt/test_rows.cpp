@@ -1,10 +1,12 @@
 // Gantt rows: rows follow the tree's nodes, bands come from the tree's rows, layers are made on
 // demand, slicing of the band, the first drawn layer, and lookups by position and reference.
 #include "GanttTestKit.h"
+
 #include "tests/common/xoTestSeed.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -169,6 +171,50 @@ TEST_F(Rows, SlicesOfTheBand) {
         EXPECT_EQ(a1, c.top) << "SubCol " << c.subCol;
         EXPECT_EQ(a2, c.bottom) << "SubCol " << c.subCol;
     }
+}
+
+TEST_F(Rows, AbsurdLayerIndexesAreRefusedWithoutMakingLayers) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    Item(a, kMon, kMon + 1);
+    TGantRow* row = RowOf(a);
+    struct Case {
+        int layer;
+        bool made;
+    };
+    // The last layer a row makes on demand, the first it refuses, and far beyond.
+    const Case cases[] = {{kGantRowMaxLayers - 1, true}, {kGantRowMaxLayers, false}, {1 << 30, false},
+                          {std::numeric_limits<int>::max(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const int before = row->LayerCount();
+        if (c.made) {
+            TxoDataEntity_Stint* e = g->AddStint(a, c.layer);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->GetDataList(), row->Layer(c.layer));
+            EXPECT_EQ(row->LayerCount(), c.layer + 1);
+            continue;
+        }
+        try {
+            g->AddStint(a, c.layer);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& ex) {
+            EXPECT_EQ(String(ex.Message()), String("Layer index out of range"));
+        }
+        EXPECT_THROW(row->Layer(c.layer), Exception);
+        // The layer list answers none for such an index, as for any index it cannot make.
+        EXPECT_EQ(row->DataLists()->GetDataList(c.layer), nullptr);
+        EXPECT_EQ(row->LayerCount(), before);
+    }
+    // Layers the application added itself beyond the bound stay reachable.
+    TxoDataList* extra = xo::NewDataList(ClassOf<TxoDataList_GantRow>(), g->StintListController(),
+                                         ClassOf<TxoDataEntity_Stint>());
+    row->DataLists()->Add(extra);
+    EXPECT_EQ(row->Layer(kGantRowMaxLayers), extra);
+    // The chart still paints and takes items in its low layers.
+    EXPECT_NE(g->AddStint(a, 1), nullptr);
+    Paint();
+    row->DataLists()->Remove(extra);
+    extra->FreeWheneverPossible();
 }
 
 TEST_F(Rows, DrawLayerStartHidesLowerLayersFromDrawingAndHitting) {
