@@ -24,6 +24,16 @@ TxoDataList* xo::NewDataList(TxoDataListClass theListClass, TxoListController* t
 
 TxoDataEntity::TxoDataEntity() = default;
 
+TxoDataEntity::TExtra& TxoDataEntity::Extra() {
+    if (!fExtra) fExtra = std::make_unique<TExtra>();
+    return *fExtra;
+}
+
+const std::any& TxoDataEntity::NoVariant() {
+    static const std::any none;
+    return none;
+}
+
 TxoDataEntity::~TxoDataEntity() {
     // Freed without going through CleanForFree (deleted through a TObject pointer): leave the
     // window quietly, so that the list never holds a freed entity.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/xoExposable.h"
-#include "gridengine/xoBlockSeq.h"
+#include "model/xoSmallSeq.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
@@ -12,6 +12,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TxoDataEntity;
@@ -83,13 +84,19 @@ public:
 
     TxoDataList* GetDataList() const { return fDataList; }
     TxoDataList* OwningDataList() const { return fDataList; }
-    void* GetUserReference() const { return fUserReference; }
-    void SetUserReference(void* Value) { fUserReference = Value; }
-    void* UserReference() const { return fUserReference; }
-    int UserIntegerReference() const { return fUserIntegerReference; }
-    void SetUserIntegerReference(int Value) { fUserIntegerReference = Value; }
-    const std::any& UserVariantReference() const { return fVariantReference; }
-    void SetUserVariantReference(std::any Value) { fVariantReference = std::move(Value); }
+    void* GetUserReference() const { return fExtra ? fExtra->userReference : nullptr; }
+    void SetUserReference(void* Value) {
+        if (fExtra || Value) Extra().userReference = Value;
+    }
+    void* UserReference() const { return GetUserReference(); }
+    int UserIntegerReference() const { return fExtra ? fExtra->userInteger : 0; }
+    void SetUserIntegerReference(int Value) {
+        if (fExtra || Value) Extra().userInteger = Value;
+    }
+    const std::any& UserVariantReference() const { return fExtra ? fExtra->variant : NoVariant(); }
+    void SetUserVariantReference(std::any Value) {
+        if (fExtra || Value.has_value()) Extra().variant = std::move(Value);
+    }
 
     // Reports OnInfoPush; descendants call it after their values changed.
     void DoInfoPush();
@@ -112,24 +119,37 @@ public:
 protected:
     ~TxoDataEntity() override;
 
-    bool fVisible = false;
-    bool fCanEdit = false;
-    TxoDataList* fDataList = nullptr;
-    void* fUserReference = nullptr;
-    int fUserIntegerReference = 0;
-    std::any fVariantReference;
+    // The flags first, in one byte: they fit the padding behind the base class's fields. An
+    // application may hold millions of entities, so every field counts.
+    bool fVisible : 1 = false;
+    bool fCanEdit : 1 = false;
 
 private:
     friend class TxoDataList;
     template <class> friend class xo::TWatch;
 
-    bool fSelected = false; // only through SetSelected: the list counts its selected entities
-    bool fInWindow = false; // in fDataList's loaded window
-    bool fCleaning = false;
-    bool fUnloading = false;
+    bool fSelected : 1 = false; // only through SetSelected: the list counts its selected entities
+    bool fInWindow : 1 = false; // in fDataList's loaded window
+    bool fCleaning : 1 = false;
+    bool fUnloading : 1 = false;
+
+protected:
+    TxoDataList* fDataList = nullptr;
+
+private:
+    // The application's references, rarely all set: kept apart, made when one is first set.
+    struct TExtra {
+        void* userReference = nullptr;
+        int userInteger = 0;
+        std::any variant;
+    };
+    TExtra& Extra();
+    static const std::any& NoVariant();
+
     // Cached list index: in a window relative to the list's index bias (see TxoDataList),
     // outside one the last index the entity had (-1 before it joined a list).
     int64_t fListIndex = -1;
+    std::unique_ptr<TExtra> fExtra;
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -310,9 +330,10 @@ public:
 protected:
     ~TxoDataList() override;
 
-    // The loaded window, owning. Block storage: inserting or erasing anywhere costs one block
-    // plus a counter per block, so middle inserts into long lists stay cheap.
-    xo::TBlockSeq<TxoDataEntity*> fItems;
+    // The loaded window, owning. A few entities in one array, many in block storage (inserting
+    // or erasing anywhere costs one block plus a counter per block, so middle inserts into long
+    // lists stay cheap).
+    xo::TSmallSeq<TxoDataEntity*> fItems;
     TObject* fMiscObjectPointer = nullptr;
     TxoListController* fListController = nullptr;
     TxoDataEntityClass fDataEntityClass;
@@ -403,14 +424,14 @@ private:
     // List indexes of the selected entities that were unloaded, ascending: an entity loaded at
     // one of them comes back selected, so that the selection survives scrolling and window jumps.
     // Kept in step with every change of index (RememberedShift).
-    std::vector<int> fUnloadedSelected;
+    xo::TLazyVector<int> fUnloadedSelected;
     void RememberedShift(int theIndex, int delta);
     // The lists of lists holding this list, one entry per slot: most lists are held once, so the
     // first holding is kept here (its holder then needs no index entry for it) and the others in
     // fMoreHolders, each with an entry in its holder's index.
     TxoDataList2lev* fHolder = nullptr;
     int fHolderSlot = -1;
-    std::vector<TxoDataList2lev*> fMoreHolders;
+    xo::TLazyVector<TxoDataList2lev*> fMoreHolders;
     xo::TWatchAnchor fWatchAnchor;
 };
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 namespace {
-template <class T> void EraseOne(std::vector<T*>& v, T* item) {
+template <class V, class T> void EraseOne(V& v, T* item) {
     auto it = std::find(v.begin(), v.end(), item);
     if (it != v.end()) v.erase(it);
 }
