@@ -1,27 +1,13 @@
 // Painting of the tree view: one row per visible node, with its lines, expand button, images
 // and text, through the custom-draw notifications; the border and the scroll bars.
 #include "platform/internal/plComCtrlsGlue.h"
+#include "platform/internal/plPaintDraw.h"
 #include "platform/plComCtrls.h"
+
+#include <QPainter>
 
 namespace {
 constexpr int kTextPad = 2; // as in the layout: inside the text rectangle, on both sides
-
-// Keeps the canvas's pen and brush across drawing that uses its own.
-struct TCanvasState {
-    TCanvas* c;
-    TColor pen, brush;
-    TPenStyle penStyle;
-    TBrushStyle brushStyle;
-    explicit TCanvasState(TCanvas* aCanvas)
-        : c(aCanvas), pen(aCanvas->Pen()->Color()), brush(aCanvas->Brush()->Color()),
-          penStyle(aCanvas->Pen()->Style()), brushStyle(aCanvas->Brush()->Style()) {}
-    ~TCanvasState() {
-        c->Pen()->SetColor(pen);
-        c->Pen()->SetStyle(penStyle);
-        c->Brush()->SetColor(brush);
-        c->Brush()->SetStyle(brushStyle);
-    }
-};
 } // namespace
 
 void TCustomTreeView::Paint() {
@@ -76,7 +62,8 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
 
     bool paintImages = true;
     bool defaultDraw = true;
-    if (IsCustomDrawn(dtItem, cdPrePaint)) {
+    const bool prePaint = IsCustomDrawn(dtItem, cdPrePaint);
+    if (prePaint) {
         TNMTreeView n;
         n.code = NM_CUSTOMDRAW;
         n.dwDrawStage = CDDS_ITEMPREPAINT;
@@ -92,7 +79,13 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
     if (defaultDraw) {
         // The text is measured in the font it is drawn with (a pre-paint handler may have
         // chosen another one), as the native control does; the node's rectangle follows.
-        const int width = c->TextWidth(Node->fText);
+        // Without a handler that is the tree's font, in which a node measured on screen is
+        // known already.
+        const int dpi = c->Handle()->dpiY;
+        const xo::TFontData& font = c->Font()->Data(dpi);
+        const int width = !prePaint && dpi == kScreenPixelsPerInch && Node->fTextWidth >= 0
+                              ? Node->fTextWidth
+                              : c->TextWidth(Node->fText);
         if (width != Node->fTextWidth) {
             if (width < Node->fTextWidth) WidthDropping(Node);
             Node->fTextWidth = width;
@@ -113,7 +106,7 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
         // (grid lines drawn in the pre-paint stage stay).
         const TRect textRect(g.textLeft, aTop + 1, fRowSelect ? fClientWidth : g.textRight, aTop + ih - 1);
         if (c->Brush()->Style() == bsSolid) c->FillRect(textRect);
-        const int th = c->TextHeight("Wg");
+        const int th = font.height;
         const TBrushStyle bs = c->Brush()->Style();
         c->Brush()->SetStyle(bsClear);
         c->TextOut(g.textLeft + kTextPad, aTop + (ih - th) / 2, Node->fText);
@@ -133,53 +126,86 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
     }
 }
 
+namespace {
+// The lines and buttons of a row: straight one-pixel lines and boxes filled on the painter
+// directly, pixel for pixel what the canvas draws for them (a line leaves its end undrawn),
+// without the canvas's general line path per segment, which cost more than the row's text.
+class TRowInk {
+public:
+    explicit TRowInk(TCanvas* aCanvas) : fCanvas(aCanvas), fDC(aCanvas->Handle()) {
+        fPainter = xo::paint::ActivePainter(fDC);
+        if (fPainter) xo::paint::SetMode(fPainter, QPainter::CompositionMode_SourceOver);
+    }
+    ~TRowInk() {
+        // The canvas's pen ends where the last line did, as if the canvas had drawn them.
+        if (fMoved) fCanvas->MoveTo(fPenPos.X, fPenPos.Y);
+        if (fPainter && fDrew) xo::paint::Drawn(fDC);
+    }
+    bool Ready() const { return fPainter != nullptr; }
+    // From a to b along one row or one column.
+    void Line(TPoint a, TPoint b, const QColor& aColor) {
+        fPenPos = b;
+        fMoved = true;
+        QRect r;
+        if (a.Y == b.Y && a.X != b.X)
+            r = a.X < b.X ? QRect(a.X, a.Y, b.X - a.X, 1) : QRect(b.X + 1, a.Y, a.X - b.X, 1);
+        else if (a.X == b.X && a.Y != b.Y)
+            r = a.Y < b.Y ? QRect(a.X, a.Y, 1, b.Y - a.Y) : QRect(a.X, b.Y + 1, 1, a.Y - b.Y);
+        else
+            return;
+        Fill(r, aColor);
+    }
+    void Fill(const QRect& r, const QColor& aColor) {
+        fPainter->fillRect(r, aColor);
+        fDrew = true;
+    }
+    void Frame(const QRect& r, const QColor& aColor) {
+        Fill(QRect(r.left(), r.top(), r.width(), 1), aColor);
+        Fill(QRect(r.left(), r.bottom(), r.width(), 1), aColor);
+        Fill(QRect(r.left(), r.top() + 1, 1, r.height() - 2), aColor);
+        Fill(QRect(r.right(), r.top() + 1, 1, r.height() - 2), aColor);
+    }
+
+private:
+    TCanvas* fCanvas;
+    HDC fDC;
+    QPainter* fPainter = nullptr;
+    TPoint fPenPos;
+    bool fMoved = false;
+    bool fDrew = false;
+};
+} // namespace
+
 void TCustomTreeView::DrawTreeLines(TTreeNode* Node, const TRowGeometry& g, int aTop) {
     TCanvas* c = Canvas();
-    TCanvasState keep(c);
+    TRowInk ink(c);
+    if (!ink.Ready()) return;
     const uint32_t style = Style();
     const bool rootLines = style & TVS_LINESATROOT;
     const int ih = ItemHeight();
     const int mid = aTop + ih / 2;
     const int bottom = aTop + ih;
-    c->Pen()->SetStyle(psSolid);
-    c->Pen()->SetColor(clGray);
     if ((style & TVS_HASLINES) && (Node->fParent || rootLines)) {
+        const QColor gray = xo::paint::ToQColor(clGray);
         const int x = g.buttonCenter;
-        if (Node->fPrev || Node->fParent) {
-            c->MoveTo(x, aTop);
-            c->LineTo(x, mid + 1);
-        }
-        if (Node->fNext) {
-            c->MoveTo(x, mid);
-            c->LineTo(x, bottom);
-        }
-        c->MoveTo(x, mid);
-        c->LineTo(g.stateLeft - 1, mid);
+        if (Node->fPrev || Node->fParent) ink.Line(TPoint(x, aTop), TPoint(x, mid + 1), gray);
+        if (Node->fNext) ink.Line(TPoint(x, mid), TPoint(x, bottom), gray);
+        ink.Line(TPoint(x, mid), TPoint(g.stateLeft - 1, mid), gray);
         // The lines of the ancestors that have siblings below them pass through this row.
         int ax = x - fIndent;
         for (TTreeNode* a = Node->fParent; a; a = a->fParent, ax -= fIndent) {
             if (!a->fParent && !rootLines) break;
-            if (a->fNext) {
-                c->MoveTo(ax, aTop);
-                c->LineTo(ax, bottom);
-            }
+            if (a->fNext) ink.Line(TPoint(ax, aTop), TPoint(ax, bottom), gray);
         }
     }
     if (HasButton(Node)) {
         const int cx = g.buttonCenter;
-        const TRect box(cx - 4, mid - 4, cx + 5, mid + 5);
-        c->Brush()->SetStyle(bsSolid);
-        c->Brush()->SetColor(Color());
-        c->FillRect(box);
-        c->Brush()->SetColor(clGray);
-        c->FrameRect(box);
-        c->Pen()->SetColor(clWindowText);
-        c->MoveTo(cx - 2, mid);
-        c->LineTo(cx + 3, mid);
-        if (!Node->fExpanded) {
-            c->MoveTo(cx, mid - 2);
-            c->LineTo(cx, mid + 3);
-        }
+        const QRect box(cx - 4, mid - 4, 9, 9);
+        ink.Fill(box, xo::paint::ToQColor(Color()));
+        ink.Frame(box, xo::paint::ToQColor(clGray));
+        const QColor sign = xo::paint::ToQColor(clWindowText);
+        ink.Line(TPoint(cx - 2, mid), TPoint(cx + 3, mid), sign);
+        if (!Node->fExpanded) ink.Line(TPoint(cx, mid - 2), TPoint(cx, mid + 3), sign);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -76,6 +77,32 @@ protected:
     }
 };
 
+// A scroll bar that tells what its look depends on.
+class TreeScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    void LookKey(std::vector<qint64>& aKey) const {
+        QStyleOptionSlider o;
+        initStyleOption(&o);
+        aKey = {o.rect.width(),
+                o.rect.height(),
+                qint64(o.state.toInt()),
+                qint64(o.subControls.toInt()),
+                qint64(o.activeSubControls.toInt()),
+                o.minimum,
+                o.maximum,
+                o.sliderPosition,
+                o.sliderValue,
+                o.pageStep,
+                o.singleStep,
+                qint64(o.orientation),
+                o.upsideDown ? 1 : 0,
+                qint64(o.palette.cacheKey()),
+                qint64(reinterpret_cast<quintptr>(style())),
+                qint64(o.direction)};
+    }
+};
+
 } // namespace
 
 // ---- Scroll bars ----------------------------------------------------------------------------
@@ -96,7 +123,7 @@ void TCustomTreeView::CreateWnd() {
     if (!w) return;
     xo::TTreeViewImpl& im = *fTreeImpl;
     auto makeBar = [this, w](Qt::Orientation o) {
-        auto* bar = new QScrollBar(o, w);
+        auto* bar = new TreeScrollBar(o, w);
         bar->setFocusPolicy(Qt::NoFocus);
         bar->hide();
         const bool vertical = o == Qt::Vertical;
@@ -170,9 +197,26 @@ void TCustomTreeView::PaintScrollBars(HDC DC) {
     if (!p) return;
     const int nc = NonClientInset();
     const int ext = ScrollBarExtent();
-    for (QScrollBar* bar : {im.vbar.data(), im.hbar.data()}) {
+    std::vector<qint64> key;
+    for (int b = 0; b < 2; ++b) {
+        QScrollBar* bar = b == SB_VERT ? im.vbar.data() : im.hbar.data();
         if (!bar || !bar->isVisibleTo(bar->parentWidget())) continue;
-        bar->render(p, bar->pos(), QRegion(), QWidget::DrawChildren);
+        xo::TTreeViewImpl::TBarPicture& pic = im.barPictures[b];
+        static_cast<TreeScrollBar*>(bar)->LookKey(key);
+        if (key != pic.key || pic.image.size() != bar->size()) {
+            pic.image = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            pic.image.fill(Qt::transparent);
+            if (!pic.image.isNull()) {
+                QPainter bp(&pic.image);
+                bar->render(&bp, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
+            pic.key = key;
+        }
+        if (pic.image.isNull()) continue;
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->drawImage(bar->pos(), pic.image);
+        p->restore();
     }
     if (fVertBarShown && fHorzBarShown) {
         HBRUSH face = CreateSolidBrush(clBtnFace);

@@ -5,6 +5,7 @@
 #include "platform/internal/plComCtrlsRows.h"
 #include "platform/plComCtrls.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <memory>
@@ -27,6 +28,13 @@ struct TTreeViewImpl {
     // What the bars were last given, so that only changes reach Qt.
     int applied[2][6] = {{-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}};
     int wheelAccumulator = 0;
+    // Each bar as last drawn into the picture, with what its look depends on: a paint draws a
+    // bar again only when that changed (drawing it through its style costs more than the rows).
+    struct TBarPicture {
+        QImage image;
+        std::vector<qint64> key;
+    };
+    TBarPicture barPictures[2];
     std::unique_ptr<TTimer> editTimer; // a click on the selected label starts editing later
 
     // The node under the last left press, for drags and for click-to-edit.

@@ -387,6 +387,66 @@ TEST_F(TreeDrawing, TheSelectedNodeIsHighlightedWhereItsTextIs) {
     }
 }
 
+TEST_F(TreeDrawing, LinesAndButtonsStandAtTheIndentColumns) {
+    tree->SetShowLines(true);
+    tree->SetShowButtons(true);
+    tree->SetShowRoot(true);
+    TTreeNode* a = Items()->Add(nullptr, "A");
+    TTreeNode* a1 = Items()->AddChild(a, "A1");
+    TTreeNode* a2 = Items()->AddChild(a, "A2");
+    Items()->AddChild(a2, "A2a");
+    TTreeNode* b = Items()->Add(nullptr, "B");
+    a->Expand(false);
+    Show();
+    const TColor gray = ColorToRGB(clGray), sign = ColorToRGB(clWindowText), back = ColorToRGB(tree->Color());
+    struct TRowAt {
+        int cx, top, mid, bottom, textLeft;
+    };
+    // The expand button's centre lies half an indent left of the text.
+    auto at = [&](TTreeNode* n) {
+        TRect row = n->DisplayRect(false), text = n->DisplayRect(true);
+        return TRowAt{text.Left - (tree->Indent() + 1) / 2, row.Top, row.Top + row.Height() / 2, row.Bottom,
+                      text.Left};
+    };
+    const TRowAt ra = at(a), r1 = at(a1), r2 = at(a2), rb = at(b);
+    ASSERT_EQ(r1.top, ra.bottom);
+    ASSERT_EQ(r1.cx, ra.cx + tree->Indent());
+    struct TProbe {
+        const char* what;
+        int x, y;
+        TColor want;
+    };
+    const TProbe probes[] = {
+        // The expanded first root: a box with a minus, a line down to its sibling, none above.
+        {"box's left side", ra.cx - 4, ra.mid, gray},
+        {"box's corner", ra.cx + 4, ra.mid - 4, gray},
+        {"box's inside", ra.cx - 3, ra.mid - 3, back},
+        {"minus, left end", ra.cx - 2, ra.mid, sign},
+        {"minus, right end", ra.cx + 2, ra.mid, sign},
+        {"minus ends inside the box", ra.cx + 3, ra.mid, back},
+        {"no plus bar when expanded", ra.cx, ra.mid - 2, back},
+        {"line down to the next root", ra.cx, ra.bottom - 1, gray},
+        {"no line above the first root", ra.cx, ra.top, back},
+        // A child with a sibling below: its column through the row, its branch to the text.
+        {"column at the top", r1.cx, r1.top, gray},
+        {"column at the bottom", r1.cx, r1.bottom - 1, gray},
+        {"branch", r1.cx + 3, r1.mid, gray},
+        {"branch stops before the text", r1.textLeft - 1, r1.mid, back},
+        {"the parent's column passes", ra.cx, r1.top, gray},
+        {"the parent's column passes to the bottom", ra.cx, r1.bottom - 1, gray},
+        // The last child, collapsed with a child: a plus, no column below it.
+        {"plus bar", r2.cx, r2.mid - 2, sign},
+        {"plus bar's lower end", r2.cx, r2.mid + 2, sign},
+        {"column above the box", r2.cx, r2.top, gray},
+        {"no column below the last child", r2.cx, r2.bottom - 1, back},
+        // The last root without children: no button, its branch through the centre.
+        {"centre of a childless node", rb.cx, rb.mid, gray},
+        {"no column below the last root", rb.cx, rb.bottom - 1, back},
+    };
+    for (const TProbe& p : probes)
+        EXPECT_EQ(ShownPixel(tree, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
+}
+
 TEST_F(TreeDrawing, CustomDrawDecidesTheColoursAndMayDrawItself) {
     TTreeNode* a = Items()->Add(nullptr, "Alpha");
     TTreeNode* b = Items()->Add(nullptr, "Beta");
@@ -555,6 +615,48 @@ TEST_F(TreeScrolling, ScrollMessagesMoveTheTopRow) {
     EXPECT_EQ(si.nPos, si.nMax - int(si.nPage) + 1);
     tree->Perform(WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(tree->TopItem(), Items()->Item(0));
+}
+
+// The vertical bar's pixels, read from the whole window's picture (the bar lies outside the
+// client area, right of it; no horizontal bar below).
+std::vector<TColor> VerticalBarPixels(TCustomTreeView* aTree) {
+    TBitmap b;
+    Render(aTree, &b);
+    const int inset = (aTree->Height() - aTree->ClientHeight()) / 2;
+    std::vector<TColor> px;
+    for (int y = inset; y < inset + aTree->ClientHeight(); ++y)
+        for (int x = inset + aTree->ClientWidth(); x < aTree->Width() - inset; ++x)
+            px.push_back(b.Canvas()->Pixels(x, y));
+    return px;
+}
+
+TEST_F(TreeScrolling, TheDrawnBarFollowsEachScrollAndMatchesABarDrawnThereFirst) {
+    Log otherLog;
+    auto* other = new TLogTree(form.get(), otherLog);
+    other->SetParent(form.get());
+    other->SetBounds(10, 10, 200, 200);
+    for (TCustomTreeView* t : {static_cast<TCustomTreeView*>(tree), static_cast<TCustomTreeView*>(other)})
+        for (int i = 0; i < 100; ++i)
+            t->Items()->Add(nullptr, "Row " + std::to_string(i));
+    Show();
+    const std::vector<TColor> atTop = VerticalBarPixels(tree);
+    ASSERT_FALSE(atTop.empty());
+    for (int top : {40, 0, 85}) {
+        SCOPED_TRACE(top);
+        tree->SetTopItem(tree->Items()->Item(top));
+        other->SetTopItem(other->Items()->Item(top));
+        const std::vector<TColor> moved = VerticalBarPixels(tree);
+        EXPECT_EQ(moved == atTop, top == 0);
+        EXPECT_TRUE(moved == VerticalBarPixels(other));
+    }
+    // A thumb that shrinks as rows come is drawn anew too.
+    tree->SetTopItem(tree->Items()->Item(0));
+    while (tree->Items()->Count() > 20)
+        tree->Items()->GetLastRootNode()->Delete();
+    const std::vector<TColor> before = VerticalBarPixels(tree);
+    for (int i = 0; i < 20; ++i)
+        tree->Items()->Add(nullptr, "More " + std::to_string(i));
+    EXPECT_FALSE(VerticalBarPixels(tree) == before);
 }
 
 TEST_F(TreeEditing, EnterKeepsTheTextAndEscapeCancels) {
