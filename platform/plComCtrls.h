@@ -344,11 +344,6 @@ private:
     int fImageIndex = -1;
     int fSelectedIndex = -1;
     int fStateIndex = -1;
-    bool fExpanded = false;
-    bool fHasChildren = false;
-    bool fDeleting = false;
-    bool fLinked = false;
-    bool fTornDown = false; // BeforeDestruction has run
     // Caches.
     mutable int fIndex = 0;
     mutable unsigned fIndexStamp = 0;
@@ -358,6 +353,12 @@ private:
     int fRowPos = 0;
     unsigned fRowGen = 0;
     int fTextWidth = -1; // in the tree's font; -1: not measured
+    // Last, so that the flags of a node class derived from this one can share their padding.
+    bool fExpanded = false;
+    bool fHasChildren = false;
+    bool fDeleting = false;
+    bool fLinked = false;
+    bool fTornDown = false; // BeforeDestruction has run
 };
 
 // The nodes of a tree view.

@@ -31,11 +31,11 @@ TxoDataEntity_Tree::~TxoDataEntity_Tree() {
 
 void TxoDataEntity_Tree::ForgetNodes() {
     if (auto* n = static_cast<TTreeNode_xoSub*>(fTreeNode)) {
-        if (n->fxoEntity == this) n->fxoEntity = nullptr;
+        if (n->Entity() == this) n->SetEntity(nullptr);
         if (n->Data() == this) n->SetData(nullptr);
     }
     if (auto* p = static_cast<TTreeNode_xoSub*>(fExpanderSubNode))
-        if (p->fxoPlaceholderOf == this) p->fxoPlaceholderOf = nullptr;
+        if (p->PlaceholderOf() == this) p->SetPlaceholderOf(nullptr);
     fTreeNode = nullptr;
     fExpanderSubNode = nullptr;
 }
@@ -199,13 +199,13 @@ TxoDataList_Tree::~TxoDataList_Tree() {
 // ---- TTreeNode_xoSub ------------------------------------------------------------------------
 TTreeNode_xoSub::~TTreeNode_xoSub() {
     fxoDeleting = true;
-    if (fxoEntity) {
-        if (fxoEntity->fTreeNode == this) fxoEntity->fTreeNode = nullptr;
-        fxoEntity = nullptr;
+    if (TxoDataEntity_Tree* e = Entity()) {
+        if (e->fTreeNode == this) e->fTreeNode = nullptr;
+        SetEntity(nullptr);
     }
-    if (fxoPlaceholderOf) {
-        if (fxoPlaceholderOf->fExpanderSubNode == this) fxoPlaceholderOf->fExpanderSubNode = nullptr;
-        fxoPlaceholderOf = nullptr;
+    if (TxoDataEntity_Tree* e = PlaceholderOf()) {
+        if (e->fExpanderSubNode == this) e->fExpanderSubNode = nullptr;
+        SetPlaceholderOf(nullptr);
     }
     if (auto* tree = dynamic_cast<TxoTree_ComBasic*>(TreeView())) tree->NodeGone(this);
 }

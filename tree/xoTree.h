@@ -173,12 +173,33 @@ public:
 private:
     friend class TxoTree_ComBasic;
     friend class TxoDataEntity_Tree;
+    // The entity the node shows, or the one whose placeholder it is: a node is one or the
+    // other (kept apart from the node's Data, which the application may read).
+    TxoDataEntity_Tree* Entity() const { return fxoPlaceholder ? nullptr : fxoOf; }
+    TxoDataEntity_Tree* PlaceholderOf() const { return fxoPlaceholder ? fxoOf : nullptr; }
+    void SetEntity(TxoDataEntity_Tree* E) {
+        if (E) {
+            fxoOf = E;
+            fxoPlaceholder = false;
+        } else if (!fxoPlaceholder) {
+            fxoOf = nullptr;
+        }
+    }
+    void SetPlaceholderOf(TxoDataEntity_Tree* E) {
+        if (E) {
+            fxoOf = E;
+            fxoPlaceholder = true;
+        } else if (fxoPlaceholder) {
+            fxoOf = nullptr;
+            fxoPlaceholder = false;
+        }
+    }
+
+    // Small fields first: they share the padding at the end of the base.
     bool fxoDeleting = false;
-    // The entity the node shows, or whose placeholder it is (kept apart from the node's
-    // Data, which the application may read).
-    TxoDataEntity_Tree* fxoEntity = nullptr;
-    TxoDataEntity_Tree* fxoPlaceholderOf = nullptr;
+    bool fxoPlaceholder = false;
     int fxoQueueIndex = -1; // position in the control's deletion queue, -1: not queued
+    TxoDataEntity_Tree* fxoOf = nullptr;
 };
 
 // ---- TxoTree_ComBasic -----------------------------------------------------------------------

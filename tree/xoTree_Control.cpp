@@ -424,7 +424,8 @@ TxoDataEntity_Tree* TxoTree_ComBasic::GetDataEntityFromNode(TTreeNode* theNode) 
     if (!theNode || theNode->Owner() != Items()) return nullptr;
     auto* x = static_cast<TTreeNode_xoSub*>(theNode);
     // The node's data, when it is the entity the node was made for.
-    return x->fxoEntity && theNode->Data() == x->fxoEntity ? x->fxoEntity : nullptr;
+    TxoDataEntity_Tree* e = x->Entity();
+    return e && theNode->Data() == e ? e : nullptr;
 }
 
 TxoDataEntity_Tree* TxoTree_ComBasic::GetDataEntityAt(int X, int Y) {

@@ -298,7 +298,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
             // The parent's placeholder becomes the first child's node.
             N = P->fExpanderSubNode;
             P->fExpanderSubNode = nullptr;
-            static_cast<TTreeNode_xoSub*>(N)->fxoPlaceholderOf = nullptr;
+            static_cast<TTreeNode_xoSub*>(N)->SetPlaceholderOf(nullptr);
         } else {
             N = AddNodeInOrder(E, parentNode, aPrev);
             Bind(E, N);
@@ -345,7 +345,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         if (!E->fExpanderSubNode && !N->getFirstChild()) {
             aGuard.Mark();
             TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
-            static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = E;
+            static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(E);
             E->fExpanderSubNode = ph;
         }
         if (E->fExpanderSubNode) return nullptr;
@@ -359,7 +359,7 @@ void TxoTree_ComBasic::AddPlaceholder(TxoDataEntity_Tree* E, TTreeNode* N) {
     if (E->ChildCount() == 0 && !E->fExpanderSubNode && !N->getFirstChild() && NeedsDummyNode(E) &&
         (fMaxLevels == -1 || N->Level() < fMaxLevels - 1)) {
         TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
-        static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = E;
+        static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(E);
         E->fExpanderSubNode = ph;
     }
 }
@@ -379,11 +379,11 @@ void TxoTree_ComBasic::Bind(TxoDataEntity_Tree* E, TTreeNode* N) {
     auto* x = static_cast<TTreeNode_xoSub*>(N);
     if (E->fTreeNode && E->fTreeNode != N) {
         auto* old = static_cast<TTreeNode_xoSub*>(E->fTreeNode);
-        if (old->fxoEntity == E) old->fxoEntity = nullptr;
+        if (old->Entity() == E) old->SetEntity(nullptr);
     }
-    if (x->fxoEntity && x->fxoEntity != E && x->fxoEntity->fTreeNode == N) x->fxoEntity->fTreeNode = nullptr;
+    if (x->Entity() && x->Entity() != E && x->Entity()->fTreeNode == N) x->Entity()->fTreeNode = nullptr;
     E->fTreeNode = N;
-    x->fxoEntity = E;
+    x->SetEntity(E);
     if (N->Data() != E) N->SetData(E);
 }
 
@@ -409,13 +409,13 @@ void TxoTree_ComBasic::RemoveNode(TTreeNode* theNode) {
         fListOfTreeNodesToDelete.push_back(x);
     }
     theNode->SetData(nullptr);
-    if (TxoDataEntity_Tree* e = x->fxoEntity) {
+    if (TxoDataEntity_Tree* e = x->Entity()) {
         if (e->fTreeNode == theNode) e->fTreeNode = nullptr;
-        x->fxoEntity = nullptr;
+        x->SetEntity(nullptr);
     }
-    if (TxoDataEntity_Tree* e = x->fxoPlaceholderOf) {
+    if (TxoDataEntity_Tree* e = x->PlaceholderOf()) {
         if (e->fExpanderSubNode == theNode) e->fExpanderSubNode = nullptr;
-        x->fxoPlaceholderOf = nullptr;
+        x->SetPlaceholderOf(nullptr);
     }
 }
 

@@ -191,13 +191,13 @@ void TxoTree_ComBasic::Expand(TTreeNode* Node) {
             // Nothing behind the expand button: the placeholder goes and no children show.
             if (TTreeNode* ph = e->fExpanderSubNode) {
                 e->fExpanderSubNode = nullptr;
-                static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = nullptr;
+                static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(nullptr);
             }
             Node->DeleteChildren();
             RequestRepaint();
         } else if (TTreeNode* ph = e->fExpanderSubNode) {
             e->fExpanderSubNode = nullptr;
-            static_cast<TTreeNode_xoSub*>(ph)->fxoPlaceholderOf = nullptr;
+            static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(nullptr);
             ph->Delete();
             // The children behind the placeholder are mirrored now (by the running update, or
             // by the next one).
