@@ -2,7 +2,8 @@
 // end: bench_gantt_plan PLAN.json...  (plan files as written by gen_plan.py). For every file it
 // prints one JSON line: load_ms (reading and parsing the file), render_ms (from the first node
 // added to the end of the first complete paint of tree, scale and area), scroll_frame_ms and
-// scroll_frame_ms_max (20 page-downs on the scroll bar, each repainted completely), page_down_ms
+// scroll_frame_ms_max (20 page-downs on the scroll bar, each repainted completely and the window's
+// pixels copied out), scroll_paint_ms (the same frames without that copy), page_down_ms
 // (the page-down and the paints it causes, without the forced repaint) and rss_mb
 // (peak resident memory of the process so far: run one plan per process for its own figure).
 #include "gantt/xoGant.h"
@@ -319,7 +320,7 @@ void RunPlan(const char* path) {
     // XO_BENCH_FRAMES=n scrolls n pages instead (for profiling the frames); the figures are
     // over the first 20 as always.
     const int steps = std::getenv("XO_BENCH_FRAMES") ? std::max(20, std::atoi(std::getenv("XO_BENCH_FRAMES"))) : 20;
-    double frameCpu = 0, pageSum = 0, pageCpu = 0;
+    double frameCpu = 0, pageSum = 0, pageCpu = 0, paintSum = 0, paintCpu = 0;
     for (int i = 0; i < steps; ++i) {
         auto f0 = Clock::now();
         const double c0 = cpuMs();
@@ -334,10 +335,13 @@ void RunPlan(const char* path) {
         const double pageMs = MsSince(f0), pageCpuMs = cpuMs() - c0;
         g->Repaint();
         xo::test::Pump();
+        const double paintMs = MsSince(f0), paintCpuMs = cpuMs() - c0;
         xo::test::Render(g, &shot);
         const double ms = MsSince(f0);
         if (i >= 20) continue;
         frameCpu += cpuMs() - c0;
+        paintSum += paintMs;
+        paintCpu += paintCpuMs;
         pageSum += pageMs;
         pageCpu += pageCpuMs;
         sum += ms;
@@ -345,14 +349,16 @@ void RunPlan(const char* path) {
         ++frames;
     }
     if (phases)
-        std::fprintf(stderr, "  frame cpu  %8.2f ms, page-down only %.2f ms cpu\n", frames ? frameCpu / frames : 0.0,
-                     frames ? pageCpu / frames : 0.0);
+        std::fprintf(stderr, "  frame cpu  %8.2f ms, page-down only %.2f ms cpu, without the copy %.2f ms cpu\n",
+                     frames ? frameCpu / frames : 0.0, frames ? pageCpu / frames : 0.0,
+                     frames ? paintCpu / frames : 0.0);
     // scroll_frame_ms: the page-down, a forced repaint of the whole chart and a copy of the
-    // window's pixels; page_down_ms: the page-down and the repaint it causes alone.
+    // window's pixels; scroll_paint_ms: the same without that copy (what the chart itself does
+    // for a frame); page_down_ms: the page-down and the repaint it causes alone.
     std::printf("{\"rows\":%zu,\"links\":%zu,\"load_ms\":%.1f,\"render_ms\":%.1f,\"scroll_frame_ms\":%.2f,"
-                "\"scroll_frame_ms_max\":%.2f,\"page_down_ms\":%.2f,\"rss_mb\":%.1f,\"top_row\":%d}\n",
+                "\"scroll_frame_ms_max\":%.2f,\"scroll_paint_ms\":%.2f,\"page_down_ms\":%.2f,\"rss_mb\":%.1f,\"top_row\":%d}\n",
                 n, plan.links.size(), loadMs, renderMs, frames ? sum / frames : 0.0, worst,
-                frames ? pageSum / frames : 0.0, PeakRssMb(), bar->Position());
+                frames ? paintSum / frames : 0.0, frames ? pageSum / frames : 0.0, PeakRssMb(), bar->Position());
     std::fflush(stdout);
     form.reset();
     xo::test::Pump();

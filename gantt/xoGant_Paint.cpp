@@ -9,6 +9,9 @@
 #include <cmath>
 
 namespace {
+// Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
+constexpr int kStripePatternWidth = 512;
+
 void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
     c->MoveTo(x1, y1);
     c->LineTo(x2, y2);
@@ -54,12 +57,16 @@ void TxoGant_ComBasic::ReInitBitmap() {
     // background fill.
     if (fGA) fGA->SetColor(fBackColor);
     if (!fGantBitMap) return;
-    fGantBitMap->SetSize(2, 2);
+    // The stripes' dither: back and stripe colour alternating in both directions. The pattern
+    // is repeated along a wide bitmap because a fill tiles its brush bitmap one copy at a time
+    // (with a 2 x 2 pattern, every stripe of a frame cost hundreds of tiny copies per line).
+    fGantBitMap->SetSize(kStripePatternWidth, 2);
     TCanvas* c = fGantBitMap->Canvas();
-    c->SetPixels(0, 0, fBackColor);
-    c->SetPixels(1, 1, fBackColor);
-    c->SetPixels(1, 0, fPyjamasColor);
-    c->SetPixels(0, 1, fPyjamasColor);
+    c->Brush()->SetBitmap(nullptr);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(fBackColor);
+    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
+    for (int x = 0; x < kStripePatternWidth; ++x) c->SetPixels(x, 1 - x % 2, fPyjamasColor);
     InvalidateGA();
 }
 

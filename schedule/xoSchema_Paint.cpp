@@ -17,17 +17,24 @@ void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
 }
 
 int Scaled(double v, double scale) { return int(Round(std::clamp(v * scale, -1e9, 1e9))); }
+
+// Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
+constexpr int kStripePatternWidth = 512;
 } // namespace
 
 // ---- Stripe pattern and colours -------------------------------------------------------------
 void TxoSchema_ComBasic::ReInitBitmap() {
     if (!itsPyjamasBitMap) return;
-    itsPyjamasBitMap->SetSize(2, 2);
+    // The stripes' dither: back and stripe colour alternating in both directions, repeated
+    // along a wide bitmap because a fill tiles its brush bitmap one copy at a time (a 2 x 2
+    // pattern made every striped column cost a tiny copy per two pixels of every line).
+    itsPyjamasBitMap->SetSize(kStripePatternWidth, 2);
     TCanvas* c = itsPyjamasBitMap->Canvas();
-    c->SetPixels(0, 0, itsBackColor);
-    c->SetPixels(1, 1, itsBackColor);
-    c->SetPixels(1, 0, itsPyjamasColor);
-    c->SetPixels(0, 1, itsPyjamasColor);
+    c->Brush()->SetBitmap(nullptr);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(itsBackColor);
+    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
+    for (int x = 0; x < kStripePatternWidth; ++x) c->SetPixels(x, 1 - x % 2, itsPyjamasColor);
     InvalidateTA();
 }
 
@@ -66,7 +73,7 @@ void TxoSchema_ComBasic::DoBackground(TCanvas* aCanvas, int x, int y, int w, int
     c->Brush()->SetColor(itsBackColor);
     if (!printing) {
         c->FillRect(TRect(x, y, x + w, y + h));
-        c->FillRect(TRect(0, 0, w, h));
+        if (x != 0 || y != 0) c->FillRect(TRect(0, 0, w, h));
     }
     c->Pen()->SetColor(clBtnShadow);
     c->Pen()->SetWidth(1);

@@ -155,6 +155,29 @@ TEST_F(Painting, RowStripesAreADitherOnScreenAndSolidInPrint) {
     EXPECT_EQ(rowsAlike, 4);
 }
 
+// The dither of a row stripe is one checkerboard over the whole width, whatever the size of the
+// pattern the chart tiles it from.
+TEST_F(Painting, RowStripeDitherHasOnePhaseAcrossTheWholeWidth) {
+    const int h = g->RowHeight();
+    ASSERT_GT(h, 4);
+    const int w = g->GA()->Width();
+    ASSERT_GT(w, 600);
+    const TColor even = At(0, 1); // the colour where x + y is odd
+    ASSERT_TRUE(even == kBack || even == kStripe);
+    const TColor odd = even == kBack ? kStripe : kBack;
+    int wrong = 0;
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 0; x < w; ++x) wrong += At(x, y) != ((x + y) % 2 == 1 ? even : odd);
+    EXPECT_EQ(wrong, 0);
+    // A new stripe colour makes a new pattern of the same phase.
+    g->SetPyjamasColor(kGreen);
+    Paint();
+    const TColor evenNow = even == kBack ? kBack : kGreen, oddNow = odd == kBack ? kBack : kGreen;
+    wrong = 0;
+    for (int x = 0; x < w; ++x) wrong += At(x, 1) != ((x + 1) % 2 == 1 ? evenNow : oddNow);
+    EXPECT_EQ(wrong, 0);
+}
+
 // The area's background is the chart's back colour whether or not the area's own colour (which
 // the screen paint clears to first) matches it.
 TEST_F(Painting, BackgroundIsTheBackColourWhateverTheAreasOwnColour) {

@@ -57,6 +57,31 @@ TEST_F(Painting, EverySecondColumnIsShadedAndTheStripesContinuePastTheLastColumn
     }
 }
 
+// The shaded columns share one checkerboard: the dither's phase follows the area's pixels across
+// its whole width, whatever the size of the pattern the schedule tiles it from.
+TEST_F(Painting, ShadedColumnsShareOneDitherPhaseAcrossTheWidth) {
+    for (int i = 0; i < 3; ++i) Col("C");
+    s->SetSchemaColor(kGreen);
+    s->SetSchemaPyjamasColor(kOlive);
+    Paint();
+    const int y = QuietY();
+    const int W = s->SchemaArea()->Width();
+    ASSERT_GT(W, 600);
+    // Inside each shaded column (2 pixels off its sides): kOlive where x + y has the phase of
+    // the first one.
+    const int phase = (Px(60, y) == kOlive ? 60 + y : 61 + y) % 2;
+    int wrong = 0, probed = 0, last = 0;
+    for (int stripe = 1; stripe * 50 + 48 < W; stripe += 2)
+        for (int x = stripe * 50 + 2; x < stripe * 50 + 48; ++x) {
+            wrong += Px(x, y) != ((x + y) % 2 == phase ? kOlive : kGreen);
+            ++probed;
+            last = x;
+        }
+    EXPECT_GT(probed, 200);
+    EXPECT_GT(last, 520);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Painting, ColumnBordersAndLinesAtTheMarks) {
     Col("A");
     Col("B");
