@@ -232,8 +232,17 @@ void TxoSchema_ComBasic::DefaultDrawContent(TxoDataEntity_SchemaTime* e, const T
     TCanvas* c = aCanvas;
     c->Brush()->SetBitmap(nullptr);
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(e->BackColor());
+    // The one-pixel frame first as a fill of the whole rectangle, then the inside: two fills
+    // where the frame alone took four (thousands of times a paint). A text that reaches into
+    // the frame's top or left side gets the frame drawn again over it, as before.
+    const bool inside = r.Right - r.Left > 2 && r.Bottom - r.Top > 2;
+    c->Brush()->SetColor(e->FrameColor());
     c->FillRect(r);
+    if (inside) {
+        c->Brush()->SetColor(e->BackColor());
+        c->FillRect(TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
+    }
+    bool overFrame = false;
     // Text offsets are screen pixels: printed, they grow with the print like the rest.
     const double sx = itsTA->Scalex(), sy = itsTA->Scaley();
     for (int i = 0; i < e->TextCount(); ++i) {
@@ -246,10 +255,11 @@ void TxoSchema_ComBasic::DefaultDrawContent(TxoDataEntity_SchemaTime* e, const T
             c->Brush()->SetStyle(bsClear);
             c->TextRect(clip, tx, ty, t->Text());
             c->Brush()->SetStyle(bsSolid);
+            overFrame = overFrame || tx <= r.Left || ty <= r.Top;
         }
     }
     c->Brush()->SetColor(e->FrameColor());
-    c->FrameRect(r);
+    if (overFrame) c->FrameRect(r);
 }
 
 void TxoSchema_ComBasic::EnterTextStyle(TCanvas* aCanvas, int style) {

@@ -4,6 +4,7 @@
 #include "SchemaTestKit.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace schematest;
@@ -125,6 +126,59 @@ TEST_F(Painting, TimesWithTheirColoursTextsAndFrames) {
     EXPECT_EQ(Px(r.Left + 5, r.Bottom - 3), kRed);
     EXPECT_GT(Count(TRect(r.Left + 2, r.Top + 2, r.Right - 1, r.Top + 20), kYellow), 5);
     EXPECT_EQ(Count(TRect(r.Left, r.Top + 25, r.Right, r.Bottom), kYellow), 0);
+}
+
+// The frame is the outermost pixel of a time on every side and lies over its texts, wherever
+// they start; inside it the back colour shows where no text is; a time of one or two pixels is
+// all frame.
+TEST_F(Painting, TheFrameLiesOverTheTextsWhereverTheyStart) {
+    for (int i = 0; i < 6; ++i) Col("C");
+    TFont f;
+    f.SetColor(kYellow);
+    f.SetSize(14);
+    s->SetTextFont1(&f);
+    struct Case {
+        int x, y;       // the text's offset
+        bool textShows; // some text inside the frame
+    };
+    const Case cases[] = {{3, 3, true}, {0, 4, true}, {4, 0, true}, {-6, -6, true}, {1, 1, true}, {400, 4, false}};
+    std::vector<TxoDataEntity_SchemaTime*> times;
+    for (int i = 0; i < 6; ++i) {
+        TxoDataEntity_SchemaTime* t = Time(i, At(10), At(12));
+        t->SetFrameColor(kBlue);
+        t->AddText("WWWW", cases[i].x, cases[i].y, 1);
+        times.push_back(t);
+    }
+    // Times of a few pixels and less: each in a column of its own, later in the day.
+    std::vector<TxoDataEntity_SchemaTime*> thin;
+    for (int m = 0; m < 4; ++m) {
+        TxoDataEntity_SchemaTime* t = Time(m, At(15, 0), At(15, m));
+        t->SetFrameColor(kBlue);
+        t->AddText("W", 0, 0, 1);
+        thin.push_back(t);
+    }
+    Paint();
+    for (size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE("text at " + std::to_string(cases[i].x) + ", " + std::to_string(cases[i].y));
+        const TRect r = RectOf(times[i]);
+        ASSERT_GT(r.Bottom - r.Top, 30);
+        int notFrame = 0;
+        for (int x = r.Left; x < r.Right; ++x) notFrame += (Px(x, r.Top) != kBlue) + (Px(x, r.Bottom - 1) != kBlue);
+        for (int y = r.Top; y < r.Bottom; ++y) notFrame += (Px(r.Left, y) != kBlue) + (Px(r.Right - 1, y) != kBlue);
+        EXPECT_EQ(notFrame, 0);
+        const TRect in(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        EXPECT_EQ(Count(in, kBlue), 0);
+        const int back = Count(in, kRed), all = (in.Right - in.Left) * (in.Bottom - in.Top);
+        EXPECT_GT(back, all / 2);
+        EXPECT_EQ(back < all, cases[i].textShows);
+    }
+    for (size_t m = 0; m < thin.size(); ++m) {
+        SCOPED_TRACE("minutes " + std::to_string(m));
+        const TRect r = RectOf(thin[m]);
+        if (r.Bottom - r.Top > 2 || r.Bottom <= r.Top) continue;
+        const int all = (r.Right - r.Left) * (r.Bottom - r.Top);
+        EXPECT_EQ(Count(r, kBlue), all);
+    }
 }
 
 TEST_F(Painting, UserDrawnTimesAndHooks) {
