@@ -24,6 +24,8 @@
 //   tree.RootDataEntities()->AddUnloaded(1000000);                 // virtual roots, bound as shown
 #pragma once
 
+#include <vector>
+
 #include "model/xoDataEntityPack.h"
 #include "platform/plTypes.h"
 
@@ -262,7 +264,17 @@ private:
     void ForgetRows(TxoDataList* theList);
     void AdoptSubLists(TNode* theNode);
     void FollowListOrder(TxoDataList* theList);
-    bool RowWindowRoots(int& theFirst, int& theLast);
+    // A run of loaded rows: the list indexes of the roots of its first and last rows, and the
+    // axis indexes of those rows.
+    struct TRowRun {
+        int firstRoot, lastRoot, firstRow, lastRow;
+    };
+    bool RowRun(int theRun, TRowRun& theRowRun);
+    // The runs of loaded rows; false when some row is not bound to a root's subtree.
+    bool RowRuns(std::vector<TRowRun>& theRuns);
+    // The axis index of the unloaded row of root theRoot (a root without a row), -1 when the
+    // runs cannot tell.
+    int UnloadedRowOfRoot(int theRoot);
     bool CanCountRows() const;
     void RowlessRootCame(TNode* theRoot);
     void RowlessRootWent(int theIndex);

@@ -3,12 +3,17 @@
 //
 // The rows of a virtual tree keep these rules, which every operation here relies on and restores:
 //   - every root has exactly one row: a loaded one, or an unloaded one counted by the axis;
-//   - the roots with loaded rows are consecutive; their rows and those of all their loaded
-//     descendants, in depth-first order, are the axis's loaded window (after the fixed rows);
-//   - so the unloaded rows in front of the window are the roots before the first root with a row,
-//     and those behind it the roots after the last one; a root without a row has no loaded
-//     descendants, and a child of a root with a row has a row.
-// Unloaded rows are therefore always whole roots, and a row being loaded is bound to a root.
+//   - each run of loaded rows of the axis (after the fixed rows; usually one, the window, more
+//     while rows are held far from it) is the rows of consecutive roots and all their loaded
+//     descendants, in depth-first order: a run starts with a root's row and ends with the last
+//     row of a root's subtree;
+//   - so the unloaded rows in front of the first run are the roots before its first root, those
+//     between two runs the roots between theirs, and those behind the last run the roots after
+//     its last one; a root without a row has no loaded descendants, and a child of a root with a
+//     row has a row.
+// Unloaded rows are therefore always whole roots, and a row being loaded is bound to a root: the
+// root that many places after the root of the nearest loaded row before it (or before the root of
+// the nearest one after it).
 #include "grid/xoGridTree.h"
 
 #include "gridengine/xoBabGridContent.h"
@@ -127,17 +132,8 @@ void TxoGridTree::InitRowOf(TNode* theNode) {
 
 void TxoGridTree::InsertRowAt(TNode* theNode, int theIndex) {
     TAxisContentList* Y = RowAxis();
-    const int windowEnd = Y->UnloadedPreCount() + Y->LoadedCount();
-    TAxisContentItem* row = nullptr;
-    if (theIndex == windowEnd && Y->UnloadedPostCount() > 0 && theIndex - 1 >= Y->FixedItems() &&
-        Y->IsLoaded(theIndex - 1)) {
-        // Inserting right behind the window would first load the unloaded row there (and, with a
-        // large window, make the axis jump): insert in front of the last loaded row and swap.
-        row = Y->InsertNew(theIndex - 1, theNode);
-        Y->Move(theIndex - 1, theIndex);
-    } else {
-        row = Y->InsertNew(theIndex, theNode);
-    }
+    // Right behind a run the new row joins it, without loading the unloaded row that follows.
+    TAxisContentItem* row = Y->InsertNew(theIndex, theNode);
     theNode->fAxisContentItem = row;
     row->SetValue2(theNode);
     row->SetHide(!theNode->IsVisible());
@@ -151,18 +147,8 @@ bool TxoGridTree::LoadRowOfRoot(TNode* theRoot) {
     for (int attempt = 0; attempt < 2 && alive && !theRoot->fAxisContentItem; ++attempt) {
         TAxisContentList* Y = RowAxis();
         if (!Y) return false;
-        const int F = Y->FixedItems(), P = Y->UnloadedPreCount(), L = Y->LoadedCount();
-        const int k = theRoot->ListIndex();
-        int first = 0, last = 0, r = -1;
-        if (L <= F)
-            r = F + k;
-        else if (!RowWindowRoots(first, last))
-            return false;
-        else if (k < first)
-            r = F + k;
-        else if (k > last)
-            r = P + L + (k - last - 1);
-        if (r < F || r >= Y->Count() || Y->IsLoaded(r)) return false;
+        const int r = UnloadedRowOfRoot(theRoot->ListIndex());
+        if (r < Y->FixedItems() || r >= Y->Count() || Y->IsLoaded(r)) return false;
         Y->getAxisContentItem(r);
     }
     return alive && theRoot->fAxisContentItem;
@@ -289,21 +275,46 @@ void TxoGridTree::UpdateVisibilityBelow(TNode* theNode, bool theShown) {
 
 // ---- Keeping the unloaded rows in step with the roots ---------------------------------------
 
-// The list indexes of the roots of the first and the last row of the loaded window.
-bool TxoGridTree::RowWindowRoots(int& theFirst, int& theLast) {
+bool TxoGridTree::RowRun(int theRun, TRowRun& theRowRun) {
+    TAxisContentList* Y = RowAxis();
+    if (!Y || theRun < 0 || theRun >= Y->LoadedRunCount()) return false;
+    const int a = Y->RunFirstLoaded(theRun), b = Y->RunLastLoaded(theRun);
+    TNode* first = NodeOfRow(Y->getLoadedAxisContentItem(a));
+    TNode* last = NodeOfRow(Y->getLoadedAxisContentItem(b));
+    if (!first || !last) return false;
+    first = RootOf(first);
+    last = RootOf(last);
+    if (first->OwningDataList() != fRootDataEntities || last->OwningDataList() != fRootDataEntities) return false;
+    theRowRun = {first->ListIndex(), last->ListIndex(), Y->IndexConvert_LoadedToReal(a),
+                 Y->IndexConvert_LoadedToReal(b)};
+    return theRowRun.firstRoot <= theRowRun.lastRoot;
+}
+
+bool TxoGridTree::RowRuns(std::vector<TRowRun>& theRuns) {
+    theRuns.clear();
     TAxisContentList* Y = RowAxis();
     if (!Y) return false;
-    const int F = Y->FixedItems(), L = Y->LoadedCount();
-    if (L <= F) return false;
-    TNode* a = NodeOfRow(Y->getLoadedAxisContentItem(F));
-    TNode* b = NodeOfRow(Y->getLoadedAxisContentItem(L - 1));
-    if (!a || !b) return false;
-    a = RootOf(a);
-    b = RootOf(b);
-    if (a->OwningDataList() != fRootDataEntities || b->OwningDataList() != fRootDataEntities) return false;
-    theFirst = a->ListIndex();
-    theLast = b->ListIndex();
-    return theFirst <= theLast;
+    for (int r = 0; r < Y->LoadedRunCount(); ++r) {
+        TRowRun run{};
+        if (!RowRun(r, run) || (!theRuns.empty() && run.firstRoot <= theRuns.back().lastRoot)) return false;
+        theRuns.push_back(run);
+    }
+    return true;
+}
+
+int TxoGridTree::UnloadedRowOfRoot(int theRoot) {
+    TAxisContentList* Y = RowAxis();
+    if (!Y || theRoot < 0) return -1;
+    const int F = Y->FixedItems();
+    std::vector<TRowRun> runs;
+    if (!RowRuns(runs)) return -1;
+    if (runs.empty() || theRoot < runs.front().firstRoot) return F + theRoot;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (theRoot <= runs[r].lastRoot) return -1; // a root of the run: it has a row
+        if (r + 1 == runs.size() || theRoot < runs[r + 1].firstRoot)
+            return runs[r].lastRow + (theRoot - runs[r].lastRoot);
+    }
+    return -1;
 }
 
 // Not while rows are being bound, unloaded or cleared, when the counts are between two states.
@@ -318,7 +329,7 @@ bool TxoGridTree::CanCountRows() const {
 // root without a row adjusts these counts by that root's row, here; nothing is loaded for it.
 
 // A root without a row has joined the roots (inserted, moved in, or its rows dropped): one more
-// unloaded row on its side of the window.
+// unloaded row in the stretch of its place among the roots.
 void TxoGridTree::RowlessRootCame(TNode* theRoot) {
     TAxisContentList* Y = RowAxis();
     if (!Y) return;
@@ -328,16 +339,33 @@ void TxoGridTree::RowlessRootCame(TNode* theRoot) {
         return;
     }
     if (!CanCountRows()) return;
-    int first = 0, last = 0;
-    if (Y->LoadedCount() > F && RowWindowRoots(first, last) && theRoot->ListIndex() < first)
+    std::vector<TRowRun> runs;
+    if (!RowRuns(runs) || runs.empty()) {
+        MatchUnloadedRowCounts();
+        return;
+    }
+    // The roots of the runs behind it have moved up by one already.
+    const int k = theRoot->ListIndex();
+    if (k < runs.front().firstRoot) {
         Y->InsertUnloaded(F, 1);
-    else
-        Y->AddUnloaded(1);
+        return;
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (k <= runs[r].lastRoot) break; // among a run's roots: cannot be without a row
+        if (r + 1 == runs.size()) {
+            Y->AddUnloaded(1);
+            return;
+        }
+        if (k < runs[r + 1].firstRoot) {
+            Y->InsertUnloaded(runs[r].lastRow + 1, 1);
+            return;
+        }
+    }
+    MatchUnloadedRowCounts();
 }
 
 // A root without a row at list index theIndex has left the roots (deleted): its unloaded row
-// goes. It stood in front of the window when theIndex is at or before the first root with a row
-// now (the roots behind it moved down by one).
+// goes, from the stretch it stood in (the roots behind it moved down by one).
 void TxoGridTree::RowlessRootWent(int theIndex) {
     if (!CanCountRows()) return;
     TAxisContentList* Y = RowAxis();
@@ -347,37 +375,63 @@ void TxoGridTree::RowlessRootWent(int theIndex) {
         Y->Drop(F); // no window: any unloaded row stands for any root
         return;
     }
-    int first = 0, last = 0;
-    const bool front = RowWindowRoots(first, last) && theIndex <= first;
-    if (front ? Y->UnloadedPreCount() == 0 : Y->UnloadedPostCount() == 0) {
+    std::vector<TRowRun> runs;
+    if (!RowRuns(runs) || runs.empty()) {
+        MatchUnloadedRowCounts();
+        return;
+    }
+    int row = -1;
+    if (theIndex <= runs.front().firstRoot) {
+        row = F;
+    } else {
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (theIndex > runs[r].lastRoot && (r + 1 == runs.size() || theIndex <= runs[r + 1].firstRoot)) {
+                row = r + 1 == runs.size() ? Y->Count() - 1 : runs[r].lastRow + 1;
+                break;
+            }
+    }
+    if (row < F || row >= Y->Count() || Y->IsLoaded(row)) {
         MatchUnloadedRowCounts(); // the counts were not in step: never drop a loaded row
         return;
     }
-    Y->Drop(front ? F : Y->Count() - 1);
+    Y->Drop(row);
 }
 
 // For the changes that do not say which root they concern (an unloaded root deleted on the root
 // list itself, a root without a row moved among the others or to another tree): the counts are
-// set from the roots, which the change left right.
+// set from the roots, which the change left right. Stretches are set from the last to the first,
+// so that the rows of those in front keep their indexes meanwhile.
 void TxoGridTree::MatchUnloadedRowCounts() {
     if (!CanCountRows()) return;
     TAxisContentList* Y = RowAxis();
     const int F = Y->FixedItems();
     const int roots = fRootDataEntities->Count();
-    const int P = Y->UnloadedPreCount(), Q = Y->UnloadedPostCount();
     if (Y->LoadedCount() <= F) {
+        const int P = Y->UnloadedPreCount(), Q = Y->UnloadedPostCount();
         const int diff = roots - (P + Q);
         if (diff > 0) Y->AddUnloaded(diff);
         for (int d = diff; d < 0 && Y->Count() > F; ++d)
             Y->Drop(F);
         return;
     }
-    int first = 0, last = 0;
-    if (!RowWindowRoots(first, last)) return;
-    const int wantQ = roots - 1 - last;
+    std::vector<TRowRun> runs;
+    if (!RowRuns(runs) || runs.empty()) return;
+    // Behind the last run.
+    const int Q = Y->UnloadedPostCount(), wantQ = roots - 1 - runs.back().lastRoot;
     for (int d = Q - wantQ; d > 0 && Y->UnloadedPostCount() > 0; --d)
         Y->Drop(Y->Count() - 1);
-    if (Q < wantQ) Y->AddUnloaded(wantQ - Q);
+    if (Q < wantQ) Y->InsertUnloaded(Y->Count(), wantQ - Q);
+    // Between runs.
+    for (size_t r = runs.size() - 1; r > 0; --r) {
+        const int at = runs[r - 1].lastRow + 1;
+        const int have = runs[r].firstRow - at, want = runs[r].firstRoot - runs[r - 1].lastRoot - 1;
+        if (want < 0) return;
+        for (int d = have - want; d > 0 && !Y->IsLoaded(at); --d)
+            Y->Drop(at);
+        if (have < want) Y->InsertUnloaded(at, want - have);
+    }
+    // In front of the first run.
+    const int P = Y->UnloadedPreCount(), first = runs.front().firstRoot;
     for (int d = P - first; d > 0 && Y->UnloadedPreCount() > 0; --d)
         Y->Drop(F);
     if (P < first) Y->InsertUnloaded(F, first - P);
@@ -395,23 +449,32 @@ void TxoGridTree::_OnGridRowReload(TAxisContentItem* aAxisContentItem) {
     TDepth reload(fGridReload);
     const int F = Y->FixedItems(), L = Y->LoadedCount();
     const int j = aAxisContentItem->LoadedListIndex();
-    auto rootBeside = [this](TNode* theNeighbour, int theStep) -> TNode* {
-        TNode* root = RootOf(theNeighbour);
+    const int i = aAxisContentItem->ListIndex();
+    // The root theDistance places from the root of a bound row (none when that row is unbound).
+    auto rootFrom = [this](TAxisContentItem* theRow, int theDistance, bool& theBound) -> TNode* {
+        TNode* neighbour = NodeOfRow(theRow);
+        theBound = neighbour != nullptr;
+        if (!neighbour) return nullptr;
+        TNode* root = RootOf(neighbour);
         if (root->OwningDataList() != fRootDataEntities) return nullptr;
-        const int i = root->ListIndex() + theStep;
-        return i >= 0 && i < fRootDataEntities->Count() ? AsNode(fRootDataEntities->GetItems(i)) : nullptr;
+        const int k = root->ListIndex() + theDistance;
+        return k >= 0 && k < fRootDataEntities->Count() ? AsNode(fRootDataEntities->GetItems(k)) : nullptr;
     };
-    TNode* neighbour = nullptr;
+    // Between the row and the nearest loaded row on either side lie only unloaded roots (a run
+    // starts with a root's row and ends with the last row of a root's subtree).
     TNode* node = nullptr;
-    if (Y->LoadOperationInFront()) {
-        if (j + 1 < L) neighbour = NodeOfRow(Y->getLoadedAxisContentItem(j + 1));
-        if (neighbour) node = rootBeside(neighbour, -1);
-    } else {
-        if (j - 1 >= F) neighbour = NodeOfRow(Y->getLoadedAxisContentItem(j - 1));
-        if (neighbour) node = rootBeside(neighbour, +1);
+    bool bound = false;
+    if (Y->LoadOperationInFront() && j + 1 < L) {
+        TAxisContentItem* next = Y->getLoadedAxisContentItem(j + 1);
+        node = rootFrom(next, i - next->ListIndex(), bound);
     }
-    if (!neighbour) {
-        const int index = std::min(aAxisContentItem->ListIndex() - F, fRootDataEntities->Count() - 1);
+    if (!bound && j - 1 >= F) {
+        TAxisContentItem* prev = Y->getLoadedAxisContentItem(j - 1);
+        node = rootFrom(prev, i - prev->ListIndex(), bound);
+    }
+    if (!bound) {
+        // No loaded row before it: every row in front of it is an unloaded root.
+        const int index = std::min(i - F, fRootDataEntities->Count() - 1);
         if (index >= 0) node = AsNode(fRootDataEntities->GetItems(index));
     }
     if (!node) throw Exception("No loadeditem found");

@@ -8,6 +8,7 @@
 
 #include "foundation/xoEventHandling.h"
 #include "gridengine/xoBlockSeq.h"
+#include "gridengine/xoWindowRuns.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
 #include "platform/plTypes.h"
@@ -166,30 +167,44 @@ struct THiddenMarks {
     static bool Marked(TAxisContentItem* const& theItem) { return theItem->Hide(); }
 };
 
-// The items of one axis. Only a window of consecutive items is loaded; the items between the
-// fixed items and the window, and after the window, exist only as two counts:
-//   axis 0..F-1 fixed | F..F+P-1 unloaded | F+P..P+L-1 loaded window | P+L..P+L+Q-1 unloaded
-// (F fixed items, P and Q unloaded counts, L loaded items including the fixed ones).
+// The items of one axis. Only some runs of consecutive items are loaded (usually one, the window;
+// more while items held by guards lie far from it); the items in front of, between and behind
+// the runs exist only as counts:
+//   0..F-1 fixed | P unloaded | run | gap | run | ... | run | Q unloaded
+// (F fixed items, L loaded items including the fixed ones). The loaded items, the hidden marks
+// and the cell matrix's rows or columns are kept by loaded position (0..L-1, in axis order); the
+// layout of runs and gaps (xo::TWindowRuns) maps loaded positions to axis indexes and back.
 class TAxisContentList : public TObject {
 public:
-    // The window grows by contiguous loading while it stays within this many items; beyond it
-    // everything that may go is unloaded and the window restarts at the requested item.
+    // The runs grow by contiguous loading while the loaded items stay within this many; beyond
+    // it everything that may go is unloaded and the window restarts at the requested item (a run
+    // of its own when it lies far from everything that stayed).
     static constexpr int MaxLoadWindow = 500;
 
     explicit TAxisContentList(TBabGridCell* theBabGridCell);
     ~TAxisContentList() override;
 
-    int Count() const { return fUnloadedPreCount + LoadedCount() + fUnloadedPostCount; }
+    int Count() const { return fRuns.Count(); }
     int LoadedCount() const { return int(fList.size()); }
     int VisibleCount() const { return int(fVisibleList.size()); }
-    int UnloadedPreCount() const { return fUnloadedPreCount; }
-    int UnloadedPostCount() const { return fUnloadedPostCount; }
+    // Unloaded items in front of the first run, behind the last one and between runs.
+    int UnloadedPreCount() const { return fRuns.Pre(); }
+    int UnloadedPostCount() const { return fRuns.Post(); }
+    int UnloadedGapCount() const { return fRuns.GapCount(); }
+    // Runs of loaded items after the fixed ones (0 when none is loaded), and the loaded positions
+    // of the first and the last item of run r.
+    int LoadedRunCount() const { return fRuns.RunCount(); }
+    int RunFirstLoaded(int r) const { return fRuns.RunFirst(r); }
+    int RunLastLoaded(int r) const { return fRuns.RunLast(r); }
+    // The loaded position of the last item of the run holding loaded position j (j for a fixed
+    // item).
+    int RunEndOf(int j) const { return j < fRuns.Fixed() ? j : fRuns.RunLast(fRuns.RunOf(j)); }
 
-    // The item at axis index i, loading it (and everything between it and the window) when it
-    // is unloaded; none out of range.
+    // The item at axis index i, loading it when it is unloaded (with everything between it and
+    // the nearer run when that stays within MaxLoadWindow); none out of range.
     TAxisContentItem* getAxisContentItem(int i) {
-        const int j = IndexConvert_RealToLoaded(i);
-        if (IsLoaded(i) && j < LoadedCount()) return fList[size_t(j)];
+        const int j = fRuns.PositionOf(i);
+        if (j >= 0) return fList[size_t(j)];
         return LoadAxisContentItem(i);
     }
     TAxisContentItem* Items(int i) { return getAxisContentItem(i); }
@@ -209,12 +224,12 @@ public:
     TAxisContentItem* InsertNew(int i, TObject* theValue);
     // A new item at the end of the axis (the tail is loaded first).
     TAxisContentItem* AddNew(TObject* theValue);
-    // Grows the axis by n unloaded items after the window; creates nothing.
+    // Grows the axis by n unloaded items at its end; creates nothing.
     void AddUnloaded(int n);
-    // Grows the axis by n unloaded items at axis index i, among the unloaded items in front of
-    // the window (F..F+P) or behind it (F+P+L..Count, any index after the fixed items when no
-    // item is loaded); creates nothing. EListError for an index inside the window or the fixed
-    // items. Items from i on move up by n.
+    // Grows the axis by n unloaded items at axis index i, among the unloaded items that hold i,
+    // or in front of the run that starts at i, or behind the run that ends at i-1 (any index
+    // after the fixed items when no item is loaded); creates nothing. EListError for an index
+    // inside a run or among the fixed items. Items from i on move up by n.
     void InsertUnloaded(int i, int n);
     // Removes item i for good (loaded or not); nothing out of range.
     void Drop(int i);
@@ -223,39 +238,38 @@ public:
     void Clear();
     void ClearKeepFixedItems();
     void ClearVisibles();
-    bool IsLoaded(int i) const {
-        return i >= 0 && (i < fFixedItems ||
-                          (i >= fFixedItems + fUnloadedPreCount && i < fUnloadedPreCount + LoadedCount()));
-    }
+    bool IsLoaded(int i) const { return fRuns.IsLoaded(i); }
     // Unloads everything that may go (the selection stays, with the rows and columns it needs);
     // nothing while the window is held.
     void UnloadAll();
-    // Unloads from both ends of the window what may be unloaded (never what is on screen, was
+    // Unloads from both ends of every run what may be unloaded (never what is on screen, was
     // loaded by the latest load, is guarded or holds a selected cell); nothing while held.
     void Purge();
 
     bool LoadOperationInFront() const { return fLoadOperationInFront; }
     TObject* NextItemReferenceMailbox() const { return fNextItemReferenceMailbox; }
     void SetNextItemReferenceMailbox(TObject* Value) { fNextItemReferenceMailbox = Value; }
-    int FixedItems() const { return fFixedItems; }
+    int FixedItems() const { return fRuns.Fixed(); }
     // Changes how many leading items are fixed without moving any item: the items that change
-    // between fixed and scrolled keep their axis indexes (the unloaded items in front of the
-    // window are loaded first when needed).
+    // between fixed and scrolled keep their axis indexes (the items that change sides, and the
+    // first scrolled one, are loaded first when needed).
     void SetFixedItems(int Value);
     int UnloadProtectedStart() const { return fUnloadProtectedStart; }
     int UnloadProtectedStop() const { return fUnloadProtectedStop; }
 
     // Used by the cells and the layout pass.
     TAxisContentItem* EnsureLoadedItem(int i);
-    int IndexConvert_RealToLoaded(int i) const { return i < fFixedItems ? i : i - fUnloadedPreCount; }
-    int IndexConvert_LoadedToReal(int j) const { return j < fFixedItems ? j : j + fUnloadedPreCount; }
+    // Loaded position of axis index i, -1 when i is not loaded.
+    int IndexConvert_RealToLoaded(int i) const { return fRuns.PositionOf(i); }
+    // Axis index of loaded position j; for j == LoadedCount() the index after the last loaded item.
+    int IndexConvert_LoadedToReal(int j) const { return fRuns.IndexOf(j); }
     void AddToVisible(TAxisContentItem* theItem);
     void EnsureListIndexes();
     void ListIndexesOutOfDate(int i);
     // True when this list is its owner's Y axis.
     bool IsRowAxis() const;
-    // True while a TAxisWindowHold of the tree of cells is alive: the window grows but never
-    // jumps, and nothing is unloaded.
+    // True while a TAxisWindowHold of the tree of cells is alive: nothing is unloaded (runs grow,
+    // and a far item is loaded as a run of its own).
     bool WindowHeld() const;
 
 private:
@@ -263,18 +277,28 @@ private:
     friend class TBabGridCell;
     TAxisContentItem* LoadAxisContentItem(int i);
     TAxisContentItem* EnsureLoaded(int i, bool allowJump);
+    // The loaded position of the first loaded item at or after axis index i (LoadedCount when none).
+    int PositionFrom(int i) const;
     int TrueIndex(const TAxisContentItem* theItem);
     void IndexesShifted(int delta);
     void SetIndexOf(TAxisContentItem* theItem, int theIndex);
     // Tells the owner that real indexes from i on moved by delta (an item came or left for good).
     void ItemsShifted(int i, int delta);
-    bool RangeToLoad(int i, int& start, int& stop, bool& inFront) const;
+    // The items to load for unloaded index i: from the nearer run up to i (or only i when no run
+    // borders its unloaded stretch).
+    void RangeToLoad(int i, int& start, int& stop, bool& inFront) const;
     void LoadItems(int start, int stop, bool inFront);
+    // Unloads the group of loaded position p (the application's interval, cut to p's run) when
+    // every member may go: from its first member up (fromFront) or its last one down. Answers
+    // whether anything was unloaded; theGroupEnd gets the group's last loaded position.
+    bool UnloadGroupAt(int p, bool fromFront, int* theGroupEnd = nullptr);
     bool CanUnload(TAxisContentItem* theItem);
     bool KeepsAfterUnload(TAxisContentItem* theItem);
     void UnloadIntervall(TAxisContentItem* theItem, int& Start, int& Stop);
-    void Unload(int i, bool inFront);
+    // Unloads (or, when the application does not keep it, removes) the loaded item at axis index i.
+    void Unload(int i);
     void CommonClear(int theFromLoadedIndex);
+    bool FixedItemMayGo();
     bool IsProtected(int i) const;
     int FindLoaded(const TAxisContentItem* theItem) const;
     void ForgetItem(TAxisContentItem* theItem);
@@ -297,7 +321,8 @@ private:
     // from fCorrectBelow up to the item (not to the end), so that a change followed by a read
     // close after it costs little however long the window is. Changes at the front of the
     // window only move the bias (the fixed items, which never move, take the opposite change),
-    // so that removing or inserting at the front costs nothing per loaded item.
+    // so that removing or inserting at the front costs nothing per loaded item. Loading and
+    // unloading change positions, never indexes.
     int64_t fIndexBias = 0;
     int fCorrectBelow = 0;
     void StaleFrom(int thePosition) { fCorrectBelow = std::min(fCorrectBelow, std::max(thePosition, 0)); }
@@ -306,9 +331,8 @@ private:
     void PositionsShifted(int theFrom, int delta) {
         if (fCorrectBelow > theFrom) fCorrectBelow = std::max(theFrom, fCorrectBelow + delta);
     }
-    int fUnloadedPreCount = 0;
-    int fUnloadedPostCount = 0;
-    int fFixedItems = 0;
+    // Invariant: fRuns.Loaded() == fList.size(); fRuns.Fixed() is the fixed count.
+    xo::TWindowRuns fRuns;
     int fUnloadProtectedStart = 0;
     int fUnloadProtectedStop = 0;
 };
@@ -513,6 +537,9 @@ public:
     void DropY(int y);
     void MoveX(int a, int b);
     void MoveY(int a, int b);
+    // The same by loaded positions: the column or row at la goes to lb.
+    void MoveLoadedX(int la, int lb);
+    void MoveLoadedY(int la, int lb);
     // Frees the cells of a column or row and leaves empty entries (recreated on demand).
     void UnloadX(int x);
     void UnloadY(int y);
@@ -588,7 +615,10 @@ public:
     // Calls of the axes (theList is one of this cell's two axes).
     void InsertingAxisItem(TAxisContentList* theList, int i);
     void DroppingAxisItem(TAxisContentList* theList, int i);
-    void MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex);
+    // With the loaded positions the item left and took, when the axis knows them (a move between
+    // runs changes the positions of other indexes).
+    void MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex, int fromLoaded = -1,
+                        int toLoaded = -1);
     void ChangeInUnloaded(TAxisContentList* theList);
 
     bool IsFixedCell(int x, int y);
@@ -673,7 +703,7 @@ private:
 };
 
 // While it lives, no axis of the tree of cells jumps its window or unloads anything: every item
-// and cell reached stays where it is (windows only grow). Layout passes, navigation steps and
+// and cell reached stays where it is (runs only grow, or a far item opens a run of its own). Layout passes, navigation steps and
 // area selections hold the window; the jump, if one is due, happens at the next load after.
 class TAxisWindowHold {
 public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 namespace {
 [[noreturn]] void RaiseIndexError(int i) {
@@ -68,6 +69,12 @@ void TAxisContentItem::SetHide(bool Value) {
 TAxisContentList::TAxisContentList(TBabGridCell* theBabGridCell) : fBabGridCell(theBabGridCell) {}
 
 TAxisContentList::~TAxisContentList() {
+    // The scrolled items first; then nothing unloaded is left to take a fixed item's place.
+    for (int j = LoadedCount() - 1; j >= FixedItems(); --j) {
+        if (j >= LoadedCount()) continue;
+        Drop(IndexConvert_LoadedToReal(j));
+    }
+    fRuns.Reset(FixedItems(), LoadedCount(), 0, 0);
     for (int j = LoadedCount() - 1; j >= 0; --j) {
         if (j >= LoadedCount()) continue;
         Drop(IndexConvert_LoadedToReal(j));
@@ -77,8 +84,7 @@ TAxisContentList::~TAxisContentList() {
     fList.clear();
     fVisibleList.clear();
     fHiddenCount = 0;
-    fUnloadedPreCount = 0;
-    fUnloadedPostCount = 0;
+    fRuns.Reset(0, 0, 0, 0);
 }
 
 TBabGridCellForViewer* TAxisContentList::Viewer() const {
@@ -96,19 +102,23 @@ bool TAxisContentList::WindowHeld() const {
 
 void TAxisContentList::SetFixedItems(int Value) {
     Value = std::max(0, Value);
-    if (Value == fFixedItems) return;
-    // Axis index j of a loaded item is j below the fixed count and j + P after it: with P
-    // unloaded items in front of the window, changing the count would move every loaded item.
-    // So the window first reaches back to the fixed items (an empty window counts its unloaded
-    // items behind it), and forward to the new fixed ones, and then no index changes.
-    if (LoadedCount() <= fFixedItems) {
-        fUnloadedPostCount += fUnloadedPreCount;
-        fUnloadedPreCount = 0;
+    const int F = FixedItems();
+    if (Value == F) return;
+    // Axis index j of a loaded item follows from the unloaded items in front of it: changing the
+    // count with unloaded items in front of the first run would move every loaded item. So the
+    // items that change sides (and, when the count shrinks, the first scrolled one) are loaded
+    // first, and then no index changes.
+    if (Value < F) {
+        if (fRuns.HasRuns() && fRuns.Pre() > 0) EnsureLoaded(F, false);
+    } else {
+        for (int k = F; k < std::min(Value, Count()); ++k)
+            if (!IsLoaded(k)) EnsureLoaded(k, false);
     }
-    if (fUnloadedPreCount > 0) EnsureLoaded(fFixedItems, false);
-    if (Value > LoadedCount() && Count() > LoadedCount()) EnsureLoaded(std::min(Value, Count()) - 1, false);
-    if (fUnloadedPreCount > 0 && Value > fFixedItems) return; // a load callback refused the change
-    fFixedItems = Value;
+    try {
+        fRuns.SetFixed(Value);
+    } catch (const std::logic_error&) {
+        return; // a load callback refused the change
+    }
     ListIndexesOutOfDate(0);
     if (fBabGridCell) {
         if (fBabGridCell->fAxisContentListY.get() == this && fBabGridCell->fTop < Value)
@@ -121,8 +131,8 @@ void TAxisContentList::SetFixedItems(int Value) {
 TAxisContentItem* TAxisContentList::LoadAxisContentItem(int i) {
     if (i < 0 || i >= Count()) return nullptr;
     EnsureLoadedItem(i);
-    int j = IndexConvert_RealToLoaded(i);
-    return j >= 0 && j < LoadedCount() ? fList[size_t(j)] : nullptr;
+    const int j = IndexConvert_RealToLoaded(i);
+    return j >= 0 ? fList[size_t(j)] : nullptr;
 }
 
 TAxisContentItem* TAxisContentList::getLoadedAxisContentItem(int j) const {
@@ -141,12 +151,12 @@ int TAxisContentList::FindLoaded(const TAxisContentItem* theItem) const {
     // Where its index puts it, when that index is right.
     {
         const int64_t t = theItem->fListIndex + fIndexBias;
-        const int64_t j = t < fFixedItems ? t : t - fUnloadedPreCount;
-        if (j >= 0 && j < n && fList[size_t(j)] == theItem) return int(j);
+        const int j = t >= 0 && t <= INT_MAX ? fRuns.PositionOf(int(t)) : -1;
+        if (j >= 0 && fList[size_t(j)] == theItem) return j;
     }
-    // Unloading works at the two ends of the window, so look there next.
+    // Unloading works at the two ends of the runs, so look there next.
     if (fList.back() == theItem) return n - 1;
-    const int f = std::min(fFixedItems, n - 1);
+    const int f = std::min(FixedItems(), n - 1);
     if (fList[size_t(f)] == theItem) return f;
     for (int j = 0; j < n; ++j)
         if (fList[size_t(j)] == theItem) return j;
@@ -165,8 +175,15 @@ void TAxisContentList::ForgetItem(TAxisContentItem* theItem) {
 
 // ---- List indices ---------------------------------------------------------------------------
 
+int TAxisContentList::PositionFrom(int i) const {
+    if (i >= Count()) return LoadedCount();
+    if (const int j = fRuns.PositionOf(i); j >= 0) return j;
+    if (i < FixedItems()) return std::min(i, LoadedCount());
+    return fRuns.StretchOf(i).at;
+}
+
 void TAxisContentList::ListIndexesOutOfDate(int i) {
-    StaleFrom(i < fFixedItems ? i : std::max(fFixedItems, i - fUnloadedPreCount));
+    StaleFrom(PositionFrom(std::max(i, 0)));
 }
 
 void TAxisContentList::EnsureListIndexes() {
@@ -179,8 +196,8 @@ void TAxisContentList::EnsureListIndexes() {
 int TAxisContentList::TrueIndex(const TAxisContentItem* theItem) {
     const int n = LoadedCount();
     const int64_t t = theItem->fListIndex + fIndexBias;
-    const int64_t j = t < fFixedItems ? t : t - fUnloadedPreCount;
-    if (j >= 0 && j < n && fList[size_t(j)] == theItem) return int(t);
+    const int j = t >= 0 && t <= INT_MAX ? fRuns.PositionOf(int(t)) : -1;
+    if (j >= 0 && fList[size_t(j)] == theItem) return int(t);
     // Stale: put right from the first stale position up to the item.
     for (int p = std::min(fCorrectBelow, n); p < n; ++p) {
         TAxisContentItem* item = fList[size_t(p)];
@@ -196,7 +213,7 @@ int TAxisContentList::TrueIndex(const TAxisContentItem* theItem) {
 // so their stored values take the opposite change.
 void TAxisContentList::IndexesShifted(int delta) {
     fIndexBias += delta;
-    const int f = std::min(fFixedItems, LoadedCount());
+    const int f = std::min(FixedItems(), LoadedCount());
     for (int j = 0; j < f; ++j)
         fList[size_t(j)]->fListIndex -= delta;
 }
@@ -214,23 +231,31 @@ void TAxisContentList::ItemsShifted(int i, int delta) {
 TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
     if (fInLoadItems > 0) throw Exception("Not allowed to add items during load");
     if (i < 0 || i > Count()) RaiseIndexError(i);
-    if (i == Count() && fUnloadedPostCount > 0)
-        EnsureLoadedItem(Count() - 1); // the end of the axis must be inside the window
-    else
+    // The new item joins a run: in front of item i, or right behind item i-1 (so the unloaded
+    // item at i is not loaded for it). One of them is loaded first when neither is.
+    const bool behindRun = i > FixedItems() && IsLoaded(i - 1);
+    if (i < Count() && !behindRun)
         EnsureLoadedItem(i);
+    else if (i == Count() && Count() > FixedItems() && !behindRun)
+        EnsureLoadedItem(Count() - 1);
     if (i > Count()) i = Count();
+    int j = fRuns.Insert(i);
+    if (j < 0) {
+        // A load callback moved the runs away: load again, without a jump this time.
+        EnsureLoaded(i < Count() ? i : Count() - 1, false);
+        j = fRuns.Insert(i);
+        if (j < 0) throw EListError("Axis index " + std::to_string(i) + " could not be loaded");
+    }
     if (fNextItemReferenceMailbox) {
         theValue = fNextItemReferenceMailbox;
         fNextItemReferenceMailbox = nullptr;
     }
     auto* item = new TAxisContentItem(this, theValue);
-    const int n = LoadedCount();
-    const int j = std::clamp(IndexConvert_RealToLoaded(i), 0, n);
     fList.insert(size_t(j), item);
-    if (j == n) {
-        // At the end: nothing after it moves.
-        PositionsShifted(n - 1, +1);
-    } else if (j == fFixedItems) {
+    if (j == LoadedCount() - 1) {
+        // At the end: no loaded item after it moves.
+        if (fCorrectBelow == j) ++fCorrectBelow;
+    } else if (j == FixedItems()) {
         IndexesShifted(+1); // in front of the scrolled items: they all move up by one
         PositionsShifted(j, +1);
     } else {
@@ -244,12 +269,14 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
 
 TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     if (Count() > 0) EnsureLoadedItem(Count() - 1);
-    if (fUnloadedPostCount > 0) return InsertNew(Count(), theValue); // a load callback grew the axis
+    if (Count() > 0 && !IsLoaded(Count() - 1)) return InsertNew(Count(), theValue); // a callback grew the axis
+    const int j = fRuns.Insert(Count());
+    if (j < 0) throw EListError("Axis end could not be loaded");
     auto* item = new TAxisContentItem(this, theValue);
-    fList.push_back(item);
-    const int i = IndexConvert_LoadedToReal(LoadedCount() - 1);
+    fList.insert(size_t(j), item);
+    const int i = IndexConvert_LoadedToReal(j);
     SetIndexOf(item, i);
-    PositionsShifted(LoadedCount() - 2, +1);
+    if (fCorrectBelow == j) ++fCorrectBelow;
     ItemsShifted(i, +1);
     if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i);
     return item;
@@ -258,44 +285,56 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
 void TAxisContentList::AddUnloaded(int n) {
     if (n <= 0) return;
     if (n > INT_MAX - Count()) throw EListError("Axis count overflow");
-    fUnloadedPostCount += n;
+    fRuns.AddPost(n);
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
 }
 
 void TAxisContentList::InsertUnloaded(int i, int n) {
     if (n <= 0) return;
     if (n > INT_MAX - Count()) throw EListError("Axis count overflow");
-    const int windowStart = fFixedItems + fUnloadedPreCount;
-    const int windowEnd = fUnloadedPreCount + LoadedCount();
-    const bool window = LoadedCount() > fFixedItems;
-    if (i < fFixedItems || i > Count() || (window && i > windowStart && i < windowEnd)) RaiseIndexError(i);
-    if (window && i <= windowStart) {
-        fUnloadedPreCount += n;
-        IndexesShifted(+n); // the whole window moves up
-    } else {
-        fUnloadedPostCount += n;
-    }
+    if (i < FixedItems() || i > Count()) RaiseIndexError(i);
+    // In front of the first run every loaded scrolled item moves up: only the bias changes.
+    const int at = PositionFrom(i);
+    const bool front = fRuns.HasRuns() && at == FixedItems();
+    if (!fRuns.InsertUnloaded(i, n)) RaiseIndexError(i);
+    if (front)
+        IndexesShifted(+n);
+    else
+        StaleFrom(at);
     ItemsShifted(i, +n);
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
+}
+
+// A fixed item goes only while the item at index F is loaded to take its place (or none is left
+// unloaded): true when that holds, after loading it when needed.
+bool TAxisContentList::FixedItemMayGo() {
+    auto holds = [this] { return fRuns.HasRuns() ? fRuns.Pre() == 0 : Count() == LoadedCount(); };
+    if (!holds()) EnsureLoaded(FixedItems(), false);
+    return holds();
 }
 
 void TAxisContentList::Drop(int i) {
     if (i < 0 || i >= Count()) return;
     if (IsLoaded(i)) {
+        if (i < FixedItems() && !FixedItemMayGo()) throw EListError("Fixed item " + std::to_string(i) + " cannot go");
         const int j = IndexConvert_RealToLoaded(i);
-        if (j >= LoadedCount()) return;
+        if (j < 0) return;
         TAxisContentItem* item = fList[size_t(j)];
         ForgetItem(item);
         if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, i);
         // The owner's listeners may have changed the list; usually the item is still at j.
-        const int k = (j < LoadedCount() && fList[size_t(j)] == item) ? j : FindLoaded(item);
+        int k = (j < LoadedCount() && fList[size_t(j)] == item) ? j : FindLoaded(item);
+        if (k < 0) return;
+        if (k < FixedItems() && !FixedItemMayGo()) throw EListError("Fixed item " + std::to_string(i) + " cannot go");
+        k = FindLoaded(item);
         if (k < 0) return;
         const int at = IndexConvert_LoadedToReal(k);
         fList.erase(size_t(k));
+        fRuns.Erase(k, false);
         if (k == LoadedCount()) {
             // The last one: nothing after it moves.
             fCorrectBelow = std::min(fCorrectBelow, k);
-        } else if (k == fFixedItems) {
+        } else if (k == FixedItems()) {
             IndexesShifted(-1);
             PositionsShifted(k, -1);
         } else {
@@ -304,12 +343,13 @@ void TAxisContentList::Drop(int i) {
         delete item;
         ItemsShifted(at, -1);
     } else {
-        if (i < fFixedItems + fUnloadedPreCount) {
-            --fUnloadedPreCount;
-            IndexesShifted(-1); // the whole window moves down by one
-        } else {
-            --fUnloadedPostCount;
-        }
+        const int at = PositionFrom(i);
+        const bool front = fRuns.HasRuns() && at == FixedItems();
+        fRuns.EraseUnloaded(i);
+        if (front)
+            IndexesShifted(-1); // every loaded scrolled item moves down by one
+        else
+            StaleFrom(at);
         ItemsShifted(i, -1);
         if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
     }
@@ -319,17 +359,44 @@ void TAxisContentList::Drop(int i) {
 void TAxisContentList::Move(int curIndex, int newIndex) {
     if (curIndex < 0 || curIndex >= Count()) RaiseIndexError(curIndex);
     if (newIndex < 0 || newIndex >= Count()) RaiseIndexError(newIndex);
-    // Both ends must be loaded at once, so the window only grows here: a restart for the
-    // second end would unload the first.
+    // Both ends must be loaded at once, so nothing is unloaded here.
     EnsureLoaded(curIndex, false);
     EnsureLoaded(newIndex, false);
-    const int a = IndexConvert_RealToLoaded(curIndex), b = IndexConvert_RealToLoaded(newIndex);
-    if (a < 0 || a >= LoadedCount() || b < 0 || b >= LoadedCount()) return;
+    // A fixed item that changes places with a scrolled one: nothing unloaded may lie between.
+    if (std::min(curIndex, newIndex) < FixedItems() && std::max(curIndex, newIndex) >= FixedItems() &&
+        fRuns.HasRuns() && fRuns.Pre() > 0)
+        EnsureLoaded(FixedItems(), false);
+    int a = IndexConvert_RealToLoaded(curIndex), b = IndexConvert_RealToLoaded(newIndex);
+    if (a < 0 || b < 0) return;
     TAxisContentItem* item = fList[size_t(a)];
-    fList.erase(size_t(a));
-    fList.insert(size_t(b), item);
-    ListIndexesOutOfDate(std::min(curIndex, newIndex));
-    if (fBabGridCell) fBabGridCell->MowingAxisItem(this, curIndex, newIndex);
+    // Within one run (or the fixed items and a run right behind them) positions and indexes
+    // move alike; across a gap the item leaves its run and joins the one at its new index.
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    bool straight = !(lo < FixedItems() && hi >= FixedItems() && fRuns.Pre() > 0);
+    for (const xo::TWindowRuns::TGap& g : fRuns.Gaps())
+        if (g.at > lo && g.at <= hi) straight = false;
+    if (straight) {
+        fList.erase(size_t(a));
+        fList.insert(size_t(b), item);
+    } else {
+        fList.erase(size_t(a));
+        fRuns.Erase(a, false);
+        b = fRuns.Insert(newIndex);
+        if (b < 0) { // cannot happen with both ends loaded; put it back
+            b = fRuns.Insert(curIndex);
+            fList.insert(size_t(b), item);
+            StaleFrom(std::min(a, b));
+            return;
+        }
+        fList.insert(size_t(b), item);
+        // Unloaded items lay between the ends: they move by one, and what follows them (the
+        // remembered selection, the scroll position) with them.
+        StaleFrom(std::min(a, b));
+        ItemsShifted(curIndex, -1);
+        ItemsShifted(newIndex, +1);
+    }
+    StaleFrom(std::min(a, b));
+    if (fBabGridCell) fBabGridCell->MowingAxisItem(this, curIndex, newIndex, a, b);
 }
 
 void TAxisContentList::Clear() {
@@ -337,37 +404,49 @@ void TAxisContentList::Clear() {
 }
 
 void TAxisContentList::ClearKeepFixedItems() {
-    CommonClear(fFixedItems);
+    CommonClear(FixedItems());
 }
 
 void TAxisContentList::CommonClear(int theFromLoadedIndex) {
-    for (int j = LoadedCount() - 1; j >= std::max(0, theFromLoadedIndex); --j) {
+    const int from = std::max(0, theFromLoadedIndex);
+    // The scrolled items first, last to first.
+    for (int j = LoadedCount() - 1; j >= std::max(from, FixedItems()); --j) {
         if (j >= LoadedCount()) continue;
         Drop(IndexConvert_LoadedToReal(j));
     }
-    TBabGridCellForViewer* viewer = Viewer();
-    const bool isRow = IsRowAxis();
-    bool changed = false;
-    if (fUnloadedPostCount > 0) {
-        int start = fUnloadedPreCount + LoadedCount(), stop = start + fUnloadedPostCount - 1;
-        if (viewer && viewer->OnDeleteOfUnloaded())
-            viewer->OnDeleteOfUnloaded()(fBabGridCell, isRow, start, stop);
-        fUnloadedPostCount = 0;
-        changed = true;
+    // Then the unloaded stretches, last to first, so that the indexes told stay right.
+    struct TSpan {
+        int start, stop;
+    };
+    std::vector<TSpan> spans;
+    if (fRuns.Pre() > 0) spans.push_back({FixedItems(), FixedItems() + fRuns.Pre() - 1});
+    for (const xo::TWindowRuns::TGap& g : fRuns.Gaps()) {
+        const int end = IndexConvert_LoadedToReal(g.at);
+        spans.push_back({end - g.count, end - 1});
     }
-    if (fUnloadedPreCount > 0) {
-        int start = fFixedItems, stop = fFixedItems + fUnloadedPreCount - 1;
-        if (viewer && viewer->OnDeleteOfUnloaded())
-            viewer->OnDeleteOfUnloaded()(fBabGridCell, isRow, start, stop);
-        fUnloadedPreCount = 0;
-        changed = true;
+    if (fRuns.Post() > 0) {
+        const int start = IndexConvert_LoadedToReal(LoadedCount());
+        spans.push_back({start, start + fRuns.Post() - 1});
     }
-    if (changed) {
+    if (!spans.empty()) {
+        TBabGridCellForViewer* viewer = Viewer();
+        const bool isRow = IsRowAxis();
+        for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+            int start = it->start, stop = it->stop;
+            if (viewer && viewer->OnDeleteOfUnloaded())
+                viewer->OnDeleteOfUnloaded()(fBabGridCell, isRow, start, stop);
+        }
+        fRuns.Reset(FixedItems(), LoadedCount(), 0, 0);
         ListIndexesOutOfDate(0);
         if (fBabGridCell) {
             fBabGridCell->ChangeInUnloaded(this);
             fBabGridCell->CheckScrollPosition(this);
         }
+    }
+    // The fixed items last: nothing unloaded is left to take their places.
+    for (int j = LoadedCount() - 1; j >= from; --j) {
+        if (j >= LoadedCount()) continue;
+        Drop(IndexConvert_LoadedToReal(j));
     }
 }
 

@@ -15,80 +15,77 @@ struct TNestingGuard {
 };
 } // namespace
 
-bool TAxisContentList::RangeToLoad(int i, int& start, int& stop, bool& inFront) const {
-    const int F = fFixedItems, P = fUnloadedPreCount, L = LoadedCount();
-    if (i >= F && i < F + P) {
+void TAxisContentList::RangeToLoad(int i, int& start, int& stop, bool& inFront) const {
+    const xo::TWindowRuns::TStretch s = fRuns.StretchOf(i);
+    const bool runBehind = fRuns.HasRuns() && s.gap != -1; // a run ends right before the stretch
+    const bool runAhead = fRuns.HasRuns() && s.gap != -2;  // a run starts right after it
+    const int behind = i - s.first + 1, ahead = s.first + s.count - i;
+    if (runAhead && (!runBehind || ahead <= behind)) {
         start = i;
-        stop = F + P - 1;
+        stop = s.first + s.count - 1;
         inFront = true;
-        return true;
-    }
-    if (i >= P + L && i >= F) {
-        start = P + L;
+    } else if (runBehind) {
+        start = s.first;
         stop = i;
         inFront = false;
-        return true;
+    } else {
+        // Nothing scrolled is loaded: the stretch grows from its split point (right behind the
+        // fixed items unless a window was there), as one window would.
+        const int anchor = FixedItems() + fRuns.Pre();
+        start = std::min(i, anchor);
+        stop = i >= anchor ? i : anchor - 1;
+        inFront = i < anchor;
     }
-    return false;
 }
 
 TAxisContentItem* TAxisContentList::EnsureLoadedItem(int i) {
     return EnsureLoaded(i, true);
 }
 
-// Returns item i (none below the fixed items or out of range), loading it and every item
-// between it and the window. When that would take the window past MaxLoadWindow and jumps are
-// allowed, everything that may go is unloaded first and the window restarts at i.
+// Returns item i (none out of range), loading it and every item between it and the nearer run.
+// When that would take the loaded items past MaxLoadWindow and jumps are allowed, everything that
+// may go is unloaded first. Whatever stays (held items, items the application keeps) stays in
+// its own runs: when i is still far from all of them, i is loaded alone as a new run, so that
+// what lies between is never loaded. While jumps are not allowed nothing is unloaded, and a far
+// item is loaded alone the same way.
 TAxisContentItem* TAxisContentList::EnsureLoaded(int i, bool allowJump) {
-    if (i < fFixedItems || i >= Count()) return nullptr;
+    if (i < FixedItems() || i >= Count()) return nullptr; // fixed items are never loaded on demand
+    if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)];
     int start = 0, stop = 0;
     bool inFront = false;
-    if (RangeToLoad(i, start, stop, inFront)) {
-        // While the window is held (a layout pass, a navigation step, a caller's hold) it only
-        // grows: a jump would free items and cells the holder still uses.
-        if (allowJump && !WindowHeld() && (stop - start) + LoadedCount() > MaxLoadWindow) {
-            UnloadAll();
-            if (i >= Count()) i = Count() - 1; // items that refused to stay may have left the axis
-            if (i < fFixedItems) return nullptr;
-            if (LoadedCount() <= fFixedItems) {
-                // The window is empty: re-base it on i. The pre-count never exceeds what is
-                // unloaded, so that the post-count cannot turn negative near the end.
-                const int unloaded = fUnloadedPreCount + fUnloadedPostCount;
-                fUnloadedPreCount = std::min(i - fFixedItems, unloaded);
-                fUnloadedPostCount = unloaded - fUnloadedPreCount;
-                ListIndexesOutOfDate(0);
-                return EnsureLoaded(i, false);
-            }
-            // Some items stayed: grow from the window as it is now.
-            if (!RangeToLoad(i, start, stop, inFront)) start = -1;
-        }
-        if (start >= 0) LoadItems(start, stop, inFront);
+    RangeToLoad(i, start, stop, inFront);
+    if (allowJump && !WindowHeld() && (stop - start) + LoadedCount() > MaxLoadWindow) {
+        UnloadAll();
+        if (i >= Count()) i = Count() - 1; // items that refused to stay may have left the axis
+        if (i < FixedItems()) return nullptr;
+        if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)];
+        RangeToLoad(i, start, stop, inFront);
     }
-    const int j = IndexConvert_RealToLoaded(i);
-    return j >= 0 && j < LoadedCount() ? fList[size_t(j)] : nullptr;
+    if ((stop - start) + LoadedCount() > MaxLoadWindow) {
+        start = stop = i;
+        inFront = false;
+    }
+    LoadItems(start, stop, inFront);
+    const int j = fRuns.PositionOf(i);
+    return j >= 0 ? fList[size_t(j)] : nullptr;
 }
 
-// Creates the items start..stop in front of or behind the window, lets the owner create their
-// cells, then binds them through OnVirtualLoad: from the highest index down in front (each from
-// its neighbour after it), upwards behind (each from its neighbour before it).
+// Creates the items start..stop (unloaded, in one stretch), lets the owner create their cells,
+// then binds them through OnVirtualLoad: from the highest index down in front of a run (each from
+// its neighbour after it), upwards behind one (each from its neighbour before it). An item
+// loaded alone has no loaded neighbour: the application binds it by its index.
 void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
     TNestingGuard guard(fInLoadItems);
     fUnloadProtectedStart = start;
     fUnloadProtectedStop = stop;
     for (int k = start; k <= stop; ++k) {
-        auto* item = new TAxisContentItem(this, nullptr);
         // Loading changes no index: the item was counted as unloaded at its place.
         const int index = inFront ? stop + start - k : k;
-        if (inFront) {
-            const int at = std::min(fFixedItems, LoadedCount());
-            fList.insert(size_t(at), item);
-            PositionsShifted(at, +1);
-            if (fUnloadedPreCount > 0) --fUnloadedPreCount;
-        } else {
-            fList.push_back(item);
-            PositionsShifted(LoadedCount() - 2, +1);
-            if (fUnloadedPostCount > 0) --fUnloadedPostCount;
-        }
+        if (index < FixedItems() || index >= Count() || fRuns.IsLoaded(index)) continue;
+        auto* item = new TAxisContentItem(this, nullptr);
+        const int at = fRuns.Load(index);
+        fList.insert(size_t(at), item);
+        if (fCorrectBelow >= at) ++fCorrectBelow; // items from at on moved up with their values right
         SetIndexOf(item, index);
         if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, index);
     }
@@ -99,7 +96,7 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
         for (int n = 0; n <= stop - start; ++n) {
             const int idx = inFront ? stop - n : start + n;
             const int j = IndexConvert_RealToLoaded(idx);
-            if (j < 0 || j >= LoadedCount()) continue;
+            if (j < 0) continue;
             const TOnVirtualLoad& handler = viewer->OnVirtualLoad();
             handler(fBabGridCell, fList[size_t(j)], isRow);
         }
@@ -158,50 +155,62 @@ void TAxisContentList::UnloadIntervall(TAxisContentItem* theItem, int& Start, in
     if (Stop < Start) throw Exception("Incorrect intervall");
 }
 
+bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupEnd) {
+    const int F = FixedItems();
+    if (theGroupEnd) *theGroupEnd = p;
+    if (p < F || p >= LoadedCount()) return false;
+    const int at = IndexConvert_LoadedToReal(p);
+    if (IsProtected(at)) return false;
+    int Start = 0, Stop = 0;
+    UnloadIntervall(fList[size_t(p)], Start, Stop);
+    const int q = IndexConvert_RealToLoaded(at);
+    if (q < F) return false; // the callback took it away
+    // The group is cut to the item's run: items outside it are unloaded already.
+    const int r = fRuns.RunOf(q);
+    const int runFirst = IndexConvert_LoadedToReal(fRuns.RunFirst(r));
+    const int runLast = IndexConvert_LoadedToReal(fRuns.RunLast(r));
+    const int first = fromFront ? at : std::min(at, std::max(Start, runFirst));
+    const int last = fromFront ? std::max(at, std::min(Stop, runLast)) : at;
+    if (theGroupEnd) *theGroupEnd = IndexConvert_RealToLoaded(last);
+    bool ok = true;
+    for (int k = first; k <= last && ok; ++k) {
+        const int j = IndexConvert_RealToLoaded(k);
+        ok = j >= F && !IsProtected(k) && CanUnload(fList[size_t(j)]);
+    }
+    if (!ok) return false;
+    const int before = LoadedCount();
+    if (fromFront) {
+        // Each member leaves position j, where the next one then stands.
+        const int j = IndexConvert_RealToLoaded(first);
+        for (int n = last - first + 1; n > 0 && j >= F && j < LoadedCount(); --n)
+            Unload(IndexConvert_LoadedToReal(j));
+    } else {
+        for (int j = IndexConvert_RealToLoaded(last), n = last - first + 1; n > 0 && j >= F && j < LoadedCount();
+             --n, --j)
+            Unload(IndexConvert_LoadedToReal(j));
+    }
+    return LoadedCount() < before;
+}
+
 void TAxisContentList::Purge() {
     if (WindowHeld()) return;
-    // From the front: whole groups while every member may go.
-    while (LoadedCount() > fFixedItems) {
-        const int first = IndexConvert_LoadedToReal(fFixedItems);
-        if (IsProtected(first)) break;
-        int Start = 0, Stop = 0;
-        UnloadIntervall(fList[size_t(fFixedItems)], Start, Stop);
-        // The group is cut to the window: items outside it are unloaded already.
-        const int last = fUnloadedPreCount + LoadedCount() - 1;
-        const int blockStop = std::max(first, std::min(Stop, last));
-        bool ok = true;
-        for (int k = first; k <= blockStop && ok; ++k) {
-            const int j = IndexConvert_RealToLoaded(k);
-            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[size_t(j)]);
+    // Each run from its front, then from its back, whole groups while every member may go.
+    for (int r = 0; r < fRuns.RunCount();) {
+        const int runs = fRuns.RunCount(), before = LoadedCount();
+        while (r < fRuns.RunCount() && fRuns.RunCount() == runs && UnloadGroupAt(fRuns.RunFirst(r), true)) {
         }
-        if (!ok) break;
-        for (int n = blockStop - first + 1; n > 0 && LoadedCount() > fFixedItems; --n)
-            Unload(IndexConvert_LoadedToReal(fFixedItems), true);
-    }
-    // From the back, the same, checked and unloaded from the last item down.
-    while (LoadedCount() > fFixedItems) {
-        const int last = fUnloadedPreCount + LoadedCount() - 1;
-        if (IsProtected(last)) break;
-        int Start = 0, Stop = 0;
-        UnloadIntervall(fList.back(), Start, Stop);
-        const int first = IndexConvert_LoadedToReal(fFixedItems);
-        const int blockStart = std::min(last, std::max(Start, first));
-        bool ok = true;
-        for (int k = last; k >= blockStart && ok; --k) {
-            const int j = IndexConvert_RealToLoaded(k);
-            ok = j >= fFixedItems && j < LoadedCount() && !IsProtected(k) && CanUnload(fList[size_t(j)]);
+        while (r < fRuns.RunCount() && fRuns.RunCount() == runs && UnloadGroupAt(fRuns.RunLast(r), false)) {
         }
-        if (!ok) break;
-        for (int n = last - blockStart + 1; n > 0 && LoadedCount() > fFixedItems; --n)
-            Unload(fUnloadedPreCount + LoadedCount() - 1, false);
+        // A run that went (or split) is looked at again from the same number.
+        if (fRuns.RunCount() == runs || LoadedCount() == before) ++r;
     }
 }
 
-// Destroys loaded item i at one end of the window. Kept items go back to the unloaded count of
-// that end; the others leave the axis.
-void TAxisContentList::Unload(int i, bool inFront) {
+// Destroys the loaded item at axis index i. Kept items stay in the axis as unloaded ones at
+// their index (a gap opens when the item was inside a run); the others leave the axis.
+void TAxisContentList::Unload(int i) {
     TAxisContentItem* item = getAxisContentItem(i);
-    if (!item) return;
+    if (!item || i < FixedItems()) return;
     bool keepAfterUnload = true;
     const bool isRow = IsRowAxis();
     if (TBabGridCellForViewer* viewer = Viewer()) {
@@ -228,34 +237,31 @@ void TAxisContentList::Unload(int i, bool inFront) {
         if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, IndexConvert_LoadedToReal(j));
     }
     j = FindLoaded(item);
-    if (j < 0) return;
+    if (j < FixedItems()) return;
     const int at = IndexConvert_LoadedToReal(j);
-    const bool atFront = j == fFixedItems, atBack = j == LoadedCount() - 1;
+    const bool atFront = j == FixedItems();
     fList.erase(size_t(j));
+    fRuns.Erase(j, keepAfterUnload);
     delete item;
-    // Right values stay right: the items after an item that stays in the axis keep their indexes,
-    // and those after one that leaves it at the front take the bias change below.
-    if (atBack)
-        fCorrectBelow = std::min(fCorrectBelow, j);
-    else if (atFront)
+    if (keepAfterUnload) {
+        // No index changes: the items after it only moved down a position, their values right.
         PositionsShifted(j, -1);
-    else
-        StaleFrom(j);
-    if (keepAfterUnload && (atFront || atBack)) {
-        // The item stays in the axis as an unloaded one: no index changes.
-        if (atFront && (inFront || !atBack))
-            ++fUnloadedPreCount;
-        else
-            ++fUnloadedPostCount;
     } else {
         // The item leaves the axis: the items after it move down by one.
-        if (atFront && !atBack) IndexesShifted(-1);
+        if (atFront) {
+            IndexesShifted(-1);
+            PositionsShifted(j, -1);
+        } else {
+            StaleFrom(j);
+        }
         ItemsShifted(at, -1);
         if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
     }
 }
 
-// The selection stays: rows and columns with selected cells are not unloaded.
+// A window jump: every group that may go, wherever it lies in its run, so that what stays is
+// what is held (by guards, the selection it cannot remember, or the application). The selection
+// stays: rows and columns with selected cells are remembered or kept.
 void TAxisContentList::UnloadAll() {
     if (WindowHeld()) return;
     ClearVisibles();
@@ -266,5 +272,10 @@ void TAxisContentList::UnloadAll() {
         bool& flag;
         ~Done() { flag = false; }
     } done{fUnloadingAll};
-    Purge();
+    for (int p = FixedItems(); p < LoadedCount();) {
+        int end = p;
+        const int before = LoadedCount();
+        if (UnloadGroupAt(p, true, &end) && LoadedCount() < before) continue;
+        p = std::max(end, p) + 1;
+    }
 }

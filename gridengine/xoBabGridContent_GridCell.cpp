@@ -135,15 +135,22 @@ void TBabGridCell::DroppingAxisItem(TAxisContentList* theList, int i) {
     CheckScrollPosition(theList);
 }
 
-void TBabGridCell::MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex) {
+void TBabGridCell::MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex, int fromLoaded,
+                                  int toLoaded) {
     if (fDestroying) return;
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
     if (fCellMatris) {
-        if (isRow)
+        if (fromLoaded >= 0 && toLoaded >= 0) {
+            if (isRow)
+                fCellMatris->MoveLoadedY(fromLoaded, toLoaded);
+            else
+                fCellMatris->MoveLoadedX(fromLoaded, toLoaded);
+        } else if (isRow) {
             fCellMatris->MoveY(curIndex, newIndex);
-        else
+        } else {
             fCellMatris->MoveX(curIndex, newIndex);
+        }
     }
     TriggerAxisChange();
 }
@@ -261,8 +268,7 @@ int TBabGridCell::Convert_TrueIndexToVisible(TAxisContentList* theList, int i) {
 // it answers the last item; -1 when the axis has nothing beyond its fixed items.
 int TBabGridCell::Convert_VisibleIndexToTrue(TAxisContentList* theList, int v) {
     if (!theList || v < 0) return v;
-    const int F = theList->FixedItems(), P = theList->UnloadedPreCount(), Q = theList->UnloadedPostCount();
-    const int L = theList->LoadedCount();
+    const int F = theList->FixedItems(), L = theList->LoadedCount();
     if (theList->Count() <= F) return -1;
     if (theList->HiddenRowCount() == 0) return std::min(v, theList->Count() - 1);
     int counted = -1; // visible number of the latest item walked
@@ -271,14 +277,20 @@ int TBabGridCell::Convert_VisibleIndexToTrue(TAxisContentList* theList, int v) {
         if (!theList->fList[size_t(j)]->Hide()) ++counted;
         if (counted == v) return j;
     }
-    if (v - counted <= P) return F + (v - counted - 1);
-    counted += P;
-    for (int j = F; j < L; ++j) {
-        if (!theList->fList[size_t(j)]->Hide()) ++counted;
-        if (counted == v) return theList->IndexConvert_LoadedToReal(j);
+    // Each run after the unloaded items in front of it.
+    int walked = F - 1; // axis index of the latest item walked
+    for (int r = 0; r < theList->LoadedRunCount(); ++r) {
+        const int first = theList->RunFirstLoaded(r), last = theList->RunLastLoaded(r);
+        const int unloaded = theList->IndexConvert_LoadedToReal(first) - walked - 1;
+        if (v - counted <= unloaded) return walked + (v - counted);
+        counted += unloaded;
+        for (int j = first; j <= last; ++j) {
+            if (!theList->fList[size_t(j)]->Hide()) ++counted;
+            if (counted == v) return theList->IndexConvert_LoadedToReal(j);
+        }
+        walked = theList->IndexConvert_LoadedToReal(last);
     }
-    if (Q > 0) return std::min(P + L + (v - counted - 1), theList->Count() - 1);
-    return theList->Count() - 1;
+    return std::min(walked + (v - counted), theList->Count() - 1);
 }
 
 // ---- Holding the window and guarding cells --------------------------------------------------

@@ -144,9 +144,11 @@ void TBabGridCell::SkipHiddenRun(TAxisContentList* theList, TVisibleIterator& th
     if (i < theList->FixedItems() || !theList->IsLoaded(i)) return;
     const int j = theList->IndexConvert_RealToLoaded(i);
     const size_t next = theList->fList.NextUnmarked(size_t(j) + 1);
-    // Up to the row before the next shown one, or to the last loaded row (the rows after the
-    // window are loaded and looked at one by one).
-    const int last = theList->IndexConvert_LoadedToReal(int(next)) - 1;
+    // Up to the row before the next shown one, or to the last row of the run (the rows after it
+    // are loaded and looked at one by one).
+    const int runEnd = theList->RunEndOf(j);
+    const int last = int(next) <= runEnd ? theList->IndexConvert_LoadedToReal(int(next)) - 1
+                                         : theList->IndexConvert_LoadedToReal(runEnd);
     if (last > i) theIterator.SkipTo(last);
 }
 

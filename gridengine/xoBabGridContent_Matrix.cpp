@@ -160,7 +160,10 @@ void TCellMatris::MoveX(int a, int b) {
     TAxisContentList* X = fBabGridCell->AxisContentListX();
     X->EnsureLoadedItem(a);
     X->EnsureLoadedItem(b);
-    const int la = X->IndexConvert_RealToLoaded(a), lb = X->IndexConvert_RealToLoaded(b);
+    MoveLoadedX(X->IndexConvert_RealToLoaded(a), X->IndexConvert_RealToLoaded(b));
+}
+
+void TCellMatris::MoveLoadedX(int la, int lb) {
     const int n = int(fCellListList.size());
     if (la < 0 || la >= n || lb < 0 || lb >= n || la == lb) return;
     xo::TBlockSeq<TBabCell*> column = std::move(fCellListList[la]);
@@ -172,7 +175,10 @@ void TCellMatris::MoveY(int a, int b) {
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
     Y->EnsureLoadedItem(a);
     Y->EnsureLoadedItem(b);
-    const int la = Y->IndexConvert_RealToLoaded(a), lb = Y->IndexConvert_RealToLoaded(b);
+    MoveLoadedY(Y->IndexConvert_RealToLoaded(a), Y->IndexConvert_RealToLoaded(b));
+}
+
+void TCellMatris::MoveLoadedY(int la, int lb) {
     if (la < 0 || lb < 0 || la == lb) return;
     for (auto& column : fCellListList) {
         const int n = int(column.size());

@@ -137,74 +137,90 @@ inline bool ShownByWalk(TNode* n) {
     return true;
 }
 
-// Empty when the rows agree with the tree, else the first disagreement: the loaded window of the
-// row axis holds, after the fixed rows, exactly the rows of the roots that have rows and of all
-// their loaded descendants, in depth-first order, each bound both ways and hidden exactly when
-// its node is not shown; roots without rows have no loaded descendants; the unloaded rows in front
-// of and behind the window are the roots before and after.
+// Empty when the rows agree with the tree, else the first disagreement: the roots with rows form
+// runs of consecutive roots, and each such run is one run of loaded rows of the axis (in order,
+// after the fixed rows): the rows of its roots and of all their loaded descendants, in
+// depth-first order, each bound both ways and hidden exactly when its node is not shown; roots
+// without rows have no loaded descendants; the unloaded rows in front of, between and behind the
+// runs are the roots there.
 inline std::string Verify(TOwner& theOwner) {
     std::ostringstream err;
     TxoGridTree* tree = theOwner.Tree.get();
     TAxisContentList* Y = theOwner.Rows();
     TxoDataList* roots = tree->RootDataEntities();
-    const int F = Y->FixedItems(), P = Y->UnloadedPreCount(), Q = Y->UnloadedPostCount(),
-              L = Y->LoadedCount();
-    std::vector<TNode*> expected;
-    int firstRowed = -1, lastRowed = -1;
+    const int F = Y->FixedItems(), L = Y->LoadedCount();
+    struct TRun {
+        int firstRoot, lastRoot;
+        std::vector<TNode*> nodes;
+    };
+    std::vector<TRun> runs;
     for (int p = 0; p < roots->LoadedCount(); ++p) {
         TNode* r = AsNode(roots->GetLoaded(p));
         const int index = r->ListIndex();
         if (r->Level() != 0) return "a root has a level";
         if (r->AxisContentItem()) {
-            if (lastRowed >= 0 && index != lastRowed + 1) {
-                err << "roots with rows are not consecutive: " << lastRowed << " then " << index;
-                return err.str();
-            }
-            if (firstRowed < 0) firstRowed = index;
-            lastRowed = index;
-            expected.push_back(r);
-            if (r->SubDataListCount() > 0) Walk(r->SubDataList(), expected);
+            if (runs.empty() || index != runs.back().lastRoot + 1) runs.push_back({index, index, {}});
+            runs.back().lastRoot = index;
+            runs.back().nodes.push_back(r);
+            if (r->SubDataListCount() > 0) Walk(r->SubDataList(), runs.back().nodes);
         } else if (r->SubDataListCount() > 0 && r->SubDataList()->LoadedCount() > 0) {
             err << "root " << index << " has no row but loaded children";
             return err.str();
         }
     }
-    if (L - F != int(expected.size())) {
-        err << "loaded rows " << L - F << ", nodes with rows expected " << expected.size();
+    if (int(runs.size()) != Y->LoadedRunCount()) {
+        err << "runs of roots with rows " << runs.size() << ", runs of loaded rows " << Y->LoadedRunCount();
         return err.str();
     }
-    int hidden = 0;
-    for (int k = 0; k < int(expected.size()); ++k) {
-        TAxisContentItem* row = Y->getLoadedAxisContentItem(F + k);
-        TNode* n = expected[size_t(k)];
-        if (row->Value2() != n || n->AxisContentItem() != row) {
-            err << "row " << row->ListIndex() << " is not bound to node " << k << " of the walk";
+    size_t expectedRows = 0;
+    for (const TRun& run : runs)
+        expectedRows += run.nodes.size();
+    if (L - F != int(expectedRows)) {
+        err << "loaded rows " << L - F << ", nodes with rows expected " << expectedRows;
+        return err.str();
+    }
+    int hidden = 0, previousRow = F - 1, previousRoot = -1;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const int first = Y->RunFirstLoaded(int(r)), last = Y->RunLastLoaded(int(r));
+        if (last - first + 1 != int(runs[r].nodes.size())) {
+            err << "run " << r << " holds " << last - first + 1 << " rows, expected " << runs[r].nodes.size();
             return err.str();
         }
-        const bool shown = ShownByWalk(n);
-        if (row->Hide() != !shown || n->IsVisible() != shown || n->Visible() != shown) {
-            err << "row " << row->ListIndex() << ": hide " << row->Hide() << ", shown " << shown
-                << ", visible " << n->Visible();
+        const int unloaded = Y->IndexConvert_LoadedToReal(first) - previousRow - 1;
+        if (unloaded != runs[r].firstRoot - previousRoot - 1) {
+            err << "unloaded rows in front of run " << r << ": " << unloaded << ", roots there "
+                << runs[r].firstRoot - previousRoot - 1;
             return err.str();
         }
-        if (row->Hide()) ++hidden;
-        int level = 0;
-        for (TNode* a = n->ParentNode(); a; a = a->ParentNode())
-            ++level;
-        if (n->Level() != level) return "wrong level";
+        previousRow = Y->IndexConvert_LoadedToReal(last);
+        previousRoot = runs[r].lastRoot;
+        for (int k = 0; k < int(runs[r].nodes.size()); ++k) {
+            TAxisContentItem* row = Y->getLoadedAxisContentItem(first + k);
+            TNode* n = runs[r].nodes[size_t(k)];
+            if (row->Value2() != n || n->AxisContentItem() != row) {
+                err << "row " << row->ListIndex() << " is not bound to node " << k << " of run " << r;
+                return err.str();
+            }
+            const bool shown = ShownByWalk(n);
+            if (row->Hide() != !shown || n->IsVisible() != shown || n->Visible() != shown) {
+                err << "row " << row->ListIndex() << ": hide " << row->Hide() << ", shown " << shown
+                    << ", visible " << n->Visible();
+                return err.str();
+            }
+            if (row->Hide()) ++hidden;
+            int level = 0;
+            for (TNode* a = n->ParentNode(); a; a = a->ParentNode())
+                ++level;
+            if (n->Level() != level) return "wrong level";
+        }
     }
     if (Y->HiddenRowCount() != hidden) {
         err << "hidden rows " << Y->HiddenRowCount() << ", expected " << hidden;
         return err.str();
     }
-    if (firstRowed >= 0) {
-        if (P != firstRowed || Q != roots->Count() - 1 - lastRowed) {
-            err << "unloaded rows " << P << " + " << Q << ", roots before and after the window " << firstRowed
-                << " + " << roots->Count() - 1 - lastRowed;
-            return err.str();
-        }
-    } else if (P + Q != roots->Count()) {
-        err << "unloaded rows " << P + Q << " for " << roots->Count() << " roots without rows";
+    const int behind = Y->Count() - 1 - previousRow, rootsBehind = roots->Count() - 1 - previousRoot;
+    if (behind != rootsBehind) {
+        err << "unloaded rows behind the runs " << behind << ", roots there " << rootsBehind;
         return err.str();
     }
     return "";

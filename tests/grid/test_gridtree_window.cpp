@@ -111,3 +111,64 @@ TEST(GridTreeWindow, LayoutAfterALargeCollapsedRoot) {
     EXPECT_EQ((std::vector<int>{0, 1, after, after + 1, after + 2, after + 3, after + 4}), ShownRows(o));
     EXPECT_EQ(Verify(o), "");
 }
+
+// A row held by a guard stays bound to its node through jumps of the row window, in a run of its
+// own: the roots between are loaded neither as rows nor as entities, and roots inserted, deleted
+// and expanded around the runs keep every row bound to its root.
+TEST(GridTreeWindow, AHeldRowStaysThroughJumpsAndNothingBetweenLoads) {
+    TOwner o;
+    o.Fill = [&](TNode* n) {
+        for (int i = 0; i < 3; ++i)
+            o.Tree->AddDataEntity(n);
+    };
+    o.Roots()->AddUnloaded(100000);
+    o.Layout(1, 30);
+    TNode* r3 = o.NodeAt(o.Fixed() + 3);
+    ASSERT_NE(nullptr, r3);
+    r3->SetExpanded(true);
+    TNode* child = AsNode(r3->SubDataList()->GetItems(1));
+    ASSERT_NE(nullptr, child->AxisContentItem());
+    TBabCellGuard guard(child->AxisContentItem());
+    TAxisContentItem* held = child->AxisContentItem();
+    ASSERT_EQ(Verify(o), "");
+    for (int top : {50000, 99990, 20000}) {
+        SCOPED_TRACE(top);
+        o.Layout(top, 30);
+        ASSERT_EQ(Verify(o), "");
+        EXPECT_EQ(2, o.Rows()->LoadedRunCount());
+        EXPECT_LT(o.Rows()->LoadedCount(), 60);
+        EXPECT_LT(o.Roots()->LoadedCount(), 1100);
+        EXPECT_EQ(held, child->AxisContentItem());
+        EXPECT_EQ(o.Fixed() + 5, held->ListIndex());
+        // Behind root 3's four rows, root k has row F + k + 3.
+        TNode* first = o.NodeAt(top);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(top - o.Fixed() - 3, first->ListIndex());
+    }
+    // Roots come and go in front of, between and behind the runs; a root of the far window
+    // opens.
+    o.Tree->InsertDataEntity(nullptr, 1);
+    ASSERT_EQ(Verify(o), "");
+    o.Tree->InsertDataEntity(nullptr, 9000);
+    ASSERT_EQ(Verify(o), "");
+    o.Roots()->Delete(10000);
+    ASSERT_EQ(Verify(o), "");
+    o.Roots()->Delete(90000);
+    ASSERT_EQ(Verify(o), "");
+    o.Roots()->AddUnloaded(5);
+    ASSERT_EQ(Verify(o), "");
+    TNode* far = o.NodeAt(20005);
+    ASSERT_NE(nullptr, far);
+    far->SetExpanded(true);
+    ASSERT_EQ(Verify(o), "");
+    EXPECT_EQ(o.Fixed() + 6, held->ListIndex());
+    o.Layout(20000, 30);
+    ASSERT_EQ(Verify(o), "");
+    // Let go: the next jump leaves one run.
+    guard.Release();
+    o.Layout(70000, 30);
+    ASSERT_EQ(Verify(o), "");
+    EXPECT_EQ(1, o.Rows()->LoadedRunCount());
+    o.Layout(1, 30);
+    ASSERT_EQ(Verify(o), "");
+}

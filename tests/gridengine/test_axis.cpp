@@ -95,7 +95,9 @@ TEST_F(WindowedAxis, LoadingBehindCallsBackUpwards) {
     EXPECT_EQ(Y->UnloadProtectedStop(), 33);
 }
 
-TEST(Axis, AFarRequestRestartsTheWindowUnlessNothingMayGo) {
+// Far from the window, a request restarts it; when nothing may go, the far item is loaded as a
+// run of its own and nothing between is loaded.
+TEST(Axis, AFarRequestRestartsTheWindowOrOpensARunOfItsOwn) {
     for (bool allow : {true, false}) {
         SCOPED_TRACE(allow ? "unload allowed" : "no unload handler");
         TTestViewer v(allow);
@@ -110,8 +112,12 @@ TEST(Axis, AFarRequestRestartsTheWindowUnlessNothingMayGo) {
             EXPECT_EQ(Y->LoadedCount(), 1);
             EXPECT_EQ(Y->UnloadedPreCount(), 1500);
         } else {
-            EXPECT_EQ(Y->LoadedCount(), 1501);
+            EXPECT_EQ(Y->LoadedCount(), 12);
             EXPECT_EQ(Y->UnloadedPreCount(), 0);
+            EXPECT_EQ(Y->LoadedRunCount(), 2);
+            EXPECT_EQ(Y->UnloadedGapCount(), 1489);
+            EXPECT_FALSE(Y->IsLoaded(11));
+            EXPECT_EQ(Y->getAxisContentItem(10)->ListIndex(), 10);
         }
         EXPECT_EQ(Y->Count(), 2000);
     }
@@ -279,7 +285,8 @@ TEST(Axis, ClearKeepFixedItemsReportsEachUnloadedRegionOnce) {
     ASSERT_EQ(Y->UnloadedPreCount(), 9);
     ASSERT_EQ(Y->UnloadedPostCount(), 30);
     Y->ClearKeepFixedItems();
-    EXPECT_EQ(deleted, (std::vector<std::pair<int, int>>{{10, 39}, {1, 9}}));
+    // With the window gone, what was unloaded on both sides of it is one region.
+    EXPECT_EQ(deleted, (std::vector<std::pair<int, int>>{{1, 39}}));
     EXPECT_EQ(Y->Count(), 1);
     EXPECT_EQ(Y->LoadedCount(), 1);
 }

@@ -124,7 +124,7 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
     // row id): both must survive every window jump and purge.
     std::vector<std::pair<std::unique_ptr<TBabCellGuard>, int>> guards;
     std::set<std::pair<int, int>> selected;
-    int guardedJumps = 0;
+    int guardedJumps = 0, farJumps = 0;
     auto check = [&](int step) {
         SCOPED_TRACE("step " + std::to_string(step));
         for (auto& [guard, id] : guards) {
@@ -138,6 +138,12 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
         ASSERT_EQ(Y->Count(), int(model.size()));
         ASSERT_GE(Y->UnloadedPreCount(), 0);
         ASSERT_GE(Y->UnloadedPostCount(), 0);
+        ASSERT_EQ(Y->Count(), Y->UnloadedPreCount() + Y->LoadedCount() + Y->UnloadedGapCount() +
+                                  Y->UnloadedPostCount());
+        // Runs never touch: a gap of at least one unloaded row lies between two runs.
+        for (int r = 1; r < Y->LoadedRunCount(); ++r)
+            ASSERT_LT(Y->IndexConvert_LoadedToReal(Y->RunLastLoaded(r - 1)) + 1,
+                      Y->IndexConvert_LoadedToReal(Y->RunFirstLoaded(r)));
         ASSERT_GE(Y->LoadedCount(), Y->FixedItems());
         int hiddenLoaded = 0;
         for (int j = 0; j < Y->LoadedCount(); ++j) {
@@ -231,8 +237,7 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
         case 8: {
             if (count <= 2) break;
             const int a = rnd(1, count - 1), b = rnd(1, count - 1);
-            if (std::abs(a - b) > 400) break; // a move loads everything between its ends
-            Y->Move(a, b);
+            Y->Move(a, b); // far ends are loaded as runs of their own
             const int id = model[a];
             model.erase(model.begin() + a);
             model.insert(model.begin() + b, id);
@@ -271,18 +276,41 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
             }
             break;
         }
-        case 12: { // guard a loaded cell, or let a guard go
-            if (!guards.empty()) {
+        case 12: { // guard a loaded cell (up to three), or let a guard go
+            if (guards.size() >= 3 || (!guards.empty() && rnd(0, 2) == 0)) {
                 guards.erase(guards.begin() + rnd(0, int(guards.size()) - 1));
             } else if (Y->LoadedCount() > 1) {
                 TAxisContentItem* row = Y->Loaded(rnd(1, Y->LoadedCount() - 1));
                 TBabCell* c = g->CellMatris()->getCell(rnd(0, 1), row->ListIndex());
                 ASSERT_NE(c, nullptr);
                 guards.emplace_back(std::make_unique<TBabCellGuard>(c), idOf(row));
-                // A read far enough for a jump right away: the guarded cell stays through it.
-                const int end = Y->UnloadedPreCount() + Y->LoadedCount();
-                Y->Items(std::min(count - 1, end + rnd(510, 700)));
+                // A read far enough for a jump right away, behind the last run or in front of the
+                // first: the guarded cells stay through it, and what lies between is not loaded.
+                const int last = Y->IndexConvert_LoadedToReal(Y->LoadedCount() - 1);
+                const int first = Y->IndexConvert_LoadedToReal(std::min(1, Y->LoadedCount() - 1));
+                int far = rnd(0, 1) == 0 ? last + rnd(510, 700) : first - rnd(510, 700);
+                if (far < 1 || far >= count) far = far < 1 ? std::min(count - 1, last + 510) : std::max(1, first - 510);
+                bool nearRun = false; // a loaded item within reach of the far one
+                for (int k = std::max(0, far - 510); k <= std::min(count - 1, far + 510) && !nearRun; ++k)
+                    nearRun = Y->IsLoaded(k);
+                const int loadedBefore = Y->LoadedCount();
+                Y->Items(far);
                 ++guardedJumps;
+                ASSERT_LE(Y->LoadedCount(), loadedBefore + TAxisContentList::MaxLoadWindow + 1);
+                if (nearRun) break;
+                ++farJumps;
+                // Far from every run the window jumped. What stays: the fixed row, guarded rows,
+                // rows the application keeps or that hold a selected cell; beside them only the
+                // new window.
+                int kept = 0;
+                for (int j = 0; j < Y->LoadedCount(); ++j) {
+                    TAxisContentItem* item = Y->Loaded(j);
+                    const int i = item->ListIndex();
+                    kept += j < Y->FixedItems() || item->Pinned() || pinned.count(idOf(item)) ||
+                            g->CellMatris()->HasRowSelections(i);
+                }
+                ASSERT_LE(Y->LoadedCount(), kept + TAxisContentList::MaxLoadWindow + 1);
+                ASSERT_LE(Y->LoadedRunCount(), kept + 1);
             }
             break;
         }
@@ -316,4 +344,5 @@ TEST(VirtualAxis, RandomOperationsAgreeWithAPlainModel) {
     EXPECT_GT(refusals, 0);
     EXPECT_GT(removals, 0);
     EXPECT_GT(guardedJumps, 0);
+    EXPECT_GT(farJumps, 0);
 }

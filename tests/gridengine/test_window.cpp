@@ -113,6 +113,94 @@ TEST(AxisWindow, GuardKeepsACellThroughAWindowJump) {
     EXPECT_EQ(2500, OnScreenRows(t.g).front());
 }
 
+// Every loaded row's cell entry is empty or holds the cell of that very row.
+void ExpectCellsMatchRows(TBabGridCell* g) {
+    TAxisContentList* Y = g->AxisContentListY();
+    for (int ly = 0; ly < Y->LoadedCount(); ++ly)
+        if (TBabCell* c = g->CellMatris()->LoadedCell(0, ly)) {
+            EXPECT_EQ(Y->Loaded(ly), c->AxisContentItemY()) << ly;
+        }
+}
+
+// Jumps while cells are guarded load what is held and the new window, nothing between: the held
+// rows stay in runs of their own, at their indexes, with their cells.
+TEST(AxisWindow, JumpsWhileGuardedLoadOnlyTheHeldRowsAndTheNewWindow) {
+    TVirtualGrid t(100000);
+    t.Pass(0);
+    TBabCell* a = t.g->CellMatris()->getCell(0, 5);
+    TBabCellGuard guardA(a);
+    for (int top : {2000, 50000, 99000, 30000}) {
+        SCOPED_TRACE(top);
+        t.Pass(top);
+        EXPECT_EQ(top, OnScreenRows(t.g).front());
+        EXPECT_LE(t.Y()->LoadedCount(), 32); // the screen and the held row
+        EXPECT_EQ(2, t.Y()->LoadedRunCount());
+        EXPECT_FALSE(t.Y()->IsLoaded(1000));
+        EXPECT_EQ(a, guardA.Cell());
+        EXPECT_EQ(5, a->AxisContentItemY()->ListIndex());
+        EXPECT_EQ(100000, t.Y()->Count());
+        ExpectCellsMatchRows(t.g);
+    }
+    // A second held row on the other side of the window; jumps through it and past it.
+    TBabCell* b = t.g->CellMatris()->getCell(0, 30010);
+    TBabCellGuard guardB(b);
+    for (int top : {60000, 10, 29990}) {
+        SCOPED_TRACE(top);
+        t.Pass(top);
+        EXPECT_EQ(top, OnScreenRows(t.g).front());
+        EXPECT_LE(t.Y()->LoadedCount(), 40); // near row 5 the window reaches back to it
+        EXPECT_EQ(30010, b->AxisContentItemY()->ListIndex());
+        EXPECT_EQ(5, a->AxisContentItemY()->ListIndex());
+        EXPECT_EQ(std::vector<int>{top}, std::vector<int>{t.DrawnRows().front()});
+        ExpectCellsMatchRows(t.g);
+    }
+    // A far request outside a pass, with the window held: loaded alone, nothing unloaded.
+    {
+        TAxisWindowHold hold(t.g);
+        const int before = t.Y()->LoadedCount();
+        ASSERT_NE(nullptr, t.g->CellMatris()->getCell(0, 80000));
+        EXPECT_EQ(before + 1, t.Y()->LoadedCount());
+    }
+    // Let go: the next jump leaves the new window alone.
+    guardA.Release();
+    guardB.Release();
+    t.Pass(70000);
+    EXPECT_EQ(1, t.Y()->LoadedRunCount());
+    EXPECT_LE(t.Y()->LoadedCount(), 31);
+    EXPECT_EQ(0, t.Y()->UnloadedGapCount());
+}
+
+// Rows removed and inserted in front of, between and behind runs keep every loaded row at its
+// index, and the scroll position on its row.
+TEST(AxisWindow, ChangesAroundRunsKeepTheLoadedRowsAtTheirIndexes) {
+    TVirtualGrid t(5000);
+    t.Pass(0);
+    TBabCellGuard guard(t.g->CellMatris()->getCell(0, 3));
+    t.Pass(2000);
+    TAxisContentList* Y = t.Y();
+    ASSERT_EQ(2, Y->LoadedRunCount());
+    TAxisContentItem* held = Y->getAxisContentItem(3);
+    TAxisContentItem* top = Y->getAxisContentItem(2000);
+    Y->Drop(1000);              // in the gap
+    Y->InsertUnloaded(1500, 3); // in the gap
+    Y->InsertUnloaded(4, 2);    // right behind the held row
+    Y->Drop(1);                 // in front
+    Y->InsertNew(2, nullptr);   // next to the held row, in its run
+    EXPECT_EQ(3, held->ListIndex());
+    EXPECT_EQ(2000 - 1 + 3 + 2 - 1 + 1, top->ListIndex());
+    EXPECT_EQ(top->ListIndex(), t.g->Top());
+    EXPECT_EQ(5004, Y->Count());
+    for (int j = 0; j < Y->LoadedCount(); ++j)
+        EXPECT_EQ(Y->IndexConvert_LoadedToReal(j), Y->Loaded(j)->ListIndex()) << j;
+    // A move across the gap takes the row into the other run.
+    Y->Move(3, top->ListIndex());
+    EXPECT_EQ(2004, held->ListIndex());
+    EXPECT_EQ(2003, top->ListIndex());
+    ExpectCellsMatchRows(t.g);
+    for (int j = 0; j < Y->LoadedCount(); ++j)
+        EXPECT_EQ(Y->IndexConvert_LoadedToReal(j), Y->Loaded(j)->ListIndex()) << j;
+}
+
 // Removed for good while guarded, the cell goes and the guard answers none.
 TEST(AxisWindow, GuardedCellRemovedForGoodReadsNone) {
     TTestViewer v;
