@@ -331,6 +331,38 @@ BENCHMARK(BM_ListOfListsAddIndexOfRemove)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The same for the lists of lists of lists (the layer groups of all Gantt rows): n lists of lists
+// added, each found, then removed first to last.
+void BM_ListsOfListsOfListsAddIndexOfRemove(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<TxoDataList2lev*> groups;
+    for (int i = 0; i < n; ++i)
+        groups.push_back(new TxoDataList2lev());
+    long ops = 0;
+    for (auto _ : state) {
+        auto* three = new TxoDataList3lev();
+        for (TxoDataList2lev* g : groups)
+            three->Add(g);
+        long sum = 0;
+        for (TxoDataList2lev* g : groups)
+            sum += three->IndexOf(g);
+        if (sum != long(n) * (n - 1) / 2) state.SkipWithError("wrong indexes");
+        for (TxoDataList2lev* g : groups)
+            three->Remove(g);
+        if (three->Count() != 0) state.SkipWithError("lists left");
+        three->FreeWheneverPossible();
+        ops += 3L * n;
+    }
+    state.SetItemsProcessed(ops);
+    for (TxoDataList2lev* g : groups)
+        g->FreeWheneverPossible();
+}
+BENCHMARK(BM_ListsOfListsOfListsAddIndexOfRemove)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/xoExposable.h"
+#include "model/xoSlotSeq.h"
 #include "model/xoSmallSeq.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
@@ -50,7 +51,8 @@ using TOnInfoPush = std::function<void(TObject* Caller, TxoDataEntity* theDataEn
 using TOnBeforeCanEditItem = std::function<void(TObject* Caller, TxoDataEntity* theDataEntity)>;
 
 namespace xo {
-class TSlotIndex; // the lists of lists' map from a list to its slots
+class TSlotIndex;  // a list of lists' map from a list to its slots
+class TSlotIndex3; // a list of lists of lists' map from a list of lists to its slots
 } // namespace xo
 
 // ---- TxoDataEntity --------------------------------------------------------------------------
@@ -453,7 +455,7 @@ public:
     void Delete(int theIndex);
     // The first index holding the list; -1 for none or a list that is not held.
     int IndexOf(TxoDataList* theDataList) const;
-    int Count() const { return fLiveCount; }
+    int Count() const { return fSlots.Count(); }
     void Clear();
     // The list at index; for a missing index OnMissingIndex may add lists and set theFixable.
     // None when the index stays missing.
@@ -487,29 +489,19 @@ private:
     void Unhold(TxoDataList3lev* h);
     void SelectStep(bool forward);
 
-    // The lists live in slots that never move: appending takes a new slot, deleting leaves a
-    // dead slot behind (compacted once dead slots outnumber live ones). A list's index is the
-    // number of live slots before its slot, which fLiveTree (a Fenwick tree over the slots'
-    // liveness) answers in logarithmic time; while no slot is dead, slot and index coincide.
-    // Invariants: fLiveCount + fDeadCount == fSlots.size() == fLiveTree.size(); fSlotsOf holds
-    // one entry (list, slot) for every live slot holding a list, except the slot the list itself
-    // records (list->HeldIn(this, slot)), and no other; a list without fMoreHolders has none.
-    int SlotOfIndex(int theIndex) const;
-    int IndexOfSlot(int theSlot) const;
-    TxoDataList* At(int theIndex) const { return fSlots[size_t(SlotOfIndex(theIndex))]; }
+    // The lists live in slots that never move (see TSlotSeq), so index, add and delete take
+    // logarithmic time. Invariant: fSlotsOf holds one entry (list, slot) for every live slot
+    // holding a list, except the slot the list itself records (list->HeldIn(this, slot)), and no
+    // other; a list without fMoreHolders has none.
+    TxoDataList* At(int theIndex) const { return fSlots.At(theIndex); }
     void KillSlot(int theSlot);
-    void Compact();
     bool Holds(TxoDataList* theDataList) const;
     void TakeSlot(TxoDataList* theDataList, int theSlot);
     void ReleaseSlot(TxoDataList* theDataList, int theSlot);
 
-    std::vector<TxoDataList*> fSlots;
-    std::vector<uint8_t> fDead;
-    std::vector<int> fLiveTree;
+    xo::TSlotSeq<TxoDataList> fSlots;
     xo::TSlotIndex* fSlotsOf = nullptr; // owned
-    int fLiveCount = 0;
-    int fDeadCount = 0;
-    std::vector<TxoDataList3lev*> fHolders;
+    std::vector<TxoDataList3lev*> fHolders; // one entry per slot holding this list of lists
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -521,11 +513,13 @@ public:
     void CleanForFree() override;
     void AfterCreate();
 
+    // Add, Remove, Delete and IndexOf take constant or logarithmic time in the number of lists.
     void Add(TxoDataList2lev* thexoDataListList);
     void Remove(TxoDataList2lev* thexoDataListList);
     void Delete(int theIndex);
+    // The first index holding the list of lists; -1 for none or one that is not held.
     int IndexOf(TxoDataList2lev* thexoDataListList) const;
-    int Count() const { return int(fList.size()); }
+    int Count() const { return fSlots.Count(); }
     void Clear();
     // None outside 0..Count-1.
     TxoDataList2lev* GetDataListList(int index) const;
@@ -537,12 +531,15 @@ public:
 protected:
     ~TxoDataList3lev() override;
 
-    std::vector<TxoDataList2lev*> fList;
-
 private:
     friend class TxoDataList2lev;
     template <class> friend class xo::TWatch;
     void Forget(TxoDataList2lev* theDataListList);
+    void ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot);
+
+    // As in TxoDataList2lev; fSlotsOf holds one entry for every live slot holding a list of lists.
+    xo::TSlotSeq<TxoDataList2lev> fSlots;
+    xo::TSlotIndex3* fSlotsOf = nullptr; // owned
     xo::TWatchAnchor fWatchAnchor;
 };
 

@@ -40,11 +40,21 @@ class TSlotIndex {
 public:
     std::unordered_multimap<TxoDataList*, int> fMap;
 };
+class TSlotIndex3 {
+public:
+    std::unordered_multimap<TxoDataList2lev*, int> fMap;
+};
 } // namespace xo
 
 namespace {
-int LowBit(int i) {
-    return i & -i;
+// Forgets the entry (value, slot) of a slot index.
+template <class M, class T> void EraseEntry(M& map, T* value, int slot) {
+    auto range = map.equal_range(value);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == slot) {
+            map.erase(it);
+            return;
+        }
 }
 } // namespace
 
@@ -69,36 +79,12 @@ void TxoDataList2lev::Unhold(TxoDataList3lev* h) {
     EraseOne(fHolders, h);
 }
 
-int TxoDataList2lev::IndexOfSlot(int theSlot) const {
-    if (fDeadCount == 0) return theSlot;
-    int sum = 0;
-    for (int i = theSlot; i > 0; i -= LowBit(i))
-        sum += fLiveTree[size_t(i - 1)];
-    return sum;
-}
-
-int TxoDataList2lev::SlotOfIndex(int theIndex) const {
-    if (fDeadCount == 0) return theIndex;
-    // Descends the Fenwick tree to the slot of the (theIndex + 1)-th live slot.
-    const int n = int(fLiveTree.size());
-    int step = 1;
-    while (step * 2 <= n)
-        step *= 2;
-    int pos = 0, rest = theIndex + 1;
-    for (; step > 0; step /= 2)
-        if (pos + step <= n && fLiveTree[size_t(pos + step - 1)] < rest) {
-            pos += step;
-            rest -= fLiveTree[size_t(pos - 1)];
-        }
-    return pos;
-}
-
 void TxoDataList2lev::Forget(TxoDataList* theDataList) {
-    if (theDataList->fHolder == this) fSlots[size_t(theDataList->fHolderSlot)] = nullptr;
+    if (theDataList->fHolder == this) fSlots[theDataList->fHolderSlot] = nullptr;
     if (theDataList->fMoreHolders.empty()) return;
     auto range = fSlotsOf->fMap.equal_range(theDataList);
     for (auto it = range.first; it != range.second; ++it)
-        fSlots[size_t(it->second)] = nullptr;
+        fSlots[it->second] = nullptr;
     fSlotsOf->fMap.erase(range.first, range.second);
 }
 
@@ -114,76 +100,36 @@ void TxoDataList2lev::TakeSlot(TxoDataList* theDataList, int theSlot) {
 }
 
 void TxoDataList2lev::ReleaseSlot(TxoDataList* theDataList, int theSlot) {
-    if (theDataList->Unhold(this, theSlot)) return;
-    auto range = fSlotsOf->fMap.equal_range(theDataList);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == theSlot) {
-            fSlotsOf->fMap.erase(it);
-            break;
-        }
+    if (!theDataList->Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataList, theSlot);
 }
 
 void TxoDataList2lev::Add(TxoDataList* theDataList) {
     if (!theDataList || Holds(theDataList)) return;
-    if (fLiveCount == INT_MAX || fSlots.size() >= size_t(INT_MAX)) throw EListError("Too many lists");
-    const int slot = int(fSlots.size());
-    TakeSlot(theDataList, slot);
-    fSlots.push_back(theDataList);
-    fDead.push_back(0);
-    // A Fenwick node covers the slots (n - lowbit(n), n]: the new one is live, the others are
-    // what the tree says of them already.
-    const int n = slot + 1;
-    fLiveTree.push_back(1 + IndexOfSlot(n - 1) - IndexOfSlot(n - LowBit(n)));
-    ++fLiveCount;
+    fSlots.CheckRoom();
+    TakeSlot(theDataList, fSlots.SlotCount());
+    fSlots.Append(theDataList);
 }
+
 void TxoDataList2lev::Remove(TxoDataList* theDataList) {
     const int i = IndexOf(theDataList);
     if (i >= 0) Delete(i);
 }
 
 void TxoDataList2lev::KillSlot(int theSlot) {
-    fDead[size_t(theSlot)] = 1;
-    fSlots[size_t(theSlot)] = nullptr;
-    for (int i = theSlot + 1; i <= int(fLiveTree.size()); i += LowBit(i))
-        --fLiveTree[size_t(i - 1)];
-    --fLiveCount;
-    ++fDeadCount;
-    // Dead slots at the end go at once: the tree's other nodes never cover a later slot.
-    while (!fDead.empty() && fDead.back()) {
-        fSlots.pop_back();
-        fDead.pop_back();
-        fLiveTree.pop_back();
-        --fDeadCount;
-    }
-    if (fDeadCount > 64 && fDeadCount > fLiveCount) Compact();
-}
-
-// Drops the dead slots; linear, and paid for by the deletions that made them.
-void TxoDataList2lev::Compact() {
-    size_t k = 0;
+    if (!fSlots.Kill(theSlot)) return;
     fSlotsOf->fMap.clear();
-    for (size_t i = 0; i < fSlots.size(); ++i) {
-        if (fDead[i]) continue;
-        TxoDataList* l = fSlots[k] = fSlots[i];
-        if (l && l->HeldIn(this, int(i)))
-            l->fHolderSlot = int(k);
-        else if (l)
-            fSlotsOf->fMap.emplace(l, int(k));
-        ++k;
-    }
-    fSlots.resize(k);
-    fDead.assign(k, 0);
-    fDeadCount = 0;
-    fLiveTree.resize(k);
-    for (size_t i = 1; i <= k; ++i)
-        fLiveTree[i - 1] = int(LowBit(int(i)));
+    fSlots.Compact([this](TxoDataList* l, int from, int to) {
+        if (l->HeldIn(this, from))
+            l->fHolderSlot = to;
+        else
+            fSlotsOf->fMap.emplace(l, to);
+    });
 }
 
 void TxoDataList2lev::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) xo::ListIndexError(theIndex);
-    const int slot = SlotOfIndex(theIndex);
-    TxoDataList* l = fSlots[size_t(slot)];
-    if (l) ReleaseSlot(l, slot);
+    const int slot = fSlots.SlotOfIndex(theIndex);
+    if (TxoDataList* l = fSlots[slot]) ReleaseSlot(l, slot);
     KillSlot(slot);
 }
 
@@ -195,16 +141,12 @@ int TxoDataList2lev::IndexOf(TxoDataList* theDataList) const {
         for (auto it = range.first; it != range.second; ++it)
             if (slot < 0 || it->second < slot) slot = it->second;
     }
-    return slot < 0 ? -1 : IndexOfSlot(slot);
+    return slot < 0 ? -1 : fSlots.IndexOfSlot(slot);
 }
 
 void TxoDataList2lev::Clear() {
-    std::vector<TxoDataList*> lists;
-    lists.swap(fSlots);
-    fDead.clear();
-    fLiveTree.clear();
     fSlotsOf->fMap.clear();
-    fLiveCount = fDeadCount = 0;
+    const std::vector<TxoDataList*> lists = fSlots.Clear();
     for (size_t i = 0; i < lists.size(); ++i)
         if (lists[i]) lists[i]->Unhold(this, int(i));
 }
@@ -226,14 +168,14 @@ TxoDataList* TxoDataList2lev::GetDataList(int index) {
 
 void TxoDataList2lev::SetDataList(int index, TxoDataList* theDataList) {
     if (index < 0 || index >= Count()) xo::ListIndexError(index);
-    const int slot = SlotOfIndex(index);
-    TxoDataList*& entry = fSlots[size_t(slot)];
-    if (entry == theDataList) return;
-    TxoDataList* old = entry;
+    const int slot = fSlots.SlotOfIndex(index);
+    TxoDataList* old = fSlots[slot];
+    if (old == theDataList) return;
     if (theDataList) TakeSlot(theDataList, slot);
     if (old) ReleaseSlot(old, slot);
-    entry = theDataList;
+    fSlots[slot] = theDataList;
 }
+
 
 void TxoDataList2lev::ClearSelections() {
     xo::TWatch<TxoDataList2lev> self(this);
@@ -306,10 +248,11 @@ void TxoDataList2lev::SelectStep(bool forward) {
 
 // ---- TxoDataList3lev ------------------------------------------------------------------------
 
-TxoDataList3lev::TxoDataList3lev() = default;
+TxoDataList3lev::TxoDataList3lev() : fSlotsOf(new xo::TSlotIndex3) {}
 
 TxoDataList3lev::~TxoDataList3lev() {
     Clear();
+    delete fSlotsOf;
 }
 
 void TxoDataList3lev::CleanForFree() {
@@ -321,12 +264,23 @@ void TxoDataList3lev::AfterCreate() {
 }
 
 void TxoDataList3lev::Forget(TxoDataList2lev* theDataListList) {
-    std::replace(fList.begin(), fList.end(), theDataListList, static_cast<TxoDataList2lev*>(nullptr));
+    auto range = fSlotsOf->fMap.equal_range(theDataListList);
+    for (auto it = range.first; it != range.second; ++it)
+        fSlots[it->second] = nullptr;
+    fSlotsOf->fMap.erase(range.first, range.second);
+}
+
+void TxoDataList3lev::ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot) {
+    EraseEntry(fSlotsOf->fMap, theDataListList, theSlot);
+    theDataListList->Unhold(this);
 }
 
 void TxoDataList3lev::Add(TxoDataList2lev* thexoDataListList) {
     if (!thexoDataListList) return;
-    fList.push_back(thexoDataListList);
+    fSlots.CheckRoom();
+    const int slot = fSlots.SlotCount();
+    fSlotsOf->fMap.emplace(thexoDataListList, slot);
+    fSlots.Append(thexoDataListList);
     thexoDataListList->Hold(this);
 }
 
@@ -337,34 +291,41 @@ void TxoDataList3lev::Remove(TxoDataList2lev* thexoDataListList) {
 
 void TxoDataList3lev::Delete(int theIndex) {
     if (theIndex < 0 || theIndex >= Count()) xo::ListIndexError(theIndex);
-    TxoDataList2lev* l = fList[size_t(theIndex)];
-    fList.erase(fList.begin() + theIndex);
-    if (l) l->Unhold(this);
+    const int slot = fSlots.SlotOfIndex(theIndex);
+    if (TxoDataList2lev* l = fSlots[slot]) ReleaseSlot(l, slot);
+    if (fSlots.Kill(slot)) {
+        fSlotsOf->fMap.clear();
+        fSlots.Compact([this](TxoDataList2lev* l, int, int to) { fSlotsOf->fMap.emplace(l, to); });
+    }
 }
 
 int TxoDataList3lev::IndexOf(TxoDataList2lev* thexoDataListList) const {
     if (!thexoDataListList) return -1;
-    auto it = std::find(fList.begin(), fList.end(), thexoDataListList);
-    return it == fList.end() ? -1 : int(it - fList.begin());
+    auto range = fSlotsOf->fMap.equal_range(thexoDataListList);
+    int slot = -1;
+    for (auto it = range.first; it != range.second; ++it)
+        if (slot < 0 || it->second < slot) slot = it->second;
+    return slot < 0 ? -1 : fSlots.IndexOfSlot(slot);
 }
 
 void TxoDataList3lev::Clear() {
-    std::vector<TxoDataList2lev*> lists;
-    lists.swap(fList);
-    for (TxoDataList2lev* l : lists)
+    fSlotsOf->fMap.clear();
+    for (TxoDataList2lev* l : fSlots.Clear())
         if (l) l->Unhold(this);
 }
 
 TxoDataList2lev* TxoDataList3lev::GetDataListList(int index) const {
     if (index < 0 || index >= Count()) return nullptr;
-    return fList[size_t(index)];
+    return fSlots.At(index);
 }
 
 void TxoDataList3lev::SetDataListList(int index, TxoDataList2lev* theDataListList) {
     if (index < 0 || index >= Count()) xo::ListIndexError(index);
-    TxoDataList2lev*& slot = fList[size_t(index)];
-    if (slot == theDataListList) return;
-    if (slot) slot->Unhold(this);
-    slot = theDataListList;
+    const int slot = fSlots.SlotOfIndex(index);
+    TxoDataList2lev* old = fSlots[slot];
+    if (old == theDataListList) return;
+    if (theDataListList) fSlotsOf->fMap.emplace(theDataListList, slot);
+    if (old) ReleaseSlot(old, slot);
+    fSlots[slot] = theDataListList;
     if (theDataListList) theDataListList->Hold(this);
 }

@@ -148,3 +148,70 @@ TEST(ListOfListsShared, RandomOperationsOnSharedListsMatchPlainVectors) {
     for (TxoDataList2lev* t : two)
         t->FreeWheneverPossible();
 }
+
+TEST(ListOfListsShared, ListsOfListsOfListsMatchAPlainVector) {
+    // Duplicates allowed; a freed list of lists leaves its slots empty.
+    const unsigned seed = xo::test::TestSeed();
+    std::cout << "ListOfLists3 seed " << seed << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+    TOwned<TxoDataList3lev> three(new TxoDataList3lev());
+    std::vector<TxoDataList2lev*> pool;
+    std::vector<TxoDataList2lev*> ref;
+    auto refIndexOf = [&](TxoDataList2lev* l) {
+        auto it = std::find(ref.begin(), ref.end(), l);
+        return !l || it == ref.end() ? -1 : int(it - ref.begin());
+    };
+    for (int step = 0; step < 8000; ++step) {
+        const int op = pick(12);
+        if (op <= 3 || pool.empty()) {
+            if (pool.size() < 150 && (pool.empty() || op < 2)) pool.push_back(new TxoDataList2lev());
+            TxoDataList2lev* l = pool[size_t(pick(int(pool.size())))];
+            three->Add(l);
+            ref.push_back(l);
+        } else if (op <= 5 && !ref.empty()) {
+            // Mostly from the front, as rows removed first to last.
+            const int i = pick(3) ? 0 : pick(int(ref.size()));
+            three->Delete(i);
+            ref.erase(ref.begin() + i);
+        } else if (op == 6) {
+            TxoDataList2lev* l = pool[size_t(pick(int(pool.size())))];
+            three->Remove(l);
+            if (int i = refIndexOf(l); i >= 0) ref.erase(ref.begin() + i);
+        } else if (op == 7 && !ref.empty()) {
+            const int i = pick(int(ref.size()));
+            TxoDataList2lev* l = pick(5) == 0 ? nullptr : pool[size_t(pick(int(pool.size())))];
+            three->SetDataListList(i, l);
+            ref[size_t(i)] = l;
+        } else if (op == 8 && pool.size() > 1) {
+            const size_t k = size_t(pick(int(pool.size())));
+            TxoDataList2lev* l = pool[k];
+            pool.erase(pool.begin() + long(k));
+            std::replace(ref.begin(), ref.end(), l, static_cast<TxoDataList2lev*>(nullptr));
+            l->FreeWheneverPossible();
+        } else if (op == 9 && pick(60) == 0) {
+            three->Clear();
+            ref.clear();
+        } else {
+            TxoDataList2lev* l = pool[size_t(pick(int(pool.size())))];
+            ASSERT_EQ(refIndexOf(l), three->IndexOf(l)) << "step " << step;
+        }
+        ASSERT_EQ(int(ref.size()), three->Count()) << "step " << step;
+        if (step % 50 == 0 || ref.size() < 12)
+            for (int i = 0; i < int(ref.size()); ++i) {
+                ASSERT_EQ(ref[size_t(i)], three->GetDataListList(i)) << "step " << step << " index " << i;
+                if (ref[size_t(i)]) {
+                    ASSERT_EQ(refIndexOf(ref[size_t(i)]), three->IndexOf(ref[size_t(i)])) << "step " << step;
+                }
+            }
+    }
+    EXPECT_EQ(nullptr, three->GetDataListList(-1));
+    EXPECT_EQ(nullptr, three->GetDataListList(three->Count()));
+    EXPECT_THROW(three->Delete(three->Count()), EListError);
+    EXPECT_THROW(three->SetDataListList(-1, nullptr), EListError);
+    for (TxoDataList2lev* l : pool)
+        l->FreeWheneverPossible();
+    for (int i = 0; i < three->Count(); ++i)
+        EXPECT_EQ(nullptr, three->GetDataListList(i));
+}
