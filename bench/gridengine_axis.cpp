@@ -1,9 +1,12 @@
 // A grid cell with 10,000,000 virtual rows and 20 columns: the layout pass after a jump to a
-// random row, a scroll by one page, and the drawing walk, each with only the window loaded.
+// random row, a scroll by one page, and the drawing walk, each with only the window loaded; and
+// jumps while cells far apart are held, at 10,000 to 1,000,000 rows, with only the held rows and
+// the window loaded.
 #include "gridengine/xoBabGridContent.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -30,7 +33,7 @@ double PeakMemoryBytes() {
 struct VirtualGrid {
     std::unique_ptr<TBabGridCellForViewer> root;
     long loads = 0;
-    VirtualGrid() {
+    explicit VirtualGrid(int theRows = kRows) {
         root =
             std::make_unique<TBabGridCellForViewer>(nullptr, TBabSimpleCellDataClass::Of<BenchSimpleData>(),
                                                     TBabGridCellDataClass::Of<BenchGridData>());
@@ -42,7 +45,7 @@ struct VirtualGrid {
             root->AxisContentListX()->AddNew(nullptr);
         root->SetFixedRows(1);
         root->AxisContentListY()->AddNew(nullptr);
-        root->AxisContentListY()->AddUnloaded(kRows);
+        root->AxisContentListY()->AddUnloaded(theRows);
         root->CalcVisibleArea(kScreen);
     }
 };
@@ -131,5 +134,33 @@ void BM_HitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTest);
 } // namespace
+
+// Layout passes after jumps to random rows while two cells stay guarded (one near the top, one in
+// the middle): each jump unloads the old window and loads only the new one beside the held rows.
+void BM_JumpWhileHeld(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const double heapBefore = HeapInUseBytes();
+    VirtualGrid g(rows);
+    TCellMatris* m = g.root->CellMatris();
+    TBabCellGuard guard(m->getCell(3, 5));
+    g.root->SetTop(rows / 2);
+    g.root->CalcVisibleArea(kScreen);
+    guard.Add(m->getCell(7, rows / 2 + 10));
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> row(1, rows);
+    int mostLoaded = 0, mostRuns = 0;
+    for (auto _ : state) {
+        g.root->SetTop(row(rng));
+        g.root->CalcVisibleArea(kScreen);
+        TAxisContentList* Y = g.root->AxisContentListY();
+        mostLoaded = std::max(mostLoaded, Y->LoadedCount());
+        mostRuns = std::max(mostRuns, Y->LoadedRunCount());
+    }
+    if (!guard.Cell(0) || !guard.Cell(1)) state.SkipWithError("a held cell went");
+    Report(state, g, heapBefore);
+    state.counters["most_loaded_rows"] = mostLoaded;
+    state.counters["most_runs"] = mostRuns;
+}
+BENCHMARK(BM_JumpWhileHeld)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
