@@ -237,7 +237,9 @@ public:
     TTreeNodes* Owner() const { return fOwner; }
     TCustomTreeView* TreeView() const;
 
-    const String& Text() const { return fText; }
+    // The node's own text, or else the text its class shares (see SharedText).
+    const String& Text() const;
+    // The node keeps Value as its own text.
     void SetText(const String& Value);
     void* Data() const { return fData; }
     void SetData(void* Value) { fData = Value; }
@@ -309,11 +311,31 @@ public:
     bool CustomSort(const TTVCompare& SortProc, bool Recurse = false);
     bool AlphaSort(bool Recurse = false);
 
+protected:
+    // A node class that shows text kept by another object (without a copy per node) answers
+    // it here; it shows while the node has no text of its own. The base shares none.
+    virtual const String* SharedText() const { return nullptr; }
+    bool HasOwnText() const { return fText != nullptr; }
+    // Changes what the node shows to aNew: aApply makes the change (to the own or the shared
+    // text); the node is measured and drawn again when its text differs.
+    template <class F> void ChangeShownText(const String& aNew, F&& aApply) {
+        const bool differs = aNew != Text();
+        if (differs) BeforeTextChange();
+        aApply();
+        AfterTextChange(differs);
+    }
+    // Own text: set (kept even when empty) or dropped, without telling anyone.
+    void KeepOwnText(const String& Value);
+    void DropOwnText() { fText.reset(); }
+
 private:
     friend class TTreeNodes;
     friend class TCustomTreeView;
     friend struct xo::TTreeViewAccess;
     friend class xo::TTreeRows;
+
+    void BeforeTextChange();
+    void AfterTextChange(bool aDiffers);
 
     // The children of a node or the roots of a tree.
     struct TChildren {
@@ -339,7 +361,7 @@ private:
     TTreeNode* fPrev = nullptr;
     TTreeNode* fNext = nullptr;
     TChildren fChildren;
-    String fText;
+    std::unique_ptr<String> fText; // none: the shared text, or empty
     void* fData = nullptr;
     int fImageIndex = -1;
     int fSelectedIndex = -1;

@@ -247,8 +247,8 @@ TTreeNode* TCustomTreeView::RowNode(int Row) {
 int TCustomTreeView::TextWidthOf(TTreeNode* Node) {
     if (Node->fTextWidth < 0) {
         const xo::TFontData& f = Font()->Data(kScreenPixelsPerInch);
-        Node->fTextWidth =
-            f.metrics.horizontalAdvance(QString::fromUtf8(Node->fText.data(), qsizetype(Node->fText.size())));
+        const String& text = Node->Text();
+        Node->fTextWidth = f.metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
     return Node->fTextWidth;
 }

@@ -136,16 +136,38 @@ void TTreeNode::Changed(bool aResize) {
     }
 }
 
+const String& TTreeNode::Text() const {
+    static const String none;
+    if (fText) return *fText;
+    const String* shared = SharedText();
+    return shared ? *shared : none;
+}
+
+void TTreeNode::KeepOwnText(const String& Value) {
+    if (fText)
+        *fText = Value;
+    else
+        fText = std::make_unique<String>(Value);
+}
+
 void TTreeNode::SetText(const String& Value) {
-    if (Value != fText) {
-        if (fTextWidth >= 0)
-            if (TCustomTreeView* tv = TreeView()) tv->WidthDropping(this);
-        fText = Value;
-        fTextWidth = -1;
-        Changed(true);
-    } else {
-        Changed(false);
-    }
+    ChangeShownText(Value, [&] {
+        // Without text to share, an empty text needs no storage.
+        if (Value.empty() && !SharedText())
+            DropOwnText();
+        else
+            KeepOwnText(Value);
+    });
+}
+
+void TTreeNode::BeforeTextChange() {
+    if (fTextWidth >= 0)
+        if (TCustomTreeView* tv = TreeView()) tv->WidthDropping(this);
+}
+
+void TTreeNode::AfterTextChange(bool aDiffers) {
+    if (aDiffers) fTextWidth = -1;
+    Changed(aDiffers);
 }
 
 void TTreeNode::SetImageIndex(int Value) {
@@ -514,7 +536,9 @@ TTreeNode* TTreeNodes::InternalAdd(TTreeNode* aParent, TTreeNode* aNext, const S
         delete n;
         throw Exception("The tree view created a node of another tree");
     }
-    n->fText = S;
+    // A node that shares its text already gets no copy of it.
+    const String* shared = n->SharedText();
+    if (shared ? *shared != S : !S.empty()) n->KeepOwnText(S);
     n->fData = Ptr;
     n->LinkBefore(aParent, aNext);
     ++fCount;

@@ -85,7 +85,7 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
         const xo::TFontData& font = c->Font()->Data(dpi);
         const int width = !prePaint && dpi == kScreenPixelsPerInch && Node->fTextWidth >= 0
                               ? Node->fTextWidth
-                              : c->TextWidth(Node->fText);
+                              : c->TextWidth(Node->Text());
         if (width != Node->fTextWidth) {
             if (width < Node->fTextWidth) WidthDropping(Node);
             Node->fTextWidth = width;
@@ -109,7 +109,7 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
         const int th = font.height;
         const TBrushStyle bs = c->Brush()->Style();
         c->Brush()->SetStyle(bsClear);
-        c->TextOut(g.textLeft + kTextPad, aTop + (ih - th) / 2, Node->fText);
+        c->TextOut(g.textLeft + kTextPad, aTop + (ih - th) / 2, Node->Text());
         c->Brush()->SetStyle(bs);
         if (selected && focused) c->DrawFocusRect(textRect);
     }

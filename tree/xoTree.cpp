@@ -108,6 +108,11 @@ int TxoDataEntity_Tree::ChildCount() const {
 
 void TxoDataEntity_Tree::SetText(const String& Value) {
     if (CodePoints(Value) > kMaxTextChars) throw Exception(kTextTooLong);
+    auto* n = static_cast<TTreeNode_xoSub*>(fTreeNode);
+    if (n && n->Entity() == this) {
+        n->SetEntityText(fText, Value);
+        return;
+    }
     if (fTreeNode) fTreeNode->SetText(Value);
     fText = Value;
 }
@@ -199,13 +204,60 @@ TxoDataList_Tree::~TxoDataList_Tree() {
 // ---- TTreeNode_xoSub ------------------------------------------------------------------------
 TTreeNode_xoSub::~TTreeNode_xoSub() {
     fxoDeleting = true;
-    if (TxoDataEntity_Tree* e = Entity()) {
+    if (TxoDataEntity_Tree* e = Entity())
         if (e->fTreeNode == this) e->fTreeNode = nullptr;
-        SetEntity(nullptr);
-    }
-    if (TxoDataEntity_Tree* e = PlaceholderOf()) {
+    if (TxoDataEntity_Tree* e = PlaceholderOf())
         if (e->fExpanderSubNode == this) e->fExpanderSubNode = nullptr;
-        SetPlaceholderOf(nullptr);
-    }
+    fxoOf = nullptr;
+    fxoPlaceholder = false;
     if (auto* tree = dynamic_cast<TxoTree_ComBasic*>(TreeView())) tree->NodeGone(this);
+}
+
+const String& TTreeNode_xoSub::PlaceholderText() {
+    static const String text = "Not initiated";
+    return text;
+}
+
+const String* TTreeNode_xoSub::SharedText() const {
+    if (!fxoOf) return nullptr;
+    return fxoPlaceholder ? &PlaceholderText() : &fxoOf->fText;
+}
+
+void TTreeNode_xoSub::Point(TxoDataEntity_Tree* E, bool aPlaceholder) {
+    if (E == fxoOf && aPlaceholder == fxoPlaceholder) return;
+    if (HasOwnText()) {
+        fxoOf = E;
+        fxoPlaceholder = aPlaceholder;
+        return;
+    }
+    if (!E) {
+        // What the node showed stays (its entity may be on its way out), unless the node goes.
+        if (!fxoDeleting && !Deleting()) KeepOwnText(Text());
+        fxoOf = nullptr;
+        fxoPlaceholder = false;
+        return;
+    }
+    ChangeShownText(aPlaceholder ? PlaceholderText() : E->fText, [&] {
+        fxoOf = E;
+        fxoPlaceholder = aPlaceholder;
+    });
+}
+
+void TTreeNode_xoSub::SetEntityText(String& aText, const String& Value) {
+    ChangeShownText(Value, [&] {
+        aText = Value; // first: Value may be the node's own text
+        DropOwnText();
+    });
+}
+
+bool TTreeNode_xoSub::UseEntityText() {
+    if (!HasOwnText()) return false;
+    const TxoDataEntity_Tree* e = Entity();
+    if (!e) return false;
+    if (Text() == e->fText) {
+        DropOwnText(); // the same text: nothing to measure or draw again
+        return false;
+    }
+    ChangeShownText(e->fText, [&] { DropOwnText(); });
+    return true;
 }

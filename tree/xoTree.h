@@ -175,25 +175,31 @@ private:
     friend class TxoDataEntity_Tree;
     // The entity the node shows, or the one whose placeholder it is: a node is one or the
     // other (kept apart from the node's Data, which the application may read).
+    // The node shows that entity's text, or the placeholders' one, without a copy of its own;
+    // a node that lets go of its entity keeps a copy of the text it showed.
     TxoDataEntity_Tree* Entity() const { return fxoPlaceholder ? nullptr : fxoOf; }
     TxoDataEntity_Tree* PlaceholderOf() const { return fxoPlaceholder ? fxoOf : nullptr; }
     void SetEntity(TxoDataEntity_Tree* E) {
-        if (E) {
-            fxoOf = E;
-            fxoPlaceholder = false;
-        } else if (!fxoPlaceholder) {
-            fxoOf = nullptr;
-        }
+        if (E)
+            Point(E, false);
+        else if (!fxoPlaceholder)
+            Point(nullptr, false);
     }
     void SetPlaceholderOf(TxoDataEntity_Tree* E) {
-        if (E) {
-            fxoOf = E;
-            fxoPlaceholder = true;
-        } else if (fxoPlaceholder) {
-            fxoOf = nullptr;
-            fxoPlaceholder = false;
-        }
+        if (E)
+            Point(E, true);
+        else if (fxoPlaceholder)
+            Point(nullptr, false);
     }
+    void Point(TxoDataEntity_Tree* E, bool aPlaceholder);
+    const String* SharedText() const override;
+    // The entity's text becomes Value (aText is the entity's field), shown instead of any
+    // text the node was given directly.
+    void SetEntityText(String& aText, const String& Value);
+    // Shows the entity's text again instead of a text given directly; answers whether what the
+    // node shows changed.
+    bool UseEntityText();
+    static const String& PlaceholderText();
 
     // Small fields first: they share the padding at the end of the base.
     bool fxoDeleting = false;
@@ -437,6 +443,11 @@ private:
     std::unique_ptr<TxoListController_Tree> fListController;
     bool fDisplayOutOfDate = false;
     bool fUpdating = false;
+    // The entity (or, with fNodeForPlaceholder, the entity whose placeholder) the next node
+    // made is for: bound as it is made, it shares the entity's text from the start.
+    TxoDataEntity_Tree* fNodeFor = nullptr;
+    bool fNodeForPlaceholder = false;
+    struct TNodeFor;
     TTreeNode* fUpdating_Selected = nullptr;
     TTreeNode* fUpdating_TopItem = nullptr;
     std::vector<TTreeNode_xoSub*> fListOfTreeNodesToDelete;

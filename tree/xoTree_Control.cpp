@@ -303,7 +303,13 @@ void TxoTree_ComBasic::_SelectionChanged(TxoDataList* thexoDataList, TxoDataEnti
     EnsureDisplayUpToDate();
     if (!alive) return;
     if (auto* e = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity))
-        if (e->fTreeNode) e->fTreeNode->SetText(e->fText); // repaints the node
+        if (auto* n = static_cast<TTreeNode_xoSub*>(e->fTreeNode)) {
+            // Repaints the node, showing the entity's text.
+            if (n->Entity() == e)
+                n->SetEntityText(e->fText, e->fText);
+            else
+                n->SetText(e->fText);
+        }
     if (fOnSelectionChanged) fOnSelectionChanged(this, thexoDataList, theDataEntity);
 }
 

@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <deque>
 
-namespace {
-const char* const kPlaceholderText = "Not initiated";
-} // namespace
+// Names the entity the next node made is for (see CreateNode), until it is made or the
+// making fails.
+struct TxoTree_ComBasic::TNodeFor {
+    TxoTree_ComBasic* tree;
+    TNodeFor(TxoTree_ComBasic* aTree, TxoDataEntity_Tree* E, bool aPlaceholder) : tree(aTree) {
+        tree->fNodeFor = E;
+        tree->fNodeForPlaceholder = aPlaceholder;
+    }
+    ~TNodeFor() { tree->fNodeFor = nullptr; }
+    TNodeFor(const TNodeFor&) = delete;
+    TNodeFor& operator=(const TNodeFor&) = delete;
+};
 
 void TxoTree_ComBasic::DisplayOutOfDate() {
     fDisplayOutOfDate = true;
@@ -255,6 +264,7 @@ void TxoTree_ComBasic::NoteWalked(TxoDataList* aList) {
 TTreeNode* TxoTree_ComBasic::AddNodeInOrder(TxoDataEntity_Tree* E, TTreeNode* aParentNode,
                                             TxoDataEntity_Tree* aPrev) {
     auto* own = static_cast<TxoDataList_Tree*>(E->OwningDataList());
+    TNodeFor nodeFor(this, E, false);
     TTreeNode* last = aParentNode ? aParentNode->GetLastChild() : Items()->GetLastRootNode();
     // After the node of the entity synced just before it, when that node is the last one.
     if (!last || (aPrev && aPrev->fTreeNode == last)) return Items()->AddChildObject(aParentNode, E->fText, E);
@@ -319,10 +329,7 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         NeedsSortNow(static_cast<TxoDataList_Tree*>(E->OwningDataList()));
     }
     Bind(E, N);
-    if (N->Text() != E->fText) {
-        aGuard.Mark();
-        N->SetText(E->fText);
-    }
+    if (static_cast<TTreeNode_xoSub*>(N)->UseEntityText()) aGuard.Mark();
     if (N->ImageIndex() != E->fImageIndex) {
         aGuard.Mark();
         N->SetImageIndex(E->fImageIndex);
@@ -344,7 +351,8 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
         // until it expands or one of them is wanted.
         if (!E->fExpanderSubNode && !N->getFirstChild()) {
             aGuard.Mark();
-            TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
+            TNodeFor nodeFor(this, E, true);
+            TTreeNode* ph = Items()->AddChildObject(N, TTreeNode_xoSub::PlaceholderText(), nullptr);
             static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(E);
             E->fExpanderSubNode = ph;
         }
@@ -358,7 +366,8 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
 void TxoTree_ComBasic::AddPlaceholder(TxoDataEntity_Tree* E, TTreeNode* N) {
     if (E->ChildCount() == 0 && !E->fExpanderSubNode && !N->getFirstChild() && NeedsDummyNode(E) &&
         (fMaxLevels == -1 || N->Level() < fMaxLevels - 1)) {
-        TTreeNode* ph = Items()->AddChildObject(N, kPlaceholderText, nullptr);
+        TNodeFor nodeFor(this, E, true);
+        TTreeNode* ph = Items()->AddChildObject(N, TTreeNode_xoSub::PlaceholderText(), nullptr);
         static_cast<TTreeNode_xoSub*>(ph)->SetPlaceholderOf(E);
         E->fExpanderSubNode = ph;
     }

@@ -39,7 +39,11 @@ TTreeNode* TxoTree_ComBasic::CreateNode() {
     // Nodes made outside a display update were not made by the control (a recreated window,
     // the application's own): the next update starts the mirror afresh.
     if (!fUpdating) fRealoadOfTreeNodesDetected = true;
-    return new TTreeNode_xoSub(Items());
+    auto* n = new TTreeNode_xoSub(Items());
+    n->fxoOf = fNodeFor;
+    n->fxoPlaceholder = fNodeFor && fNodeForPlaceholder;
+    fNodeFor = nullptr;
+    return n;
 }
 
 // ---- Messages -------------------------------------------------------------------------------

@@ -106,6 +106,59 @@ TEST_F(TreeMirror, AChangeOfOneEntityChangesOnlyItsNode) {
     EXPECT_EQ(MirrorDifference(tree), "");
 }
 
+TEST_F(TreeMirror, ANodeShowsItsEntitysTextAndATextGivenToTheNodeUntilTheEntitysChanges) {
+    const std::string longer(120, 'x'); // beyond any short-string storage
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(nullptr, longer);
+    Paint();
+    TTreeNode* na = a->TreeNode();
+    TTreeNode* nb = b->TreeNode();
+    ASSERT_TRUE(na && nb);
+    EXPECT_EQ(nb->Text(), longer);
+    TScrollInfo si;
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    const int wide = si.nMax;
+    EXPECT_GT(wide, int(si.nPage)); // the long text is measured
+    // The entity's text, set from its own or its node's text, shows in the node.
+    b->SetText(b->Text());
+    b->SetText(nb->Text() + "y");
+    Paint();
+    EXPECT_EQ(nb->Text(), longer + "y");
+    b->SetText("B");
+    Paint();
+    ASSERT_TRUE(GetScrollInfo(tree->Handle(), SB_HORZ, &si));
+    EXPECT_LT(si.nMax, wide); // the short text is measured again
+    // A text given to the node directly shows until the entity's text changes.
+    na->SetText("native " + longer);
+    EXPECT_EQ(na->Text(), "native " + longer);
+    EXPECT_EQ(a->Text(), "A");
+    na->SetText(na->Text());
+    a->SetText(na->Text());
+    EXPECT_EQ(a->Text(), "native " + longer);
+    a->SetText("A again");
+    Paint();
+    EXPECT_EQ(na->Text(), "A again");
+    EXPECT_EQ(MirrorDifference(tree), "");
+    // A node that loses its entity keeps the text it showed until it goes.
+    TxoDataEntity_Tree* c = Add(a, longer + "c");
+    a->SetExpanded(true);
+    Paint();
+    TTreeNode* nc = c->TreeNode();
+    ASSERT_NE(nc, nullptr);
+    std::vector<std::string> seen;
+    tree->SetOnDeletion([&](TObject*, TTreeNode* n) { seen.push_back(n->Text()); });
+    tree->RemoveDataEntity(c);
+    Paint();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), longer + "c"), 1);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
+TEST_F(TreeMirror, ANativeNodeStaysSmall) {
+    // The node keeps no copy of its entity's text (the entity, its list slot and its node
+    // make the memory a tree costs per entity).
+    EXPECT_LE(sizeof(TTreeNode_xoSub), 144u);
+}
+
 TEST_F(TreeMirror, HidingTakesTheSubtreeOutAndShowingBringsItBack) {
     TxoDataEntity_Tree* a = Add(nullptr, "A");
     TxoDataEntity_Tree* b = Add(nullptr, "B");
