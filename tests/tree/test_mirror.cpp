@@ -555,7 +555,24 @@ void RunRandomSequence(TreeFixture& fx, unsigned seed, int steps = 400) {
             did = "move";
             break;
         case 9:
-            e->SetText("T" + std::to_string(serial++));
+            // Short and long texts, texts built from the node's own, and a text given to the
+            // node directly that the entity's next text replaces.
+            switch (pick(3)) {
+            case 0:
+                e->SetText("T" + std::to_string(serial++));
+                break;
+            case 1:
+                e->SetText(std::string(size_t(16 + pick(40)), 'L') + std::to_string(serial++));
+                break;
+            default:
+                if (TTreeNode* n = e->TreeNode()) {
+                    n->SetText("native " + n->Text().substr(0, 100)); // within the entity's limit
+                    e->SetText(n->Text());
+                } else {
+                    e->SetText(e->Text().substr(0, 100) + "'");
+                }
+                break;
+            }
             e->SetImageIndex(pick(5));
             did = "text";
             break;
