@@ -434,7 +434,7 @@ void BM_ExpandAllAndPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExpandAllAndPaint)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandAllAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Insert a row under a row in view and remove it again, each followed by a paint.
 void BM_InsertRemoveAndPaint(benchmark::State& state) {
