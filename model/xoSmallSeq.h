@@ -72,7 +72,7 @@ public:
         --fSize;
         if (fSize == 0)
             Release();
-        else if (fCap > 4 && fSize <= fCap / 4)
+        else if (fCap > 5 && fSize <= fCap / 4)
             Reallocate(fCap / 2);
     }
     void pop_back() { erase(fSize - 1); }
@@ -108,8 +108,9 @@ private:
             fCap = kBig;
             return;
         }
-        // 1, 4, 8, 16, ... : a parent's usual handful of children fits the first array.
-        Reallocate(fCap == 1 ? 4 : (fCap * 2 > kSmallMax ? kSmallMax : fCap * 2));
+        // 1, 5, 11, 23, ...: a parent's usual handful of children fits the first array, and an odd
+        // count of pointers fills the allocator's 16-byte granules (5 cost what 4 would).
+        Reallocate(fCap == 1 ? 5 : (fCap * 2 + 1 > kSmallMax ? kSmallMax : fCap * 2 + 1));
     }
     // Moves the values into an array of cap values (cap at least fSize, at least 2).
     void Reallocate(uint32_t cap) {
