@@ -159,15 +159,21 @@ std::vector<TxoDataList*> TxoGant_ComBasic::SelectedLayersInOrder() {
         TxoDataList* list;
     };
     std::vector<TPlaced> placed;
+    // Layers that are not where their row says (a list the application made or moved itself):
+    // found by a walk of every row's layers, as rare as such lists are.
+    std::vector<TxoDataList*> elsewhere;
     for (TxoDataList* l : lists) {
         if (l->SelectedCount() == 0) continue;
         auto* gl = dynamic_cast<TxoDataList_GantRow*>(l);
         TGantRow* row = gl ? gl->Row() : nullptr;
         TxoDataList2lev* rowLayers = row ? row->DataLists() : nullptr;
         const int layer = rowLayers ? rowLayers->IndexOf(l) : -1;
-        if (layer >= 0) placed.push_back({rowLayers, -1, layer, l});
+        if (layer >= 0)
+            placed.push_back({rowLayers, -1, layer, l});
+        else
+            elsewhere.push_back(l);
     }
-    if (placed.empty() || !fAllDataEntities) return {};
+    if (!fAllDataEntities) return {};
     std::vector<TxoDataList2lev*> rows;
     for (const TPlaced& p : placed) rows.push_back(p.rowLayers);
     std::sort(rows.begin(), rows.end());
@@ -188,7 +194,25 @@ std::vector<TxoDataList*> TxoGant_ComBasic::SelectedLayersInOrder() {
     }
     for (TPlaced& p : placed)
         p.row = rowIndex[size_t(std::lower_bound(rows.begin(), rows.end(), p.rowLayers) - rows.begin())];
+    // A row that is not among all rows' layers (taken out by the application) is no place either.
+    for (const TPlaced& p : placed)
+        if (p.row < 0) elsewhere.push_back(p.list);
     std::erase_if(placed, [](const TPlaced& p) { return p.row < 0; });
+    if (!elsewhere.empty()) {
+        std::sort(elsewhere.begin(), elsewhere.end());
+        std::vector<char> found(elsewhere.size(), 0);
+        for (int r = 0; r < fAllDataEntities->Count(); ++r) {
+            TxoDataList2lev* layers = fAllDataEntities->GetDataListList(r);
+            if (!layers) continue;
+            for (int l = 0; l < layers->Count(); ++l) {
+                TxoDataList* x = layers->GetDataList(l);
+                auto at = std::lower_bound(elsewhere.begin(), elsewhere.end(), x);
+                if (!x || at == elsewhere.end() || *at != x || found[size_t(at - elsewhere.begin())]) continue;
+                found[size_t(at - elsewhere.begin())] = 1;
+                placed.push_back({layers, r, l, x});
+            }
+        }
+    }
     std::sort(placed.begin(), placed.end(),
               [](const TPlaced& a, const TPlaced& b) { return a.row != b.row ? a.row < b.row : a.layer < b.layer; });
     std::vector<TxoDataList*> result;

@@ -147,6 +147,43 @@ TEST_F(SelectionIndex, AnUnloadedSelectedItemComesBackSelectedAndIsClearedThen) 
     EXPECT_EQ(AllSelected(), std::vector<TxoDataEntity_Stint*>{other});
 }
 
+// Lists the application makes or moves itself are still found where all rows' layers hold them.
+TEST_F(SelectionIndex, LayersTheApplicationPlacedItselfAreFoundWhereTheyAreHeld) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Tree* b = Node(nullptr, "B");
+    TxoDataEntity_Stint* x = Item(a, kMon + 1, kMon + 2);
+    TxoDataEntity_Stint* y = Item(b, kMon + 3, kMon + 4);
+    // A layer list of the chart's class and controller, held by a list of lists of the
+    // application's at the end of all rows' layers.
+    TxoDataList* own = xo::NewDataList(ClassOf<TxoDataList_GantRow>(), g->StintListController(),
+                                       ClassOf<TxoDataEntity_Stint>());
+    auto* ownLayers = new TxoDataList2lev();
+    ownLayers->AfterCreate();
+    ownLayers->Add(own);
+    g->AllDataEntities()->Add(ownLayers);
+    auto* loose = static_cast<TxoDataEntity_Stint*>(own->Add());
+    // Row A's second layer handed over to row B's list of layers, in front of B's own layer.
+    TxoDataList* moved = RowOf(a)->Layer(1);
+    auto* wandered = static_cast<TxoDataEntity_Stint*>(moved->Add());
+    RowOf(a)->DataLists()->Remove(moved);
+    RowOf(b)->DataLists()->SetDataList(0, moved);
+    RowOf(b)->DataLists()->Add(y->GetDataList());
+    loose->SetSelected(true);
+    wandered->SetSelected(true);
+    x->SetSelected(true);
+    // Row A first, then row B's layers in their new order, then the application's list.
+    EXPECT_EQ(AllSelected(), (std::vector<TxoDataEntity_Stint*>{x, wandered, loose}));
+    // An item outside every row has nowhere to be copied from.
+    EXPECT_EQ(CopyFrom(x), (std::vector<TxoDataEntity_Stint*>{x, wandered}));
+    ClickOn(y);
+    EXPECT_EQ(AllSelected(), std::vector<TxoDataEntity_Stint*>{y});
+    EXPECT_FALSE(loose->Selected());
+    EXPECT_FALSE(wandered->Selected());
+    g->AllDataEntities()->Remove(ownLayers);
+    ownLayers->FreeWheneverPossible();
+    own->FreeWheneverPossible();
+}
+
 TEST_F(SelectionIndex, RowsAndLayersFreedWithTheirSelection) {
     TxoDataEntity_Tree* a = Node(nullptr, "A");
     TxoDataEntity_Tree* b = Node(nullptr, "B");
