@@ -498,18 +498,24 @@ void TxoGridTree::_OnGridRowUnload(TAxisContentItem* aAxisContentItem, bool Unlo
     PurgeUpwards(node);
 }
 
-// Purges the node's list (which unloads the node and the neighbours that may go); a list left
-// without loaded entities lets its parent go as well when the parent's row has gone, so that a
-// root and its subtree leave together whichever end of the block is unloaded first.
+// Unloads the node from its list wherever it lies there, then purges the list (which unloads the
+// neighbours that may go at its ends); a list left without loaded entities lets its parent go as
+// well when the parent's row has gone, so that a root and its subtree leave together whichever
+// end of the block is unloaded first. The node itself goes even from the middle of the list: a
+// row held far away keeps an end of the root list loaded, and the roots between must not stay.
 void TxoGridTree::PurgeUpwards(TNode* theNode) {
+    xo::TWatch<TxoDataEntity> node(theNode);
     xo::TWatch<TxoDataList> list(theNode->OwningDataList());
     while (list) {
         auto* treeList = dynamic_cast<TxoDataList_GridTree*>(list.Get());
         TNode* owner = treeList ? treeList->fOwningDataEntity : nullptr;
         xo::TWatch<TxoDataEntity> ownerAlive(owner);
         xo::TWatch<TxoDataList> upper(owner ? owner->OwningDataList() : nullptr);
+        if (node && node->OwningDataList() == list.Get()) list->UnloadEntity(node.Get());
+        if (!list) return;
         list->Purge();
         if (!list || list->LoadedCount() > 0 || !ownerAlive || owner->fAxisContentItem) return;
+        node.Watch(owner);
         list.Watch(upper.Get());
     }
 }

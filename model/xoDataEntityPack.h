@@ -300,6 +300,11 @@ public:
     // entity that is unloaded comes back selected when it is loaded again.
     void Purge();
     void UnloadAll();
+    // Unloads theDataEntity, a loaded entity of this list, wherever it lies (a gap opens when it
+    // was inside a run; no index changes) when the controller agrees: for an owner whose view
+    // lets go of one entity while others it holds keep the list's ends loaded. False when it
+    // stays (refused, not loaded here, being moved, or unloading suspended).
+    bool UnloadEntity(TxoDataEntity* theDataEntity);
 
     void EnsureListIndexes();
     // Marks the cached indexes from list index from on as possibly stale.

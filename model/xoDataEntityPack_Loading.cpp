@@ -168,6 +168,20 @@ void TxoDataList::Purge() {
     }
 }
 
+bool TxoDataList::UnloadEntity(TxoDataEntity* theDataEntity) {
+    TxoDataEntity* e = theDataEntity;
+    if (!e || e->fDataList != this || !e->fInWindow || e == fPinned || fUnloadSuspended > 0) return false;
+    xo::TWatch<TxoDataList> self(this);
+    xo::TWatch<TxoDataEntity> alive(e);
+    if (!CanUnload(e) || !self || !alive || e->fDataList != this || !e->fInWindow || e == fPinned) return false;
+    const TPlace place = FindIndex(TrueIndex(e));
+    if (!place.loaded || fItems[size_t(place.pos)] != e) return false;
+    TxoDataEntity* taken = TakeOut(place.pos, TTakeOut::UnloadBack);
+    taken->fUnloading = true;
+    FreeTakenOut(taken, false);
+    return true;
+}
+
 // The selection stays: selected entities that go are remembered (see fUnloadedSelected).
 void TxoDataList::UnloadAll() {
     Purge();

@@ -147,11 +147,26 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
         return std::clamp(top + rnd(-150, 150), 0, std::max(0, o.Roots()->Count() - 1));
     };
     std::string what;
+    // A cell held across many steps, jumps included: its row stays in a run of its own while the
+    // window is elsewhere, bound to its node.
+    std::unique_ptr<TBabCellGuard> heldGuard;
+    xo::TWatch<TxoDataEntity> heldNode;
+    TAxisContentItem* heldRow = nullptr;
+    int heldJumps = 0;
     for (int step = 0; step < 1500; ++step) {
         std::vector<TNode*> shown = RowedNodes(o);
         TNode* n = rnd.Pick(shown);
         const int op = rnd(0, 99);
         bool layout = true;
+        if (!heldGuard && rnd(0, 40) == 0) {
+            if (TNode* h = rnd.Pick(shown); h && h->AxisContentItem()) {
+                heldRow = h->AxisContentItem();
+                heldGuard = std::make_unique<TBabCellGuard>(o.Root->CellMatris()->getCell(0, heldRow->ListIndex()));
+                heldNode.Watch(h);
+            }
+        } else if (heldGuard && rnd(0, 60) == 0) {
+            heldGuard.reset();
+        }
         // Edits under a guard over the cell of another shown node's row: the cell stays with its
         // row through the edit, unless that node went.
         std::unique_ptr<TBabCellGuard> guard;
@@ -166,6 +181,7 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
             }
         if (op < 14) {
             what = "jump";
+            heldJumps += heldGuard ? 1 : 0;
             o.Layout(rnd(fixed, o.Rows()->Count() - 1), page);
             layout = false;
         } else if (op < 30) {
@@ -228,6 +244,14 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
             }
             guard.reset();
         }
+        if (heldGuard) {
+            TNode* h = static_cast<TNode*>(heldNode.Get());
+            if (h && h->AxisContentItem() == heldRow) {
+                ASSERT_NE(nullptr, heldGuard->Cell()) << "step " << step << " (" << what << ")";
+                ASSERT_EQ(heldRow, heldGuard->Cell()->AxisContentItemY()) << "step " << step;
+                ASSERT_TRUE(o.Rows()->IsLoaded(heldRow->ListIndex())) << "step " << step;
+            }
+        }
         std::string fault = Verify(o);
         ASSERT_EQ(fault, "") << "step " << step << " (" << what << ")";
         if (layout) o.Layout(std::min(o.Root->Top(), std::max(fixed, o.Rows()->Count() - 1)), page);
@@ -239,6 +263,7 @@ TEST_P(GridTreeRandom, VirtualRowsFollowTheTreeThroughScrollingAndEdits) {
         ASSERT_LE(o.Tree->AllSubLists()->Count(), 700) << "step " << step;
     }
     EXPECT_GT(guardedSteps, 0);
+    EXPECT_GT(heldJumps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedRows, GridTreeRandom, ::testing::Values(0, 1, 2));
