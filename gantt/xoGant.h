@@ -1281,7 +1281,10 @@ private:
     // gives back a selected item that it unloaded when it loads it again, unreported).
     std::unordered_map<const TxoDataEntity*, xo::TWatch<TxoDataEntity>> fSelectedItemIndex;
     std::unordered_map<const TxoDataList*, xo::TWatch<TxoDataList>> fSelectedLayerIndex;
+    // Entries of freed items and layers stay until pruned: when an index has doubled since.
+    size_t fSelectionIndexLimit = 1024;
     void NoteSelection(TxoDataList* theDataList, TxoDataEntity* theDataEntity);
+    void PruneSelectionIndex();
     // The layers of the chart's rows holding loaded selected items, in the order of the rows
     // in AllDataEntities and of the layers in their row.
     std::vector<TxoDataList*> SelectedLayersInOrder();

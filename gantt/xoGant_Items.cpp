@@ -127,28 +127,29 @@ void TxoGant_ComBasic::NoteSelection(TxoDataList* theDataList, TxoDataEntity* th
     if (!theDataList) return;
     auto& layer = fSelectedLayerIndex[theDataList];
     if (!layer) layer.Watch(theDataList);
+    // An application that selects and frees items without ever clearing the selection would
+    // otherwise grow the index for good.
+    if (fSelectedItemIndex.size() + fSelectedLayerIndex.size() > fSelectionIndexLimit) PruneSelectionIndex();
+}
+
+void TxoGant_ComBasic::PruneSelectionIndex() {
+    std::erase_if(fSelectedItemIndex, [](const auto& kv) {
+        TxoDataEntity* e = kv.second.Get();
+        return !e || !e->Selected() || !e->GetDataList();
+    });
+    std::erase_if(fSelectedLayerIndex, [](const auto& kv) {
+        TxoDataList* l = kv.second.Get();
+        return !l || (l->SelectedCount() == 0 && l->UnloadedSelectedCount() == 0);
+    });
+    fSelectionIndexLimit = std::max<size_t>(1024, 2 * (fSelectedItemIndex.size() + fSelectedLayerIndex.size()));
 }
 
 std::vector<TxoDataList*> TxoGant_ComBasic::SelectedLayersInOrder() {
+    PruneSelectionIndex();
     std::vector<TxoDataList*> lists;
-    for (auto it = fSelectedItemIndex.begin(); it != fSelectedItemIndex.end();) {
-        TxoDataEntity* e = it->second.Get();
-        if (!e || !e->Selected() || !e->GetDataList()) {
-            it = fSelectedItemIndex.erase(it);
-            continue;
-        }
-        lists.push_back(e->GetDataList());
-        ++it;
-    }
-    for (auto it = fSelectedLayerIndex.begin(); it != fSelectedLayerIndex.end();) {
-        TxoDataList* l = it->second.Get();
-        if (!l || (l->SelectedCount() == 0 && l->UnloadedSelectedCount() == 0)) {
-            it = fSelectedLayerIndex.erase(it);
-            continue;
-        }
-        lists.push_back(l);
-        ++it;
-    }
+    lists.reserve(fSelectedItemIndex.size() + fSelectedLayerIndex.size());
+    for (const auto& kv : fSelectedItemIndex) lists.push_back(kv.second.Get()->GetDataList());
+    for (const auto& kv : fSelectedLayerIndex) lists.push_back(kv.second.Get());
     std::sort(lists.begin(), lists.end());
     lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
 

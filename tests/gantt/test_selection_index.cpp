@@ -203,6 +203,24 @@ TEST_F(SelectionIndex, RowsAndLayersFreedWithTheirSelection) {
     EXPECT_TRUE(AllSelected().empty());
 }
 
+// Items selected and removed again many times over, with no clearing in between, leave the
+// chart finding exactly the selection there is.
+TEST_F(SelectionIndex, ManyItemsSelectedAndRemovedWithoutAClear) {
+    TxoDataEntity_Tree* a = Node(nullptr, "A");
+    TxoDataEntity_Tree* b = Node(nullptr, "B");
+    TxoDataEntity_Stint* keep = Item(b, kMon + 5, kMon + 6);
+    for (int i = 0; i < 3000; ++i) {
+        TxoDataEntity_Stint* e = g->AddStint(a, i % 3);
+        e->SetSelected(true);
+        if (i % 500 == 0) continue; // a few stay selected
+        g->RemoveStint(e);
+    }
+    keep->SetSelected(true);
+    EXPECT_EQ(AllSelected().size(), 7u);
+    ClickOn(keep);
+    EXPECT_EQ(AllSelected(), std::vector<TxoDataEntity_Stint*>{keep});
+}
+
 TEST_F(SelectionIndex, HandlersOfTheDeselectionMayFreeLaterLayers) {
     TxoDataEntity_Tree* a = Node(nullptr, "A");
     TxoDataEntity_Tree* b = Node(nullptr, "B");
