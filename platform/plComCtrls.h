@@ -17,6 +17,7 @@
 
 #include "platform/plControls.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -372,15 +373,16 @@ private:
     mutable int fAbsIndex = -1;
     // Place among the tree's rows (see TTreeRows): valid while fRowGen is the rows' generation.
     xo::TRowBlock* fRowBlock = nullptr;
-    int fRowPos = 0;
     unsigned fRowGen = 0;
-    int fTextWidth = -1; // in the tree's font; -1: not measured
-    // Last, so that the flags of a node class derived from this one can share their padding.
-    bool fExpanded = false;
-    bool fHasChildren = false;
-    bool fDeleting = false;
-    bool fLinked = false;
-    bool fTornDown = false; // BeforeDestruction has run
+    int fTextWidth = -1;       // in the tree's font; -1: not measured
+    std::uint16_t fRowPos = 0; // within its block (blocks hold at most a thousand rows)
+    // Small fields last, so that the fields of a node class derived from this one share
+    // the padding at the end: a tree holds many nodes.
+    bool fExpanded : 1 = false;
+    bool fHasChildren : 1 = false;
+    bool fDeleting : 1 = false;
+    bool fLinked : 1 = false;
+    bool fTornDown : 1 = false; // BeforeDestruction has run
 };
 
 // The nodes of a tree view.

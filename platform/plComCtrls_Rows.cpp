@@ -5,6 +5,9 @@
 
 namespace xo {
 
+// A node's place within its block is kept in 16 bits.
+static_assert(TTreeRows::kMaxBlock <= 0xFFFF);
+
 void TTreeRows::EnsureStarts() {
     if (fStartsValid) return;
     int start = 0;
@@ -25,7 +28,7 @@ size_t TTreeRows::BlockOf(int aRow) {
 
 void TTreeRows::Number(TRowBlock& b) {
     for (size_t i = 0; i < b.nodes.size(); ++i)
-        b.nodes[i]->fRowPos = int(i);
+        b.nodes[i]->fRowPos = std::uint16_t(i);
     b.numbered = true;
 }
 
@@ -34,7 +37,7 @@ void TTreeRows::Own(TRowBlock& b, size_t aFrom) {
         TTreeNode* n = b.nodes[i];
         n->fRowBlock = &b;
         n->fRowGen = fGeneration;
-        n->fRowPos = int(i);
+        n->fRowPos = std::uint16_t(i);
     }
 }
 
@@ -146,7 +149,7 @@ void TTreeRows::Append(TTreeNode* aNode) {
     TRowBlock& b = *fBlocks.back();
     aNode->fRowBlock = &b;
     aNode->fRowGen = fGeneration;
-    aNode->fRowPos = int(b.nodes.size());
+    aNode->fRowPos = std::uint16_t(b.nodes.size());
     b.nodes.push_back(aNode);
     ++fCount;
 }

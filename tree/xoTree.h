@@ -202,8 +202,8 @@ private:
     static const String& PlaceholderText();
 
     // Small fields first: they share the padding at the end of the base.
-    bool fxoDeleting = false;
-    bool fxoPlaceholder = false;
+    bool fxoDeleting : 1 = false;
+    bool fxoPlaceholder : 1 = false;
     int fxoQueueIndex = -1; // position in the control's deletion queue, -1: not queued
     TxoDataEntity_Tree* fxoOf = nullptr;
 };

@@ -42,9 +42,10 @@ public:
     // Appends a node while the rows are being built afresh after Reset.
     void Append(TTreeNode* aNode);
 
-private:
     static constexpr size_t kBlock = 512;     // blocks are cut to this size
     static constexpr size_t kMaxBlock = 1024; // and grow in place up to this one
+
+private:
     void EnsureStarts();
     // Index of the block holding aRow (the last block for aRow == Count).
     size_t BlockOf(int aRow);
