@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -161,6 +162,36 @@ void BM_PageDownOnAVirtualRootLevel(benchmark::State& state) {
     state.counters["loaded_rows"] = g.root->AxisContentListY()->LoadedCount();
 }
 BENCHMARK(BM_PageDownOnAVirtualRootLevel)->Unit(benchmark::kMillisecond);
+
+// Paging down a virtual root level, and jumping now and then, while the row of an expanded root
+// near the top stays held by a guard: the held rows keep a run of their own, and neither rows nor
+// roots between them and the window stay loaded (at 10,000 / 100,000 / 1,000,000 roots).
+void BM_PageAndJumpWhileARowIsHeld(benchmark::State& state) {
+    const int roots = int(state.range(0));
+    TreeGrid g(3);
+    g.tree->RootDataEntities()->AddUnloaded(roots);
+    g.root->CalcVisibleArea(kPage);
+    TAxisContentList* Y = g.root->AxisContentListY();
+    auto* held = dynamic_cast<TNode*>(g.tree->RootDataEntities()->GetItems(5));
+    held->SetExpanded(true);
+    TBabCellGuard guard(g.root->CellMatris()->getCell(0, held->AxisContentItem()->ListIndex()));
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> row(1, roots);
+    int top = 1, step = 0, mostRows = 0, mostRoots = 0;
+    for (auto _ : state) {
+        top = ++step % 50 == 0 ? row(rng) : top + g.root->VisibleRowCount() - g.root->FixedRows();
+        if (top >= Y->Count()) top = 1;
+        g.root->SetTop(top);
+        g.root->CalcVisibleArea(kPage);
+        mostRows = std::max(mostRows, Y->LoadedCount());
+        mostRoots = std::max(mostRoots, g.tree->RootDataEntities()->LoadedCount());
+    }
+    if (!guard.Cell()) state.SkipWithError("the held cell went");
+    state.counters["most_loaded_rows"] = mostRows;
+    state.counters["most_loaded_roots"] = mostRoots;
+    state.counters["row_runs"] = Y->LoadedRunCount();
+}
+BENCHMARK(BM_PageAndJumpWhileARowIsHeld)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // ---- Growth with the size of the tree: 10,000, 100,000 and 1,000,000 ------------------------
 

@@ -290,8 +290,11 @@ private:
     void LoadItems(int start, int stop, bool inFront);
     // Unloads the group of loaded position p (the application's interval, cut to p's run) when
     // every member may go: from its first member up (fromFront) or its last one down. Answers
-    // whether anything was unloaded; theGroupEnd gets the group's last loaded position.
-    bool UnloadGroupAt(int p, bool fromFront, int* theGroupEnd = nullptr);
+    // whether anything was unloaded; theGroupFirst and theGroupLast get the group's loaded
+    // positions, theHeld whether it stays because a guard or the selection holds a member (as
+    // opposed to being on screen, just loaded, or kept by the application).
+    bool UnloadGroupAt(int p, bool fromFront, int* theGroupFirst = nullptr, int* theGroupLast = nullptr,
+                       bool* theHeld = nullptr);
     bool CanUnload(TAxisContentItem* theItem);
     bool KeepsAfterUnload(TAxisContentItem* theItem);
     void UnloadIntervall(TAxisContentItem* theItem, int& Start, int& Stop);

@@ -155,9 +155,12 @@ void TAxisContentList::UnloadIntervall(TAxisContentItem* theItem, int& Start, in
     if (Stop < Start) throw Exception("Incorrect intervall");
 }
 
-bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupEnd) {
+bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupFirst, int* theGroupLast,
+                                     bool* theHeld) {
     const int F = FixedItems();
-    if (theGroupEnd) *theGroupEnd = p;
+    if (theGroupFirst) *theGroupFirst = p;
+    if (theGroupLast) *theGroupLast = p;
+    if (theHeld) *theHeld = false;
     if (p < F || p >= LoadedCount()) return false;
     const int at = IndexConvert_LoadedToReal(p);
     if (IsProtected(at)) return false;
@@ -171,13 +174,21 @@ bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupEnd) {
     const int runLast = IndexConvert_LoadedToReal(fRuns.RunLast(r));
     const int first = fromFront ? at : std::min(at, std::max(Start, runFirst));
     const int last = fromFront ? std::max(at, std::min(Stop, runLast)) : at;
-    if (theGroupEnd) *theGroupEnd = IndexConvert_RealToLoaded(last);
-    bool ok = true;
-    for (int k = first; k <= last && ok; ++k) {
+    if (theGroupFirst) *theGroupFirst = IndexConvert_RealToLoaded(first);
+    if (theGroupLast) *theGroupLast = IndexConvert_RealToLoaded(last);
+    for (int k = first; k <= last; ++k) {
         const int j = IndexConvert_RealToLoaded(k);
-        ok = j >= F && !IsProtected(k) && CanUnload(fList[size_t(j)]);
+        if (j < F || IsProtected(k)) return false;
+        TAxisContentItem* item = fList[size_t(j)];
+        if (!CanUnload(item)) {
+            if (theHeld && !item->fIsOnScreen) {
+                TCellMatris* m = fBabGridCell ? fBabGridCell->CellMatris() : nullptr;
+                *theHeld = item->fPinCount > 0 ||
+                           (m && (IsRowAxis() ? m->HasRowSelections(k) : m->HasColumnSelections(k)));
+            }
+            return false;
+        }
     }
-    if (!ok) return false;
     const int before = LoadedCount();
     if (fromFront) {
         // Each member leaves position j, where the next one then stands.
@@ -192,17 +203,35 @@ bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupEnd) {
     return LoadedCount() < before;
 }
 
+// After a layout pass: each run is trimmed from its front and from its back, whole groups while
+// every member may go. A group that a guard or the selection holds is passed over (a gap opens
+// behind it), so that a held row far from the screen keeps only itself loaded; an item on screen,
+// just loaded or kept by the application ends the trimming of that side of its run. The cost is
+// what goes plus one look per held group and per run.
 void TAxisContentList::Purge() {
     if (WindowHeld()) return;
-    // Each run from its front, then from its back, whole groups while every member may go.
-    for (int r = 0; r < fRuns.RunCount();) {
-        const int runs = fRuns.RunCount(), before = LoadedCount();
-        while (r < fRuns.RunCount() && fRuns.RunCount() == runs && UnloadGroupAt(fRuns.RunFirst(r), true)) {
+    const int F = FixedItems();
+    for (int p = F; p < LoadedCount();) {
+        int last = p;
+        bool held = false;
+        const int before = LoadedCount();
+        if (UnloadGroupAt(p, true, nullptr, &last, &held) && LoadedCount() < before) continue;
+        if (p >= LoadedCount()) break;
+        p = held ? std::max(last, p) + 1 : fRuns.RunLast(fRuns.RunOf(p)) + 1;
+    }
+    for (int p = LoadedCount() - 1; p >= F;) {
+        int first = p;
+        bool held = false;
+        const int before = LoadedCount();
+        if (UnloadGroupAt(p, false, &first, nullptr, &held) && LoadedCount() < before) {
+            p = std::min(first, LoadedCount()) - 1;
+            continue;
         }
-        while (r < fRuns.RunCount() && fRuns.RunCount() == runs && UnloadGroupAt(fRuns.RunLast(r), false)) {
+        if (p >= LoadedCount()) {
+            p = LoadedCount() - 1;
+            continue;
         }
-        // A run that went (or split) is looked at again from the same number.
-        if (fRuns.RunCount() == runs || LoadedCount() == before) ++r;
+        p = held ? std::min(first, p) - 1 : fRuns.RunFirst(fRuns.RunOf(p)) - 1;
     }
 }
 
@@ -275,7 +304,7 @@ void TAxisContentList::UnloadAll() {
     for (int p = FixedItems(); p < LoadedCount();) {
         int end = p;
         const int before = LoadedCount();
-        if (UnloadGroupAt(p, true, &end) && LoadedCount() < before) continue;
+        if (UnloadGroupAt(p, true, nullptr, &end) && LoadedCount() < before) continue;
         p = std::max(end, p) + 1;
     }
 }

@@ -170,6 +170,33 @@ TEST(AxisWindow, JumpsWhileGuardedLoadOnlyTheHeldRowsAndTheNewWindow) {
     EXPECT_EQ(0, t.Y()->UnloadedGapCount());
 }
 
+// Paging away from a held row one page at a time, and back (no jump at all): each pass lets the
+// rows between the held row and the screen go, so only the held row and the screen stay loaded.
+TEST(AxisWindow, PagingAwayFromAHeldRowUnloadsTheRowsBetween) {
+    TVirtualGrid t(5000);
+    t.Pass(0);
+    TBabCell* cell = t.g->CellMatris()->getCell(0, 3);
+    TBabCellGuard guard(cell);
+    auto expectBounded = [&](int top) {
+        EXPECT_LE(t.Y()->LoadedCount(), 32) << top;
+        EXPECT_EQ(top, OnScreenRows(t.g).front());
+        EXPECT_EQ(cell, guard.Cell());
+        EXPECT_TRUE(t.Y()->IsLoaded(3));
+    };
+    for (int top = 30; top <= 1500; top += 30) {
+        t.Pass(top);
+        expectBounded(top);
+    }
+    EXPECT_EQ(2, t.Y()->LoadedRunCount());
+    for (int top = 1470; top >= 0; top -= 30) {
+        t.Pass(top);
+        if (top > 30) expectBounded(top);
+    }
+    // Back at the top the held row is on screen again, inside the window's run.
+    EXPECT_EQ(1, t.Y()->LoadedRunCount());
+    EXPECT_EQ(3, cell->AxisContentItemY()->ListIndex());
+}
+
 // Rows removed and inserted in front of, between and behind runs keep every loaded row at its
 // index, and the scroll position on its row.
 TEST(AxisWindow, ChangesAroundRunsKeepTheLoadedRowsAtTheirIndexes) {
