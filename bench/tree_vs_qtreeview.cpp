@@ -436,6 +436,25 @@ void BM_ExpandAllAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandAllAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Expanding every level of a tree shown collapsed until now (every native node below the roots
+// is made), then a paint: the table's step in process.
+void BM_FirstExpandAllAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fx = std::make_unique<TOursInProcess>(int(state.range(0)), false);
+        fx->tree->Repaint();
+        state.ResumeTiming();
+        PerfSwitch(2, true);
+        fx->tree->ExpandLevels(kLevels);
+        fx->tree->Repaint();
+        PerfSwitch(2, false);
+        state.PauseTiming();
+        fx.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstExpandAllAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Insert a row under a row in view and remove it again, each followed by a paint.
 void BM_InsertRemoveAndPaint(benchmark::State& state) {
     TOursInProcess fx(int(state.range(0)));

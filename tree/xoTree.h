@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TxoTree_ComBasic;
@@ -484,7 +485,31 @@ private:
     // The list whose next content change an insertion or removal just explained.
     xo::TWatch<TxoDataList> fContentChangeExplained;
     int fUpdateDisplayCount = 0;
-    std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
+    // Whether the control still exists, for code that calls out and may find it destroyed on
+    // return. Copied on every notification and expansion: a plain count (the control lives on
+    // one thread) instead of a shared pointer's atomic one.
+    class TAliveFlag {
+    public:
+        TAliveFlag() : fRep(new TRep) {}
+        TAliveFlag(const TAliveFlag& o) noexcept : fRep(o.fRep) { ++fRep->refs; }
+        TAliveFlag& operator=(const TAliveFlag& o) noexcept {
+            TAliveFlag copy(o);
+            std::swap(fRep, copy.fRep);
+            return *this;
+        }
+        ~TAliveFlag() {
+            if (--fRep->refs == 0) delete fRep;
+        }
+        bool& operator*() const noexcept { return fRep->alive; }
+
+    private:
+        struct TRep {
+            bool alive = true;
+            unsigned refs = 1;
+        };
+        TRep* fRep;
+    };
+    TAliveFlag fAlive;
 };
 
 // ---- TxoTree --------------------------------------------------------------------------------

@@ -112,7 +112,7 @@ void TxoTree_ComBasic::UpdateDisplay() {
     };
     struct Done {
         TxoTree_ComBasic* t;
-        std::shared_ptr<bool> alive;
+        const TAliveFlag& alive; // declared before: outlives this
         ~Done() {
             if (!*alive) return;
             t->fUpdating_Selected = nullptr;
@@ -122,13 +122,13 @@ void TxoTree_ComBasic::UpdateDisplay() {
     } done{this, alive};
     // The guard ends the native update (if one began) after the restoring.
     TxoBeginUpdate guard([this] { Items()->BeginUpdate(); },
-                         [this, alive] {
+                         [this, &alive] {
                              if (*alive) Items()->EndUpdate();
                          });
     // A walk that did not finish leaves the whole display to the next update.
     struct Unfinished {
         TxoTree_ComBasic* t;
-        std::shared_ptr<bool> alive;
+        const TAliveFlag& alive; // declared before: outlives this
         bool done = false;
         ~Unfinished() {
             if (!done && *alive) t->fFullSync = true;

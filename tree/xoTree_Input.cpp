@@ -182,7 +182,7 @@ void TxoTree_ComBasic::Expand(TTreeNode* Node) {
     fExpanding = true;
     struct Restore {
         TxoTree_ComBasic* t;
-        std::shared_ptr<bool> alive;
+        const TAliveFlag& alive; // declared before: outlives this
         bool was;
         ~Restore() {
             if (*alive) t->fExpanding = was;
