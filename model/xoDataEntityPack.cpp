@@ -24,9 +24,11 @@ TxoDataList* xo::NewDataList(TxoDataListClass theListClass, TxoListController* t
 
 TxoDataEntity::TxoDataEntity() = default;
 
-TxoDataEntity::TExtra& TxoDataEntity::Extra() {
-    if (!fExtra) fExtra = std::make_unique<TExtra>();
-    return *fExtra;
+void TxoDataEntity::SetUserVariantReference(std::any Value) {
+    if (fVariantReference)
+        *fVariantReference = std::move(Value);
+    else if (Value.has_value())
+        fVariantReference = std::make_unique<std::any>(std::move(Value));
 }
 
 const std::any& TxoDataEntity::NoVariant() {

@@ -86,19 +86,13 @@ public:
 
     TxoDataList* GetDataList() const { return fDataList; }
     TxoDataList* OwningDataList() const { return fDataList; }
-    void* GetUserReference() const { return fExtra ? fExtra->userReference : nullptr; }
-    void SetUserReference(void* Value) {
-        if (fExtra || Value) Extra().userReference = Value;
-    }
-    void* UserReference() const { return GetUserReference(); }
-    int UserIntegerReference() const { return fExtra ? fExtra->userInteger : 0; }
-    void SetUserIntegerReference(int Value) {
-        if (fExtra || Value) Extra().userInteger = Value;
-    }
-    const std::any& UserVariantReference() const { return fExtra ? fExtra->variant : NoVariant(); }
-    void SetUserVariantReference(std::any Value) {
-        if (fExtra || Value.has_value()) Extra().variant = std::move(Value);
-    }
+    void* GetUserReference() const { return fUserReference; }
+    void SetUserReference(void* Value) { fUserReference = Value; }
+    void* UserReference() const { return fUserReference; }
+    int UserIntegerReference() const { return fUserIntegerReference; }
+    void SetUserIntegerReference(int Value) { fUserIntegerReference = Value; }
+    const std::any& UserVariantReference() const { return fVariantReference ? *fVariantReference : NoVariant(); }
+    void SetUserVariantReference(std::any Value);
 
     // Reports OnInfoPush; descendants call it after their values changed.
     void DoInfoPush();
@@ -138,20 +132,17 @@ private:
 protected:
     TxoDataList* fDataList = nullptr;
 
+    void* fUserReference = nullptr;
+    int fUserIntegerReference = 0;
+
 private:
-    // The application's references, rarely all set: kept apart, made when one is first set.
-    struct TExtra {
-        void* userReference = nullptr;
-        int userInteger = 0;
-        std::any variant;
-    };
-    TExtra& Extra();
     static const std::any& NoVariant();
 
     // Cached list index: in a window relative to the list's index bias (see TxoDataList),
     // outside one the last index the entity had (-1 before it joined a list).
     int64_t fListIndex = -1;
-    std::unique_ptr<TExtra> fExtra;
+    // The variant reference, rarely set, is made when it is first given a value.
+    std::unique_ptr<std::any> fVariantReference;
     xo::TWatchAnchor fWatchAnchor;
 };
 

@@ -1,5 +1,5 @@
-// The entity's fields kept compactly: the application's references (made on first use) and the
-// flags sharing one byte, each set and read without disturbing the others.
+// The entity's fields kept compactly: the application's references (the variant one made on
+// first use) and the flags sharing one byte, each set and read without disturbing the others.
 #include "ModelTestKit.h"
 
 #include <gtest/gtest.h>
