@@ -215,3 +215,76 @@ TEST(ListOfListsShared, ListsOfListsOfListsMatchAPlainVector) {
     for (int i = 0; i < three->Count(); ++i)
         EXPECT_EQ(nullptr, three->GetDataListList(i));
 }
+
+TEST(ListOfListsShared, CompactionKeepsEveryHoldingFindable) {
+    // Enough deletions in front of the last slot for the dead slots to be dropped, while the
+    // lists are held by a second list of lists too (there through its index) and some twice.
+    TRecorder r;
+    TOwned<TxoDataList2lev> a(new TxoDataList2lev());
+    TxoDataList2lev* b = new TxoDataList2lev();
+    TOwned<TxoDataList3lev> three(new TxoDataList3lev());
+    std::vector<TOwned<>*> owned;
+    std::vector<TxoDataList*> ref;
+    for (int k = 0; k < 600; ++k) {
+        owned.push_back(new TOwned<>(NewList(r)));
+        TxoDataList* l = owned.back()->get();
+        if (k % 3 == 0) b->Add(l); // b holds these first: a keeps them in its index
+        a->Add(l);
+        ref.push_back(l);
+    }
+    a->SetDataList(599, ref[10]); // ref[10] twice in a, ref[599] no longer
+    ref[599] = ref[10];
+    std::vector<TxoDataList2lev*> ref3;
+    for (int k = 0; k < 600; ++k) {
+        ref3.push_back(k % 2 ? a.get() : b);
+        three->Add(ref3.back());
+    }
+    auto check3 = [&](const char* where) {
+        ASSERT_EQ(int(ref3.size()), three->Count()) << where;
+        for (int i = 0; i < int(ref3.size()); ++i)
+            ASSERT_EQ(ref3[size_t(i)], three->GetDataListList(i)) << where << " " << i;
+        for (TxoDataList2lev* l : {a.get(), b}) {
+            if (!l) continue;
+            auto it = std::find(ref3.begin(), ref3.end(), l);
+            ASSERT_EQ(it == ref3.end() ? -1 : int(it - ref3.begin()), three->IndexOf(l)) << where;
+        }
+    };
+    // Delete every other one from the front half: the dead slots outnumber the live ones.
+    for (int i = 0; i < 250; ++i) {
+        a->Delete(i);
+        ref.erase(ref.begin() + i);
+        three->Delete(i);
+        ref3.erase(ref3.begin() + i);
+    }
+    ASSERT_EQ(int(ref.size()), a->Count());
+    for (int i = 0; i < int(ref.size()); ++i) {
+        ASSERT_EQ(ref[size_t(i)], a->GetDataList(i)) << i;
+        ASSERT_EQ(RefIndexOf(ref, ref[size_t(i)]), a->IndexOf(ref[size_t(i)])) << i;
+    }
+    check3("after deletions");
+    // Freed lists read none in both lists of lists; the others are still found.
+    for (size_t k = 0; k < owned.size(); k += 2) {
+        TxoDataList* l = owned[k]->get();
+        std::replace(ref.begin(), ref.end(), l, static_cast<TxoDataList*>(nullptr));
+        delete owned[k];
+        owned[k] = nullptr;
+    }
+    for (int i = 0; i < int(ref.size()); ++i) {
+        ASSERT_EQ(ref[size_t(i)], a->GetDataList(i)) << i;
+        if (ref[size_t(i)]) {
+            ASSERT_EQ(RefIndexOf(ref, ref[size_t(i)]), a->IndexOf(ref[size_t(i)])) << i;
+        }
+    }
+    for (int i = 0; i < b->Count(); ++i) {
+        if (TxoDataList* l = b->GetDataList(i)) {
+            EXPECT_EQ(i, b->IndexOf(l));
+        }
+    }
+    // A freed list of lists leaves its slots in the list of lists of lists empty.
+    b->FreeWheneverPossible();
+    std::replace(ref3.begin(), ref3.end(), b, static_cast<TxoDataList2lev*>(nullptr));
+    b = nullptr;
+    check3("after freeing");
+    for (TOwned<>* o : owned)
+        delete o;
+}
