@@ -48,8 +48,10 @@ std::vector<TGenNode> Generate(int n) {
     return nodes;
 }
 
+// Bytes in use: the heap's chunks and the large blocks the allocator maps on their own.
 size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // The model of a generated tree: the roots' list, one list per parent (made when its first
@@ -60,7 +62,7 @@ struct TModel {
     TxoDataList* roots = nullptr;
     std::vector<TxoDataList*> subLists;
 
-    void Build(const std::vector<TGenNode>& gen) {
+    void Build(const std::vector<TGenNode>& gen, bool withReferences = false) {
         lists = new TxoDataList2lev();
         lists->AfterCreate();
         auto newList = [this] {
@@ -81,7 +83,12 @@ struct TModel {
                 }
                 owner = sub;
             }
-            owner->Add();
+            TxoDataEntity* e = owner->Add();
+            // As applications tie entities to their own objects.
+            if (withReferences) {
+                e->SetUserReference(e);
+                e->SetUserIntegerReference(int(i));
+            }
         }
     }
     void Free() {
@@ -96,7 +103,8 @@ struct TModel {
 void Table() {
     std::printf("Object sizes: entity %zu B, data list %zu B, list of lists %zu B\n\n", sizeof(TxoDataEntity),
                 sizeof(TxoDataList), sizeof(TxoDataList2lev));
-    std::printf("| entities | lists | heap bytes per entity (all) | per list (with its slot) |\n|---|---|---|---|\n");
+    std::printf("| entities | lists | heap bytes per entity (all) | with references set | per list (with its slot) "
+                "|\n|---|---|---|---|---|\n");
     for (int n : {10000, 100000, 1000000}) {
         const std::vector<TGenNode> gen = Generate(n);
         malloc_trim(0);
@@ -107,6 +115,12 @@ void Table() {
         // The entities alone: a flat list of N of them, less the list's own cost.
         const size_t lists = m.subLists.size() + 1;
         m.Free();
+        malloc_trim(0);
+        const size_t beforeRefs = HeapInUse();
+        TModel withRefs;
+        withRefs.Build(gen, true);
+        const size_t allRefs = HeapInUse() - beforeRefs;
+        withRefs.Free();
         const size_t before2 = HeapInUse();
         TxoListController c;
         TxoDataList* flat = xo::NewDataList(TxoDataListClass::Of<TxoDataList>(), &c, TxoDataEntityClass::Of<TxoDataEntity>());
@@ -115,7 +129,7 @@ void Table() {
         const double perEntity = double(HeapInUse() - before2) / n;
         flat->FreeWheneverPossible();
         const double perList = (double(all) - perEntity * n) / double(lists);
-        std::printf("| %d | %zu | %.0f | %.0f |\n", n, lists, double(all) / n, perList);
+        std::printf("| %d | %zu | %.0f | %.0f | %.0f |\n", n, lists, double(all) / n, double(allRefs) / n, perList);
     }
     std::printf("\n");
     std::fflush(stdout);
