@@ -244,11 +244,11 @@ public:
     void SetText(const String& Value);
     void* Data() const { return fData; }
     void SetData(void* Value) { fData = Value; }
-    int ImageIndex() const { return fImageIndex; }
+    int ImageIndex() const { return ReadIndex(0, fImageIndex); }
     void SetImageIndex(int Value);
-    int SelectedIndex() const { return fSelectedIndex; }
+    int SelectedIndex() const { return ReadIndex(1, fSelectedIndex); }
     void SetSelectedIndex(int Value);
-    int StateIndex() const { return fStateIndex; }
+    int StateIndex() const { return ReadIndex(2, fStateIndex); }
     void SetStateIndex(int Value);
 
     // Expanding asks the tree first (TVN_ITEMEXPANDING, CanExpand); the node is expanded,
@@ -356,6 +356,14 @@ private:
     // Sorts a sibling list stably; aSorted gets the new order. Answers whether it changed.
     static bool SortChildren(TTreeNode* aParent, TChildren& aList, const TTVCompare& aProc,
                              std::vector<TTreeNode*>& aSorted);
+    // Image indexes take 16 bits each; a value outside them is kept aside, marked kWideIndex.
+    static constexpr std::int16_t kWideIndex = -32768;
+    int ReadIndex(int aWhich, std::int16_t aShort) const {
+        return aShort != kWideIndex ? aShort : WideIndex(aWhich);
+    }
+    int WideIndex(int aWhich) const;
+    // Answers whether the index changed.
+    bool StoreIndex(int aWhich, std::int16_t& aShort, int aValue);
 
     TTreeNodes* fOwner;
     TTreeNode* fParent = nullptr;
@@ -364,17 +372,14 @@ private:
     TChildren fChildren;
     std::unique_ptr<String> fText; // none: the shared text, or empty
     void* fData = nullptr;
-    int fImageIndex = -1;
-    int fSelectedIndex = -1;
-    int fStateIndex = -1;
-    // Caches.
-    mutable int fIndex = 0;
-    mutable unsigned fIndexStamp = 0;
-    mutable int fAbsIndex = -1;
     // Place among the tree's rows (see TTreeRows): valid while fRowGen is the rows' generation.
+    // (A node's position among its siblings and in the whole tree are cached by TTreeNodes.)
     xo::TRowBlock* fRowBlock = nullptr;
     unsigned fRowGen = 0;
-    int fTextWidth = -1;       // in the tree's font; -1: not measured
+    int fTextWidth = -1; // in the tree's font; -1: not measured
+    std::int16_t fImageIndex = -1;
+    std::int16_t fSelectedIndex = -1;
+    std::int16_t fStateIndex = -1;
     std::uint16_t fRowPos = 0; // within its block (blocks hold at most a thousand rows)
     // Small fields last, so that the fields of a node class derived from this one share
     // the padding at the end: a tree holds many nodes.
@@ -383,6 +388,7 @@ private:
     bool fDeleting : 1 = false;
     bool fLinked : 1 = false;
     bool fTornDown : 1 = false; // BeforeDestruction has run
+    bool fWideIndexes : 1 = false; // an image index is kept aside
 };
 
 // The nodes of a tree view.
@@ -444,6 +450,15 @@ private:
     int fUpdateCount = 0;
     mutable std::vector<TTreeNode*> fAbsolute; // depth-first order, while fAbsoluteValid
     mutable bool fAbsoluteValid = false;
+    // The nodes' absolute indexes, by node (made when asked for).
+    mutable std::vector<std::pair<const TTreeNode*, int>> fAbsoluteOf;
+    mutable bool fAbsoluteOfValid = false;
+    // The positions within the sibling list last asked about (a long one), by node.
+    mutable std::vector<std::pair<const TTreeNode*, int>> fIndexOf;
+    mutable const void* fIndexList = nullptr;
+    mutable unsigned fIndexStamp = 0;
+    int IndexOf(const TTreeNode* aNode) const;
+    int AbsoluteIndexOf(const TTreeNode* aNode) const;
 };
 
 // ---- TCustomTreeView ------------------------------------------------------------------------

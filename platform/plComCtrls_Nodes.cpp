@@ -5,7 +5,10 @@
 #include "platform/plComCtrls.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 unsigned gStampCounter = 1;
@@ -13,6 +16,22 @@ unsigned NextStamp() {
     xo::AssertMainThread("the tree nodes' order stamps");
     if (++gStampCounter == 0) ++gStampCounter; // 0 means "never numbered"
     return gStampCounter;
+}
+// Image indexes that do not fit a node's 16 bits (rare: image lists are far smaller).
+std::unordered_map<const TTreeNode*, std::array<int, 3>>& WideIndexes() {
+    static auto* map = new std::unordered_map<const TTreeNode*, std::array<int, 3>>; // outlives every node
+    return *map;
+}
+
+// Position of aNode in a list of (node, value) sorted by node; -1: not there.
+int Lookup(const std::vector<std::pair<const TTreeNode*, int>>& aSorted, const TTreeNode* aNode) {
+    auto it = std::lower_bound(aSorted.begin(), aSorted.end(), aNode,
+                               [](const auto& e, const TTreeNode* n) { return std::less<>()(e.first, n); });
+    return it != aSorted.end() && it->first == aNode ? it->second : -1;
+}
+
+void SortByNode(std::vector<std::pair<const TTreeNode*, int>>& v) {
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
 }
 } // namespace
 
@@ -27,6 +46,7 @@ void TTreeNode::operator delete(TTreeNode* p, std::destroying_delete_t) {
 
 TTreeNode::~TTreeNode() {
     BeforeDestruction(); // nothing left to do unless the node ended without delete
+    if (fWideIndexes) WideIndexes().erase(this);
 }
 
 void TTreeNode::BeforeDestruction() {
@@ -170,22 +190,40 @@ void TTreeNode::AfterTextChange(bool aDiffers) {
     Changed(aDiffers);
 }
 
+int TTreeNode::WideIndex(int aWhich) const {
+    if (!fWideIndexes) return -1; // not reached: the mark comes with an entry
+    auto it = WideIndexes().find(this);
+    return it != WideIndexes().end() ? it->second[size_t(aWhich)] : -1;
+}
+
+bool TTreeNode::StoreIndex(int aWhich, std::int16_t& aShort, int aValue) {
+    if (aValue == ReadIndex(aWhich, aShort)) return false;
+    if (aValue > kWideIndex && aValue <= INT16_MAX) {
+        aShort = std::int16_t(aValue);
+        if (fWideIndexes && fImageIndex != kWideIndex && fSelectedIndex != kWideIndex && fStateIndex != kWideIndex) {
+            WideIndexes().erase(this);
+            fWideIndexes = false;
+        }
+        return true;
+    }
+    auto& wide = WideIndexes()[this];
+    if (!fWideIndexes) wide = {ImageIndex(), SelectedIndex(), StateIndex()};
+    wide[size_t(aWhich)] = aValue;
+    aShort = kWideIndex;
+    fWideIndexes = true;
+    return true;
+}
+
 void TTreeNode::SetImageIndex(int Value) {
-    if (Value == fImageIndex) return;
-    fImageIndex = Value;
-    Changed(false);
+    if (StoreIndex(0, fImageIndex, Value)) Changed(false);
 }
 
 void TTreeNode::SetSelectedIndex(int Value) {
-    if (Value == fSelectedIndex) return;
-    fSelectedIndex = Value;
-    Changed(false);
+    if (StoreIndex(1, fSelectedIndex, Value)) Changed(false);
 }
 
 void TTreeNode::SetStateIndex(int Value) {
-    if (Value == fStateIndex) return;
-    fStateIndex = Value;
-    Changed(false);
+    if (StoreIndex(2, fStateIndex, Value)) Changed(false);
 }
 
 void TTreeNode::SetExpanded(bool Value) {
@@ -239,14 +277,14 @@ int TTreeNode::Level() const {
 int TTreeNode::Index() const {
     if (!fLinked) return -1;
     const TChildren& list = SiblingList();
-    if (fIndexStamp != list.stamp) {
+    // A short list is counted; a long one is numbered once per change of its order.
+    if (list.count <= 32 || !fOwner) {
         int i = 0;
-        for (TTreeNode* n = list.first; n; n = n->fNext) {
-            n->fIndex = i++;
-            n->fIndexStamp = list.stamp;
-        }
+        for (const TTreeNode* n = list.first; n && n != this; n = n->fNext)
+            ++i;
+        return i;
     }
-    return fIndex;
+    return fOwner->IndexOf(this);
 }
 
 TTreeNode* TTreeNode::Item(int Index) const {
@@ -300,9 +338,8 @@ TTreeNode* TTreeNode::GetPrevVisible() const {
 }
 
 int TTreeNode::AbsoluteIndex() const {
-    if (!fLinked) return -1;
-    fOwner->EnsureAbsolute();
-    return fAbsIndex;
+    if (!fLinked || !fOwner) return -1;
+    return fOwner->AbsoluteIndexOf(this);
 }
 
 bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
@@ -515,15 +552,42 @@ void TTreeNodes::EnsureAbsolute() const {
     if (fAbsoluteValid) return;
     fAbsolute.clear();
     fAbsolute.reserve(size_t(fCount));
-    for (TTreeNode* n = fRoots.first; n; n = n->GetNext()) {
-        n->fAbsIndex = int(fAbsolute.size());
+    for (TTreeNode* n = fRoots.first; n; n = n->GetNext())
         fAbsolute.push_back(n);
-    }
     fAbsoluteValid = true;
+    fAbsoluteOfValid = false;
+}
+
+int TTreeNodes::AbsoluteIndexOf(const TTreeNode* aNode) const {
+    EnsureAbsolute();
+    if (!fAbsoluteOfValid) {
+        fAbsoluteOf.clear();
+        fAbsoluteOf.reserve(fAbsolute.size());
+        for (size_t i = 0; i < fAbsolute.size(); ++i)
+            fAbsoluteOf.emplace_back(fAbsolute[i], int(i));
+        SortByNode(fAbsoluteOf);
+        fAbsoluteOfValid = true;
+    }
+    return Lookup(fAbsoluteOf, aNode);
+}
+
+int TTreeNodes::IndexOf(const TTreeNode* aNode) const {
+    const TTreeNode::TChildren& list = aNode->SiblingList();
+    if (fIndexList != &list || fIndexStamp != list.stamp) {
+        fIndexOf.clear();
+        int i = 0;
+        for (const TTreeNode* n = list.first; n; n = n->fNext)
+            fIndexOf.emplace_back(n, i++);
+        SortByNode(fIndexOf);
+        fIndexList = &list;
+        fIndexStamp = list.stamp;
+    }
+    return Lookup(fIndexOf, aNode);
 }
 
 void TTreeNodes::StructureChanged() {
     fAbsoluteValid = false; // the rows follow each link and unlink themselves
+    fAbsoluteOfValid = false;
 }
 
 TTreeNode* TTreeNodes::InternalAdd(TTreeNode* aParent, TTreeNode* aNext, const String& S, void* Ptr) {
@@ -609,3 +673,6 @@ bool TTreeNodes::AlphaSort(bool Recurse) {
     return CustomSort([](TTreeNode* a, TTreeNode* b) { return CompareTextNoCase(a->Text(), b->Text()); },
                       Recurse);
 }
+
+// A tree holds many nodes: a node's size decides much of what a large tree costs.
+static_assert(sizeof(TTreeNode) <= 112, "the tree node grew");

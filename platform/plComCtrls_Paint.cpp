@@ -94,11 +94,11 @@ void TCustomTreeView::DrawNode(TTreeNode* Node, int, int aTop) {
         const TRowGeometry g = GeometryOf(Node);
         DrawTreeLines(Node, g, aTop);
         if (paintImages) {
-            if (fStateImages && Node->fStateIndex >= 0)
+            if (fStateImages && Node->StateIndex() >= 0)
                 fStateImages->Draw(c, g.stateLeft, aTop + (ih - fStateImages->Height()) / 2,
-                                   Node->fStateIndex);
+                                   Node->StateIndex());
             if (fImages) {
-                int index = selected && Node->fSelectedIndex >= 0 ? Node->fSelectedIndex : Node->fImageIndex;
+                int index = selected && Node->SelectedIndex() >= 0 ? Node->SelectedIndex() : Node->ImageIndex();
                 if (index >= 0) fImages->Draw(c, g.imageLeft, aTop + (ih - fImages->Height()) / 2, index);
             }
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -212,6 +213,74 @@ TEST_F(TreeNodes, AVeryDeepTreeIsDeletedWithoutRecursion) {
     EXPECT_EQ(n->Level(), 200000);
     Items()->Clear();
     EXPECT_EQ(Items()->Count(), 0);
+}
+
+// Image indexes are kept in a compact form; every int value reads back as it was set, each of
+// the three on its own, also on a node whose storage was used by a freed one.
+TEST_F(TreeNodes, ImageIndexesKeepEveryIntValue) {
+    const int values[] = {-1, 0, 7, 32767, -32767, -32768, 32768, -32769, 100000, INT_MAX, INT_MIN, -1};
+    TTreeNode* n = Items()->Add(nullptr, "N");
+    for (int v : values) {
+        for (int which = 0; which < 3; ++which) {
+            const int before[3] = {n->ImageIndex(), n->SelectedIndex(), n->StateIndex()};
+            if (which == 0) n->SetImageIndex(v);
+            if (which == 1) n->SetSelectedIndex(v);
+            if (which == 2) n->SetStateIndex(v);
+            const int after[3] = {n->ImageIndex(), n->SelectedIndex(), n->StateIndex()};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(after[k], k == which ? v : before[k]) << "value " << v << " set " << which << " read " << k;
+        }
+    }
+    // Wide values on nodes that are then freed: new nodes start at -1.
+    for (int round = 0; round < 20; ++round) {
+        TTreeNode* w = Items()->Add(nullptr, "W");
+        w->SetImageIndex(INT_MAX - round);
+        w->SetStateIndex(INT_MIN + round);
+        EXPECT_EQ(w->ImageIndex(), INT_MAX - round);
+        EXPECT_EQ(w->SelectedIndex(), -1);
+        EXPECT_EQ(w->StateIndex(), INT_MIN + round);
+        w->Delete();
+        TTreeNode* fresh = Items()->Add(nullptr, "F");
+        EXPECT_EQ(fresh->ImageIndex(), -1);
+        EXPECT_EQ(fresh->SelectedIndex(), -1);
+        EXPECT_EQ(fresh->StateIndex(), -1);
+        fresh->Delete();
+    }
+}
+
+// Positions among many siblings and in the whole tree follow additions, moves, deletions and
+// sorting (they are numbered once per change of order, by the node collection).
+TEST_F(TreeNodes, IndexesOfLongSiblingListsFollowEveryChange) {
+    TTreeNode* parent = Items()->Add(nullptr, "P");
+    std::vector<TTreeNode*> kids;
+    for (int i = 0; i < 100; ++i)
+        kids.push_back(Items()->AddChild(parent, "k" + std::to_string(99 - i)));
+    auto expectInOrder = [&](const char* when) {
+        int i = 0;
+        for (TTreeNode* c = parent->getFirstChild(); c; c = c->GetNextSibling(), ++i) {
+            EXPECT_EQ(c->Index(), i) << when;
+            EXPECT_EQ(c->AbsoluteIndex(), i + 1) << when;
+            EXPECT_EQ(parent->Item(i), c) << when;
+        }
+        EXPECT_EQ(i, parent->Count()) << when;
+    };
+    expectInOrder("added");
+    kids[50]->MoveTo(parent, naAddChildFirst);
+    expectInOrder("moved");
+    kids[10]->Delete();
+    expectInOrder("deleted");
+    Items()->Insert(kids[70], "inserted");
+    expectInOrder("inserted");
+    parent->AlphaSort();
+    expectInOrder("sorted");
+    TTreeNode* other = Items()->Add(nullptr, "Q");
+    TTreeNode* q1 = Items()->AddChild(other, "q1");
+    EXPECT_EQ(q1->Index(), 0);
+    EXPECT_EQ(q1->AbsoluteIndex(), Items()->Count() - 1);
+    kids[3]->MoveTo(other, naAddChildFirst);
+    EXPECT_EQ(kids[3]->Index(), 0);
+    EXPECT_EQ(q1->Index(), 1);
+    expectInOrder("moved away");
 }
 
 TEST_F(TreeNodes, AddingUnderANodeOfAnotherTreeRaises) {

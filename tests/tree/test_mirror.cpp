@@ -156,7 +156,7 @@ TEST_F(TreeMirror, ANodeShowsItsEntitysTextAndATextGivenToTheNodeUntilTheEntitys
 TEST_F(TreeMirror, ANativeNodeStaysSmall) {
     // The node keeps no copy of its entity's text (the entity, its list slot and its node
     // make the memory a tree costs per entity).
-    EXPECT_LE(sizeof(TTreeNode_xoSub), 136u);
+    EXPECT_LE(sizeof(TTreeNode_xoSub), 120u);
 }
 
 TEST_F(TreeMirror, HidingTakesTheSubtreeOutAndShowingBringsItBack) {
