@@ -653,6 +653,15 @@ private:
     void RowsChildrenShown(TTreeNode* Parent);
     void RowsChildrenHiding(TTreeNode* Parent, bool aKeepExtent);
     bool RowsIncremental();
+
+protected:
+    // Whether the application handles expansions (OnExpanding or OnExpanded).
+    bool ExpansionHandled() const { return bool(fOnExpanding) || bool(fOnExpanded); }
+    // Shows a node expanded without the expansion's notifications: for a node its owner has
+    // just made to mirror an expanded item, when no one hears those notifications.
+    void ShowExpandedQuietly(TTreeNode* Node);
+
+private:
     void RowsChanged();
     // The extent after rows with these nodes (and their shown descendants) left: it shrinks
     // only when one of them could have been the widest.

@@ -409,6 +409,13 @@ bool TCustomTreeView::DoExpand(TTreeNode* Node, bool aExpand) {
     return true;
 }
 
+void TCustomTreeView::ShowExpandedQuietly(TTreeNode* Node) {
+    if (!Node || Node->fOwner != fItems.get() || Node->fDeleting || !Node->fLinked || Node->fExpanded) return;
+    Node->fExpanded = true;
+    RowsChildrenShown(Node);
+    NeedRepaint();
+}
+
 void TCustomTreeView::NodeDestroying(TTreeNode* Node) {
     xo::TTreeViewImpl& im = *fTreeImpl;
     for (TTreeNode** w : im.watches)

@@ -378,6 +378,7 @@ private:
     // Only nodes queued for deletion changed.
     void NodesOutOfDate();
     void ExpandToLevels();
+    bool ExpandsQuietly(TxoDataEntity_Tree* E, TTreeNode* N) const;
     // aPrev: the entity before E in its list whose node was synced just before, if any (a new
     // node appended after that one is in order).
     TxoDataList_Tree* SyncEntity(TxoDataEntity_Tree* E, bool aNodeVisible, TxoBeginUpdate& aGuard,

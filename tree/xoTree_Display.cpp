@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <typeinfo>
 
 // Names the entity the next node made is for (see CreateNode), until it is made or the
 // making fails.
@@ -340,8 +341,12 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
     }
     if (N->Expanded() != E->fExpanded) {
         aGuard.Mark();
-        N->SetExpanded(E->fExpanded);
-        if (!alive || E->fTreeNode != N) return nullptr;
+        if (newNode && E->fExpanded && ExpandsQuietly(E, N)) {
+            ShowExpandedQuietly(N);
+        } else {
+            N->SetExpanded(E->fExpanded);
+            if (!alive || E->fTreeNode != N) return nullptr;
+        }
     }
     if (newNode && !N->Expanded()) AddPlaceholder(E, N); // the expansion was refused
     aChildrenVisible = aNodeVisible && N->Expanded();
@@ -361,6 +366,17 @@ TxoDataList_Tree* TxoTree_ComBasic::SyncEntity(TxoDataEntity_Tree* E, bool aNode
     if (E->ChildCount() > 0) E->fChildrenMirrored = true;
     if (aNodeVisible || !E->fExpanderSubNode || E->fChildrenMirrored) return E->fSubDataList;
     return nullptr;
+}
+
+// A node just made for an expanded entity: its expansion's notifications would reach only
+// this class's own handling, which has nothing to do for a node without children or
+// placeholder, when the application handles no expansion and the control is of this library's
+// own classes (a derived class may listen to the notifications).
+bool TxoTree_ComBasic::ExpandsQuietly(TxoDataEntity_Tree* E, TTreeNode* N) const {
+    if (ExpansionHandled() || ComponentState().Contains(csDesigning)) return false;
+    if (N->getFirstChild() || E->fExpanderSubNode) return false;
+    const std::type_info& t = typeid(*this);
+    return t == typeid(TxoTree) || t == typeid(TxoTree_ComBasic);
 }
 
 void TxoTree_ComBasic::AddPlaceholder(TxoDataEntity_Tree* E, TTreeNode* N) {

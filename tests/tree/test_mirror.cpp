@@ -369,6 +369,80 @@ TEST_F(TreeMirror, AnExpandedChildlessEntityHasAPlaceholderOnlyWhileItsNodeIsCol
     EXPECT_EQ(deletions, 0);
 }
 
+namespace {
+// A control of a class derived by the application, which hears expansions by overriding.
+class TListeningTree : public TxoTree {
+public:
+    using TxoTree::TxoTree;
+    std::vector<std::string> heard;
+
+protected:
+    bool CanExpand(TTreeNode* Node) override {
+        heard.push_back("expanding " + Node->Text());
+        return TxoTree::CanExpand(Node);
+    }
+    void Expand(TTreeNode* Node) override {
+        heard.push_back("expanded " + Node->Text());
+        TxoTree::Expand(Node);
+    }
+};
+} // namespace
+
+// Nodes made for entities that are expanded already: whoever listens hears each expansion
+// (a handler, a derived class's override); the nodes and rows are the same without listeners.
+TEST_F(TreeMirror, NodesMadeExpandedAreHeardByEveryListener) {
+    auto build = [](TxoTree* t) {
+        TxoDataEntity_Tree* a = t->AddDataEntity(nullptr);
+        a->SetText("A");
+        TxoDataEntity_Tree* b = t->AddDataEntity(a);
+        b->SetText("B");
+        t->AddDataEntity(b)->SetText("B1");
+        t->AddDataEntity(a)->SetText("C");
+        TxoDataEntity_Tree* d = t->AddDataEntity(nullptr);
+        d->SetText("D");
+        t->AddDataEntity(d)->SetText("D1");
+    };
+    std::string outlineWithout;
+    for (int listener = 0; listener < 3; ++listener) {
+        std::vector<std::string> heard;
+        TxoTree* t = tree;
+        TListeningTree* derived = nullptr;
+        if (listener == 2) {
+            derived = new TListeningTree(form.get());
+            derived->SetParent(form.get());
+            derived->SetBounds(10, 10, 280, 280);
+            t = derived;
+        }
+        t->Clear();
+        t->SetOnExpanded(nullptr);
+        if (listener == 1)
+            t->SetOnExpanded([&](TObject*, TTreeNode* n) { heard.push_back("expanded " + n->Text()); });
+        build(t);
+        Paint();
+        t->ExpandLevels(10);
+        Paint();
+        const std::string outline = NativeOutline(t->Items()->GetFirstNode());
+        EXPECT_EQ(MirrorDifference(t), "") << listener;
+        if (listener == 0) outlineWithout = outline;
+        EXPECT_EQ(outline, outlineWithout) << listener;
+        EXPECT_EQ(outline, "A,-B,--B1,-C,D,-D1") << listener;
+        if (listener == 1) {
+            std::sort(heard.begin(), heard.end());
+            EXPECT_EQ(heard, (std::vector<std::string>{"expanded A", "expanded B", "expanded B1", "expanded C",
+                                                       "expanded D", "expanded D1"}));
+        }
+        if (derived) {
+            std::vector<std::string> h = derived->heard;
+            std::sort(h.begin(), h.end());
+            for (const char* name : {"A", "B", "B1", "C", "D", "D1"}) {
+                EXPECT_EQ(std::count(h.begin(), h.end(), std::string("expanding ") + name), 1) << name;
+                EXPECT_EQ(std::count(h.begin(), h.end(), std::string("expanded ") + name), 1) << name;
+            }
+            delete derived;
+        }
+    }
+}
+
 // A new entity's node goes straight to its place among its siblings, wherever it is inserted
 // (first, middle, last), also in a list whose siblings are not all mirrored yet.
 TEST_F(TreeMirror, InsertedEntitiesGetTheirNodesInListOrder) {
