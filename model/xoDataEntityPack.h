@@ -61,6 +61,9 @@ class TSlotIndex3; // a list of lists of lists' map from a list of lists to its 
 class TxoDataEntity : public TxoExposable {
 public:
     TxoDataEntity();
+    // Entities come by the million: their memory comes from the model's pool (see xoModelPool.h).
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n);
 
     // Reports OnDeleteItem and OnContentChanged while the entity still knows its list, then
     // forgets the list. An entity that is still in its list's window leaves it first.
@@ -220,6 +223,9 @@ private:
 class TxoDataList : public TxoExposable {
 public:
     TxoDataList();
+    // A tree holds a list per parent: from the model's pool, as entities.
+    static void* operator new(size_t n);
+    static void operator delete(void* p, size_t n);
 
     // Frees every loaded entity, first to last (each reporting OnDeleteItem and
     // OnContentChanged), then resets both unloaded counts without a further callback. The
