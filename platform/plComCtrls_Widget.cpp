@@ -21,6 +21,8 @@ using xo::TControlAccess;
 using xo::TTreeViewAccess;
 
 namespace {
+// Lines of a vertical scroll bar's picture drawn at a time (see PaintScrollBars).
+constexpr int kBarBand = 64;
 
 QWidget* WidgetOf(TCustomTreeView* c) {
     return TControlAccess::Impl(c).widget;
@@ -208,7 +210,15 @@ void TCustomTreeView::PaintScrollBars(HDC DC) {
             pic.image.fill(Qt::transparent);
             if (!pic.image.isNull()) {
                 QPainter bp(&pic.image);
-                bar->render(&bp, QPoint(), QRegion(), QWidget::DrawChildren);
+                // Qt spreads a fill of more than about a hundred lines over its thread pool;
+                // for a bar a few pixels wide, waking those threads costs far more than the
+                // fill. Bands of fewer lines keep each fill on this thread (the style draws the
+                // whole bar clipped to each band: the same pixels).
+                const int w = pic.image.width(), h = pic.image.height();
+                const int band = w < h ? kBarBand : h;
+                for (int y = 0; y < h; y += band)
+                    bar->render(&bp, QPoint(0, y), QRegion(0, y, w, std::min(band, h - y)),
+                                QWidget::DrawChildren);
             }
             pic.key = key;
         }
