@@ -487,8 +487,10 @@ private:
     friend class TxoDataList3lev;
     template <class> friend class xo::TWatch;
     void Forget(TxoDataList* theDataList); // the list is being destroyed
-    void Hold(TxoDataList3lev* h) { fHolders.push_back(h); }
-    void Unhold(TxoDataList3lev* h);
+    // As TxoDataList::Hold/Unhold/HeldIn, for the lists of lists of lists holding this one.
+    bool Hold(TxoDataList3lev* h, int theSlot);
+    bool Unhold(TxoDataList3lev* h, int theSlot);
+    bool HeldIn(const TxoDataList3lev* h, int theSlot) const { return fHolder == h && fHolderSlot == theSlot; }
     void SelectStep(bool forward);
 
     // The lists live in slots that never move (see TSlotSeq), so index, add and delete take
@@ -503,7 +505,11 @@ private:
 
     xo::TSlotSeq<TxoDataList> fSlots;
     xo::TSlotIndex* fSlotsOf = nullptr; // owned
-    std::vector<TxoDataList3lev*> fHolders; // one entry per slot holding this list of lists
+    // The lists of lists of lists holding this one, one entry per slot: the first holding here
+    // (its holder needs no index entry for it), the others in fMoreHolders with index entries.
+    TxoDataList3lev* fHolder = nullptr;
+    int fHolderSlot = -1;
+    xo::TLazyVector<TxoDataList3lev*> fMoreHolders;
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -537,9 +543,11 @@ private:
     friend class TxoDataList2lev;
     template <class> friend class xo::TWatch;
     void Forget(TxoDataList2lev* theDataListList);
+    void TakeSlot(TxoDataList2lev* theDataListList, int theSlot);
     void ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot);
 
-    // As in TxoDataList2lev; fSlotsOf holds one entry for every live slot holding a list of lists.
+    // As in TxoDataList2lev: fSlotsOf holds one entry (list of lists, slot) for every live slot
+    // holding one, except the slot it records itself (HeldIn(this, slot)), and no other.
     xo::TSlotSeq<TxoDataList2lev> fSlots;
     xo::TSlotIndex3* fSlotsOf = nullptr; // owned
     xo::TWatchAnchor fWatchAnchor;

@@ -62,7 +62,8 @@ TxoDataList2lev::TxoDataList2lev() : fSlotsOf(new xo::TSlotIndex) {}
 
 TxoDataList2lev::~TxoDataList2lev() {
     Clear();
-    for (TxoDataList3lev* h : fHolders)
+    if (fHolder) fHolder->Forget(this);
+    for (TxoDataList3lev* h : fMoreHolders)
         h->Forget(this);
     delete fSlotsOf;
 }
@@ -75,8 +76,24 @@ void TxoDataList2lev::AfterCreate() {
     Clear();
 }
 
-void TxoDataList2lev::Unhold(TxoDataList3lev* h) {
-    EraseOne(fHolders, h);
+bool TxoDataList2lev::Hold(TxoDataList3lev* h, int theSlot) {
+    if (!fHolder) {
+        fHolder = h;
+        fHolderSlot = theSlot;
+        return true;
+    }
+    fMoreHolders.push_back(h);
+    return false;
+}
+
+bool TxoDataList2lev::Unhold(TxoDataList3lev* h, int theSlot) {
+    if (HeldIn(h, theSlot)) {
+        fHolder = nullptr;
+        fHolderSlot = -1;
+        return true;
+    }
+    EraseOne(fMoreHolders, h);
+    return false;
 }
 
 void TxoDataList2lev::Forget(TxoDataList* theDataList) {
@@ -264,24 +281,29 @@ void TxoDataList3lev::AfterCreate() {
 }
 
 void TxoDataList3lev::Forget(TxoDataList2lev* theDataListList) {
+    if (theDataListList->fHolder == this) fSlots[theDataListList->fHolderSlot] = nullptr;
+    if (theDataListList->fMoreHolders.empty()) return;
     auto range = fSlotsOf->fMap.equal_range(theDataListList);
     for (auto it = range.first; it != range.second; ++it)
         fSlots[it->second] = nullptr;
     fSlotsOf->fMap.erase(range.first, range.second);
 }
 
+void TxoDataList3lev::TakeSlot(TxoDataList2lev* theDataListList, int theSlot) {
+    // The index entry first: when it cannot be made, the list of lists records nothing either.
+    if (theDataListList->fHolder) fSlotsOf->fMap.emplace(theDataListList, theSlot);
+    theDataListList->Hold(this, theSlot);
+}
+
 void TxoDataList3lev::ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot) {
-    EraseEntry(fSlotsOf->fMap, theDataListList, theSlot);
-    theDataListList->Unhold(this);
+    if (!theDataListList->Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataListList, theSlot);
 }
 
 void TxoDataList3lev::Add(TxoDataList2lev* thexoDataListList) {
     if (!thexoDataListList) return;
     fSlots.CheckRoom();
-    const int slot = fSlots.SlotCount();
-    fSlotsOf->fMap.emplace(thexoDataListList, slot);
+    TakeSlot(thexoDataListList, fSlots.SlotCount());
     fSlots.Append(thexoDataListList);
-    thexoDataListList->Hold(this);
 }
 
 void TxoDataList3lev::Remove(TxoDataList2lev* thexoDataListList) {
@@ -295,23 +317,31 @@ void TxoDataList3lev::Delete(int theIndex) {
     if (TxoDataList2lev* l = fSlots[slot]) ReleaseSlot(l, slot);
     if (fSlots.Kill(slot)) {
         fSlotsOf->fMap.clear();
-        fSlots.Compact([this](TxoDataList2lev* l, int, int to) { fSlotsOf->fMap.emplace(l, to); });
+        fSlots.Compact([this](TxoDataList2lev* l, int from, int to) {
+            if (l->HeldIn(this, from))
+                l->fHolderSlot = to;
+            else
+                fSlotsOf->fMap.emplace(l, to);
+        });
     }
 }
 
 int TxoDataList3lev::IndexOf(TxoDataList2lev* thexoDataListList) const {
     if (!thexoDataListList) return -1;
-    auto range = fSlotsOf->fMap.equal_range(thexoDataListList);
-    int slot = -1;
-    for (auto it = range.first; it != range.second; ++it)
-        if (slot < 0 || it->second < slot) slot = it->second;
+    int slot = thexoDataListList->fHolder == this ? thexoDataListList->fHolderSlot : -1;
+    if (!thexoDataListList->fMoreHolders.empty()) {
+        auto range = fSlotsOf->fMap.equal_range(thexoDataListList);
+        for (auto it = range.first; it != range.second; ++it)
+            if (slot < 0 || it->second < slot) slot = it->second;
+    }
     return slot < 0 ? -1 : fSlots.IndexOfSlot(slot);
 }
 
 void TxoDataList3lev::Clear() {
     fSlotsOf->fMap.clear();
-    for (TxoDataList2lev* l : fSlots.Clear())
-        if (l) l->Unhold(this);
+    const std::vector<TxoDataList2lev*> lists = fSlots.Clear();
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (lists[i]) lists[i]->Unhold(this, int(i));
 }
 
 TxoDataList2lev* TxoDataList3lev::GetDataListList(int index) const {
@@ -324,8 +354,10 @@ void TxoDataList3lev::SetDataListList(int index, TxoDataList2lev* theDataListLis
     const int slot = fSlots.SlotOfIndex(index);
     TxoDataList2lev* old = fSlots[slot];
     if (old == theDataListList) return;
-    if (theDataListList) fSlotsOf->fMap.emplace(theDataListList, slot);
+    // The new list's index entry first (old is another list, so releasing it changes nothing
+    // of the new one's records): when it cannot be made, nothing has changed.
+    if (theDataListList && theDataListList->fHolder) fSlotsOf->fMap.emplace(theDataListList, slot);
     if (old) ReleaseSlot(old, slot);
     fSlots[slot] = theDataListList;
-    if (theDataListList) theDataListList->Hold(this);
+    if (theDataListList) theDataListList->Hold(this, slot);
 }
