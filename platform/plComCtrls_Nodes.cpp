@@ -150,6 +150,7 @@ void TTreeNode::MarkSubtreeDeleting() {
 }
 
 void TTreeNode::Changed(bool aResize) {
+    if (!fLinked) return; // not among the rows: nothing shown to redraw
     if (TCustomTreeView* tv = TreeView()) {
         if (aResize) tv->InvalidateExtent();
         tv->NeedRepaint();

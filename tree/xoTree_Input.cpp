@@ -42,6 +42,11 @@ TTreeNode* TxoTree_ComBasic::CreateNode() {
     auto* n = new TTreeNode_xoSub(Items());
     n->fxoOf = fNodeFor;
     n->fxoPlaceholder = fNodeFor && fNodeForPlaceholder;
+    if (fNodeFor && !fNodeForPlaceholder) {
+        // The entity's images from the start (the node is not linked yet: nothing to redraw).
+        n->SetImageIndex(fNodeFor->fImageIndex);
+        n->SetSelectedIndex(fNodeFor->fSelectedIndex);
+    }
     fNodeFor = nullptr;
     return n;
 }

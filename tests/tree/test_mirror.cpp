@@ -443,6 +443,30 @@ TEST_F(TreeMirror, NodesMadeExpandedAreHeardByEveryListener) {
     }
 }
 
+// A node shows its entity's images from when it is made, also a node made by an expansion
+// and one whose entity changes them afterwards.
+TEST_F(TreeMirror, NodesShowTheirEntitysImageIndexes) {
+    TxoDataEntity_Tree* a = Add(nullptr, "A");
+    TxoDataEntity_Tree* b = Add(a, "B");
+    a->SetImageIndex(3);
+    a->SetSelectedIndex(4);
+    b->SetImageIndex(70000);
+    b->SetSelectedIndex(-5);
+    Paint();
+    ASSERT_TRUE(a->TreeNode());
+    EXPECT_EQ(a->TreeNode()->ImageIndex(), 3);
+    EXPECT_EQ(a->TreeNode()->SelectedIndex(), 4);
+    a->SetExpanded(true);
+    Paint();
+    ASSERT_TRUE(b->TreeNode());
+    EXPECT_EQ(b->TreeNode()->ImageIndex(), 70000);
+    EXPECT_EQ(b->TreeNode()->SelectedIndex(), -5);
+    b->SetImageIndex(1);
+    Paint();
+    EXPECT_EQ(b->TreeNode()->ImageIndex(), 1);
+    EXPECT_EQ(MirrorDifference(tree), "");
+}
+
 // A new entity's node goes straight to its place among its siblings, wherever it is inserted
 // (first, middle, last), also in a list whose siblings are not all mirrored yet.
 TEST_F(TreeMirror, InsertedEntitiesGetTheirNodesInListOrder) {
