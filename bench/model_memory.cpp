@@ -7,9 +7,13 @@
 //                          100k, 1M), then the build benchmarks
 #include "model/xoDataEntityPack.h"
 
+#include "TreeBenchShape.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -17,36 +21,8 @@
 
 namespace {
 
-struct TGenNode {
-    int parent;
-    int level;
-};
-
-// Depth first, as the tree view comparison generates it.
-std::vector<TGenNode> Generate(int n) {
-    std::mt19937 rng(20261213);
-    std::uniform_int_distribution<int> kids(1, 5);
-    std::vector<TGenNode> nodes;
-    nodes.reserve(size_t(n));
-    std::vector<std::pair<int, int>> stack;
-    while (int(nodes.size()) < n) {
-        if (stack.empty()) {
-            nodes.push_back({-1, 0});
-            stack.push_back({int(nodes.size()) - 1, kids(rng)});
-            continue;
-        }
-        auto& [id, left] = stack.back();
-        if (left == 0) {
-            stack.pop_back();
-            continue;
-        }
-        --left;
-        const int level = nodes[size_t(id)].level + 1;
-        nodes.push_back({id, level});
-        stack.push_back({int(nodes.size()) - 1, level + 1 < 10 ? kids(rng) : 0});
-    }
-    return nodes;
-}
+using treebench::Generate;
+using treebench::TGenNode;
 
 // Bytes in use: the heap's chunks and the large blocks the allocator maps on their own.
 size_t HeapInUse() {
@@ -100,6 +76,27 @@ struct TModel {
     }
 };
 
+// The model's pool keeps freed chunks for the next object of their size, so a second build in
+// the same process would reuse the first one's memory: each figure is taken in a child process.
+template <class F> double InChild(F measure) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const double v = measure();
+        ssize_t w = write(fds[1], &v, sizeof v);
+        (void)w;
+        _exit(0);
+    }
+    close(fds[1]);
+    double v = -1;
+    if (pid < 0 || read(fds[0], &v, sizeof v) != ssize_t(sizeof v)) v = -1;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return v;
+}
+
 void Table() {
     std::printf("Object sizes: entity %zu B, data list %zu B, list of lists %zu B\n\n", sizeof(TxoDataEntity),
                 sizeof(TxoDataList), sizeof(TxoDataList2lev));
@@ -107,29 +104,35 @@ void Table() {
                 "|\n|---|---|---|---|---|\n");
     for (int n : {10000, 100000, 1000000}) {
         const std::vector<TGenNode> gen = Generate(n);
-        malloc_trim(0);
-        const size_t before = HeapInUse();
-        TModel m;
-        m.Build(gen);
-        const size_t all = HeapInUse() - before;
+        size_t lists = 1;
+        auto build = [&gen](bool refs) {
+            malloc_trim(0);
+            const size_t before = HeapInUse();
+            TModel m;
+            m.Build(gen, refs);
+            return double(HeapInUse() - before);
+        };
+        const double all = InChild([&] { return build(false); });
+        const double allRefs = InChild([&] { return build(true); });
+        {
+            TModel m;
+            m.Build(gen);
+            lists = m.subLists.size() + 1;
+            m.Free();
+        }
         // The entities alone: a flat list of N of them, less the list's own cost.
-        const size_t lists = m.subLists.size() + 1;
-        m.Free();
-        malloc_trim(0);
-        const size_t beforeRefs = HeapInUse();
-        TModel withRefs;
-        withRefs.Build(gen, true);
-        const size_t allRefs = HeapInUse() - beforeRefs;
-        withRefs.Free();
-        const size_t before2 = HeapInUse();
-        TxoListController c;
-        TxoDataList* flat = xo::NewDataList(TxoDataListClass::Of<TxoDataList>(), &c, TxoDataEntityClass::Of<TxoDataEntity>());
-        for (int i = 0; i < n; ++i)
-            flat->Add();
-        const double perEntity = double(HeapInUse() - before2) / n;
-        flat->FreeWheneverPossible();
-        const double perList = (double(all) - perEntity * n) / double(lists);
-        std::printf("| %d | %zu | %.0f | %.0f | %.0f |\n", n, lists, double(all) / n, double(allRefs) / n, perList);
+        const double perEntity = InChild([n] {
+            malloc_trim(0);
+            const size_t before = HeapInUse();
+            TxoListController c;
+            TxoDataList* flat =
+                xo::NewDataList(TxoDataListClass::Of<TxoDataList>(), &c, TxoDataEntityClass::Of<TxoDataEntity>());
+            for (int i = 0; i < n; ++i)
+                flat->Add();
+            return double(HeapInUse() - before) / n;
+        });
+        const double perList = (all - perEntity * n) / double(lists);
+        std::printf("| %d | %zu | %.0f | %.0f | %.0f |\n", n, lists, all / n, allRefs / n, perList);
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QTreeView>
 
+#include "TreeBenchShape.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@
 
 namespace {
 
-constexpr int kLevels = 10;
+using treebench::kLevels;
 constexpr int kWidth = 800, kHeight = 600;
 const char* const kStepNames[] = {"build the tree", "first paint, collapsed", "expand all + paint",
                                   "text of a row in view + paint", "insert a row + paint",
@@ -42,37 +44,8 @@ const char* const kStepNames[] = {"build the tree", "first paint, collapsed", "e
 constexpr int kSteps = 6;
 
 // ---- The generated tree -----------------------------------------------------------------------
-struct TGenNode {
-    int parent;
-    int level;
-};
-
-// Depth first: a root, then for every node above the last level 1 to 5 children, until n
-// nodes exist (further roots as needed).
-std::vector<TGenNode> Generate(int n) {
-    std::mt19937 rng(20261213);
-    std::uniform_int_distribution<int> kids(1, 5);
-    std::vector<TGenNode> nodes;
-    nodes.reserve(size_t(n));
-    std::vector<std::pair<int, int>> stack; // node, children still to make
-    while (int(nodes.size()) < n) {
-        if (stack.empty()) {
-            nodes.push_back({-1, 0});
-            stack.push_back({int(nodes.size()) - 1, kids(rng)});
-            continue;
-        }
-        auto& [id, left] = stack.back();
-        if (left == 0) {
-            stack.pop_back();
-            continue;
-        }
-        --left;
-        int level = nodes[size_t(id)].level + 1;
-        nodes.push_back({id, level});
-        stack.push_back({int(nodes.size()) - 1, level + 1 < kLevels ? kids(rng) : 0});
-    }
-    return nodes;
-}
+using treebench::Generate;
+using treebench::TGenNode;
 
 std::string TextOf(int i) {
     return "Node " + std::to_string(i);
