@@ -410,12 +410,6 @@ private:
     // Visits the loaded entities first to last while visit answers true, surviving callbacks
     // that change the window or free entities (and the list itself).
     void WalkLoaded(bool selectedOnly, const std::function<bool(TxoDataEntity*)>& visit);
-    // Records that h holds this list in slot theSlot. True when that went into the list itself
-    // (its first holding); otherwise the holder keeps the slot in its own index.
-    bool Hold(TxoDataList2lev* h, int theSlot);
-    // Forgets that h holds this list in slot theSlot; true when that was the list's own record.
-    bool Unhold(TxoDataList2lev* h, int theSlot);
-    bool HeldIn(const TxoDataList2lev* h, int theSlot) const { return fHolder == h && fHolderSlot == theSlot; }
 
     std::vector<TGap> fGaps;
     int fGapCount = 0;
@@ -430,12 +424,7 @@ private:
     // Kept in step with every change of index (RememberedShift).
     xo::TLazyVector<int> fUnloadedSelected;
     void RememberedShift(int theIndex, int delta);
-    // The lists of lists holding this list, one entry per slot: most lists are held once, so the
-    // first holding is kept here (its holder then needs no index entry for it) and the others in
-    // fMoreHolders, each with an entry in its holder's index.
-    TxoDataList2lev* fHolder = nullptr;
-    int fHolderSlot = -1;
-    xo::TLazyVector<TxoDataList2lev*> fMoreHolders;
+    xo::THoldings<TxoDataList2lev> fHeld; // the lists of lists holding this list
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -487,16 +476,12 @@ private:
     friend class TxoDataList3lev;
     template <class> friend class xo::TWatch;
     void Forget(TxoDataList* theDataList); // the list is being destroyed
-    // As TxoDataList::Hold/Unhold/HeldIn, for the lists of lists of lists holding this one.
-    bool Hold(TxoDataList3lev* h, int theSlot);
-    bool Unhold(TxoDataList3lev* h, int theSlot);
-    bool HeldIn(const TxoDataList3lev* h, int theSlot) const { return fHolder == h && fHolderSlot == theSlot; }
     void SelectStep(bool forward);
 
     // The lists live in slots that never move (see TSlotSeq), so index, add and delete take
     // logarithmic time. Invariant: fSlotsOf holds one entry (list, slot) for every live slot
-    // holding a list, except the slot the list itself records (list->HeldIn(this, slot)), and no
-    // other; a list without fMoreHolders has none.
+    // holding a list, except the slot the list itself records (list->fHeld.HeldIn(this, slot)), and no
+    // other; a list without further holdings (fHeld.fMore) has none.
     TxoDataList* At(int theIndex) const { return fSlots.At(theIndex); }
     void KillSlot(int theSlot);
     bool Holds(TxoDataList* theDataList) const;
@@ -505,11 +490,7 @@ private:
 
     xo::TSlotSeq<TxoDataList> fSlots;
     xo::TSlotIndex* fSlotsOf = nullptr; // owned
-    // The lists of lists of lists holding this one, one entry per slot: the first holding here
-    // (its holder needs no index entry for it), the others in fMoreHolders with index entries.
-    TxoDataList3lev* fHolder = nullptr;
-    int fHolderSlot = -1;
-    xo::TLazyVector<TxoDataList3lev*> fMoreHolders;
+    xo::THoldings<TxoDataList3lev> fHeld; // the lists of lists of lists holding this one
     xo::TWatchAnchor fWatchAnchor;
 };
 
@@ -547,7 +528,7 @@ private:
     void ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot);
 
     // As in TxoDataList2lev: fSlotsOf holds one entry (list of lists, slot) for every live slot
-    // holding one, except the slot it records itself (HeldIn(this, slot)), and no other.
+    // holding one, except the slot it records itself (fHeld.HeldIn(this, slot)), and no other.
     xo::TSlotSeq<TxoDataList2lev> fSlots;
     xo::TSlotIndex3* fSlotsOf = nullptr; // owned
     xo::TWatchAnchor fWatchAnchor;

@@ -19,8 +19,8 @@ TxoDataList::~TxoDataList() {
         } catch (...) {
         }
     }
-    if (fHolder) fHolder->Forget(this);
-    for (TxoDataList2lev* h : fMoreHolders)
+    if (fHeld.fFirst) fHeld.fFirst->Forget(this);
+    for (TxoDataList2lev* h : fHeld.fMore)
         h->Forget(this);
 }
 

@@ -6,33 +6,6 @@
 #include <climits>
 #include <unordered_map>
 
-namespace {
-template <class V, class T> void EraseOne(V& v, T* item) {
-    auto it = std::find(v.begin(), v.end(), item);
-    if (it != v.end()) v.erase(it);
-}
-} // namespace
-
-bool TxoDataList::Hold(TxoDataList2lev* h, int theSlot) {
-    if (!fHolder) {
-        fHolder = h;
-        fHolderSlot = theSlot;
-        return true;
-    }
-    fMoreHolders.push_back(h);
-    return false;
-}
-
-bool TxoDataList::Unhold(TxoDataList2lev* h, int theSlot) {
-    if (HeldIn(h, theSlot)) {
-        fHolder = nullptr;
-        fHolderSlot = -1;
-        return true;
-    }
-    EraseOne(fMoreHolders, h);
-    return false;
-}
-
 // ---- TxoDataList2lev ------------------------------------------------------------------------
 
 namespace xo {
@@ -62,8 +35,8 @@ TxoDataList2lev::TxoDataList2lev() : fSlotsOf(new xo::TSlotIndex) {}
 
 TxoDataList2lev::~TxoDataList2lev() {
     Clear();
-    if (fHolder) fHolder->Forget(this);
-    for (TxoDataList3lev* h : fMoreHolders)
+    if (fHeld.fFirst) fHeld.fFirst->Forget(this);
+    for (TxoDataList3lev* h : fHeld.fMore)
         h->Forget(this);
     delete fSlotsOf;
 }
@@ -76,29 +49,9 @@ void TxoDataList2lev::AfterCreate() {
     Clear();
 }
 
-bool TxoDataList2lev::Hold(TxoDataList3lev* h, int theSlot) {
-    if (!fHolder) {
-        fHolder = h;
-        fHolderSlot = theSlot;
-        return true;
-    }
-    fMoreHolders.push_back(h);
-    return false;
-}
-
-bool TxoDataList2lev::Unhold(TxoDataList3lev* h, int theSlot) {
-    if (HeldIn(h, theSlot)) {
-        fHolder = nullptr;
-        fHolderSlot = -1;
-        return true;
-    }
-    EraseOne(fMoreHolders, h);
-    return false;
-}
-
 void TxoDataList2lev::Forget(TxoDataList* theDataList) {
-    if (theDataList->fHolder == this) fSlots[theDataList->fHolderSlot] = nullptr;
-    if (theDataList->fMoreHolders.empty()) return;
+    if (theDataList->fHeld.fFirst == this) fSlots[theDataList->fHeld.fFirstSlot] = nullptr;
+    if (theDataList->fHeld.fMore.empty()) return;
     auto range = fSlotsOf->fMap.equal_range(theDataList);
     for (auto it = range.first; it != range.second; ++it)
         fSlots[it->second] = nullptr;
@@ -106,18 +59,18 @@ void TxoDataList2lev::Forget(TxoDataList* theDataList) {
 }
 
 bool TxoDataList2lev::Holds(TxoDataList* theDataList) const {
-    if (theDataList->fHolder == this) return true;
-    return !theDataList->fMoreHolders.empty() && fSlotsOf->fMap.count(theDataList) > 0;
+    if (theDataList->fHeld.fFirst == this) return true;
+    return !theDataList->fHeld.fMore.empty() && fSlotsOf->fMap.count(theDataList) > 0;
 }
 
 void TxoDataList2lev::TakeSlot(TxoDataList* theDataList, int theSlot) {
     // The index entry first: when it cannot be made, the list records nothing either.
-    if (theDataList->fHolder) fSlotsOf->fMap.emplace(theDataList, theSlot);
-    theDataList->Hold(this, theSlot);
+    if (theDataList->fHeld.fFirst) fSlotsOf->fMap.emplace(theDataList, theSlot);
+    theDataList->fHeld.Hold(this, theSlot);
 }
 
 void TxoDataList2lev::ReleaseSlot(TxoDataList* theDataList, int theSlot) {
-    if (!theDataList->Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataList, theSlot);
+    if (!theDataList->fHeld.Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataList, theSlot);
 }
 
 void TxoDataList2lev::Add(TxoDataList* theDataList) {
@@ -136,8 +89,8 @@ void TxoDataList2lev::KillSlot(int theSlot) {
     if (!fSlots.Kill(theSlot)) return;
     fSlotsOf->fMap.clear();
     fSlots.Compact([this](TxoDataList* l, int from, int to) {
-        if (l->HeldIn(this, from))
-            l->fHolderSlot = to;
+        if (l->fHeld.HeldIn(this, from))
+            l->fHeld.fFirstSlot = to;
         else
             fSlotsOf->fMap.emplace(l, to);
     });
@@ -152,8 +105,8 @@ void TxoDataList2lev::Delete(int theIndex) {
 
 int TxoDataList2lev::IndexOf(TxoDataList* theDataList) const {
     if (!theDataList) return -1;
-    int slot = theDataList->fHolder == this ? theDataList->fHolderSlot : -1;
-    if (!theDataList->fMoreHolders.empty()) {
+    int slot = theDataList->fHeld.fFirst == this ? theDataList->fHeld.fFirstSlot : -1;
+    if (!theDataList->fHeld.fMore.empty()) {
         auto range = fSlotsOf->fMap.equal_range(theDataList);
         for (auto it = range.first; it != range.second; ++it)
             if (slot < 0 || it->second < slot) slot = it->second;
@@ -165,7 +118,7 @@ void TxoDataList2lev::Clear() {
     fSlotsOf->fMap.clear();
     const std::vector<TxoDataList*> lists = fSlots.Clear();
     for (size_t i = 0; i < lists.size(); ++i)
-        if (lists[i]) lists[i]->Unhold(this, int(i));
+        if (lists[i]) lists[i]->fHeld.Unhold(this, int(i));
 }
 
 TxoDataList* TxoDataList2lev::GetDataList(int index) {
@@ -281,8 +234,8 @@ void TxoDataList3lev::AfterCreate() {
 }
 
 void TxoDataList3lev::Forget(TxoDataList2lev* theDataListList) {
-    if (theDataListList->fHolder == this) fSlots[theDataListList->fHolderSlot] = nullptr;
-    if (theDataListList->fMoreHolders.empty()) return;
+    if (theDataListList->fHeld.fFirst == this) fSlots[theDataListList->fHeld.fFirstSlot] = nullptr;
+    if (theDataListList->fHeld.fMore.empty()) return;
     auto range = fSlotsOf->fMap.equal_range(theDataListList);
     for (auto it = range.first; it != range.second; ++it)
         fSlots[it->second] = nullptr;
@@ -291,12 +244,12 @@ void TxoDataList3lev::Forget(TxoDataList2lev* theDataListList) {
 
 void TxoDataList3lev::TakeSlot(TxoDataList2lev* theDataListList, int theSlot) {
     // The index entry first: when it cannot be made, the list of lists records nothing either.
-    if (theDataListList->fHolder) fSlotsOf->fMap.emplace(theDataListList, theSlot);
-    theDataListList->Hold(this, theSlot);
+    if (theDataListList->fHeld.fFirst) fSlotsOf->fMap.emplace(theDataListList, theSlot);
+    theDataListList->fHeld.Hold(this, theSlot);
 }
 
 void TxoDataList3lev::ReleaseSlot(TxoDataList2lev* theDataListList, int theSlot) {
-    if (!theDataListList->Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataListList, theSlot);
+    if (!theDataListList->fHeld.Unhold(this, theSlot)) EraseEntry(fSlotsOf->fMap, theDataListList, theSlot);
 }
 
 void TxoDataList3lev::Add(TxoDataList2lev* thexoDataListList) {
@@ -318,8 +271,8 @@ void TxoDataList3lev::Delete(int theIndex) {
     if (fSlots.Kill(slot)) {
         fSlotsOf->fMap.clear();
         fSlots.Compact([this](TxoDataList2lev* l, int from, int to) {
-            if (l->HeldIn(this, from))
-                l->fHolderSlot = to;
+            if (l->fHeld.HeldIn(this, from))
+                l->fHeld.fFirstSlot = to;
             else
                 fSlotsOf->fMap.emplace(l, to);
         });
@@ -328,8 +281,8 @@ void TxoDataList3lev::Delete(int theIndex) {
 
 int TxoDataList3lev::IndexOf(TxoDataList2lev* thexoDataListList) const {
     if (!thexoDataListList) return -1;
-    int slot = thexoDataListList->fHolder == this ? thexoDataListList->fHolderSlot : -1;
-    if (!thexoDataListList->fMoreHolders.empty()) {
+    int slot = thexoDataListList->fHeld.fFirst == this ? thexoDataListList->fHeld.fFirstSlot : -1;
+    if (!thexoDataListList->fHeld.fMore.empty()) {
         auto range = fSlotsOf->fMap.equal_range(thexoDataListList);
         for (auto it = range.first; it != range.second; ++it)
             if (slot < 0 || it->second < slot) slot = it->second;
@@ -341,7 +294,7 @@ void TxoDataList3lev::Clear() {
     fSlotsOf->fMap.clear();
     const std::vector<TxoDataList2lev*> lists = fSlots.Clear();
     for (size_t i = 0; i < lists.size(); ++i)
-        if (lists[i]) lists[i]->Unhold(this, int(i));
+        if (lists[i]) lists[i]->fHeld.Unhold(this, int(i));
 }
 
 TxoDataList2lev* TxoDataList3lev::GetDataListList(int index) const {
@@ -356,8 +309,8 @@ void TxoDataList3lev::SetDataListList(int index, TxoDataList2lev* theDataListLis
     if (old == theDataListList) return;
     // The new list's index entry first (old is another list, so releasing it changes nothing
     // of the new one's records): when it cannot be made, nothing has changed.
-    if (theDataListList && theDataListList->fHolder) fSlotsOf->fMap.emplace(theDataListList, slot);
+    if (theDataListList && theDataListList->fHeld.fFirst) fSlotsOf->fMap.emplace(theDataListList, slot);
     if (old) ReleaseSlot(old, slot);
     fSlots[slot] = theDataListList;
-    if (theDataListList) theDataListList->Hold(this, slot);
+    if (theDataListList) theDataListList->fHeld.Hold(this, slot);
 }

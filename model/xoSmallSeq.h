@@ -201,4 +201,40 @@ private:
     std::unique_ptr<std::vector<T>> fVec;
 };
 
+// Where an object is held by lists of lists, one entry per slot: most objects are held once, so
+// the first holding is kept here (its holder then needs no index entry for it) and the others
+// in fMore, each with an entry in its holder's index.
+template <class H> struct THoldings {
+    H* fFirst = nullptr;
+    int fFirstSlot = -1;
+    TLazyVector<H*> fMore;
+
+    bool HeldIn(const H* h, int theSlot) const { return fFirst == h && fFirstSlot == theSlot; }
+    // Records that h holds the object in slot theSlot. True when that went into fFirst;
+    // otherwise the holder keeps the slot in its own index.
+    bool Hold(H* h, int theSlot) {
+        if (!fFirst) {
+            fFirst = h;
+            fFirstSlot = theSlot;
+            return true;
+        }
+        fMore.push_back(h);
+        return false;
+    }
+    // Forgets that h holds the object in slot theSlot; true when that was fFirst.
+    bool Unhold(H* h, int theSlot) {
+        if (HeldIn(h, theSlot)) {
+            fFirst = nullptr;
+            fFirstSlot = -1;
+            return true;
+        }
+        for (H** it = fMore.begin(); it != fMore.end(); ++it)
+            if (*it == h) {
+                fMore.erase(it);
+                break;
+            }
+        return false;
+    }
+};
+
 } // namespace xo
