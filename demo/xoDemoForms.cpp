@@ -23,6 +23,12 @@ TPanel* NewPanel(TComponent* aOwner, TWinControl* aParent, TAlign aAlign, int aS
 
 } // namespace
 
+TPanel* NewDemoStatusBar(TForm* aForm) {
+    TPanel* p = NewPanel(aForm, aForm, alBottom, 22, bvLowered);
+    p->SetAlignment(taLeftJustify);
+    return p;
+}
+
 TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm(AOwner), fPlan(aPlan) {
     SetName("MainForm");
     SetCaption("xoStint demo");
@@ -31,8 +37,7 @@ TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
     // Tool bar along the top, status bar along the bottom.
     TPanel* bar = NewPanel(this, this, alTop, 36, bvRaised);
     bar->SetBorderWidth(4);
-    fStatus = NewPanel(this, this, alBottom, 22, bvLowered);
-    fStatus->SetAlignment(taLeftJustify);
+    fStatus = NewDemoStatusBar(this);
 
     // The chart fills the rest: the breakdown on the left, the scale and the bars right of it.
     fGantt = new TxoGant(this);

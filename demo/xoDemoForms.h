@@ -8,6 +8,9 @@
 class TDemoButton;
 class TxoGant;
 
+// A status line along the bottom of a demo window, its text left-aligned.
+TPanel* NewDemoStatusBar(TForm* aForm);
+
 // The main window: a tool bar, the plan in a Gantt chart and a status bar, laid out by
 // alignment.
 class TDemoMainForm : public TForm {

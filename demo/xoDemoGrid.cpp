@@ -1,5 +1,7 @@
 #include "demo/xoDemoGrid.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "grid/xoGrid.h"
 #include "platform/plDateUtils.h"
 #include "platform/plGraphics.h"
@@ -26,12 +28,7 @@ TDemoGridForm::TDemoGridForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
     SetName("PlanGrid");
     SetCaption("xoStint demo: plan grid");
     SetBounds(120, 90, 900, 560);
-    fStatus = new TPanel(this);
-    fStatus->SetParent(this);
-    fStatus->SetAlign(alBottom);
-    fStatus->SetHeight(22);
-    fStatus->SetBevelOuter(bvLowered);
-    fStatus->SetAlignment(taLeftJustify);
+    fStatus = NewDemoStatusBar(this);
     fStatus->SetOnClick([this](TObject*) { LoadPlan(fTasks.size() < 100000 ? 100000 : 0); });
     BuildGrid();
     LoadPlan(0);

@@ -1,5 +1,7 @@
 #include "demo/xoDemoSplitter.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "demo/xoDemoTree.h"
 #include "demo/xoDemoViews.h"
 
@@ -58,12 +60,7 @@ TDemoSplitterForm::TDemoSplitterForm(TComponent* AOwner, const TDemoPlan& aPlan)
     SetCaption("xoStint demo: splitters");
     SetBounds(80, 80, 960, 560);
 
-    fStatus = new TPanel(this);
-    fStatus->SetParent(this);
-    fStatus->SetAlign(alBottom);
-    fStatus->SetHeight(22);
-    fStatus->SetBevelOuter(bvLowered);
-    fStatus->SetAlignment(taLeftJustify);
+    fStatus = NewDemoStatusBar(this);
 
     // The breakdown on the left, the chart right of it, the figures below the chart.
     fRows = NewDemoPlanTree(this, this, aPlan);

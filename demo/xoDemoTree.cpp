@@ -1,5 +1,7 @@
 #include "demo/xoDemoTree.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "platform/plDateUtils.h"
 #include "tree/xoTree.h"
 
@@ -47,12 +49,7 @@ TDemoTreeForm::TDemoTreeForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
     SetCaption("xoStint demo: project breakdown");
     SetBounds(80, 80, 460, 560);
 
-    fStatus = new TPanel(this);
-    fStatus->SetParent(this);
-    fStatus->SetAlign(alBottom);
-    fStatus->SetHeight(22);
-    fStatus->SetBevelOuter(bvLowered);
-    fStatus->SetAlignment(taLeftJustify);
+    fStatus = NewDemoStatusBar(this);
 
     fTree = NewDemoPlanTree(this, this, aPlan);
     fStatus->SetCaption(" " + std::to_string(aPlan.Count(dttSummary)) + " phases and work packages, " +
