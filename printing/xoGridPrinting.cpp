@@ -3,6 +3,7 @@
 #include "printing/xoGridPrinting.h"
 
 #include "grid/xoGrid.h"
+#include "platform/plScaledDC.h"
 #include "platform/plScopeGuard.h"
 
 #include <algorithm>
@@ -134,10 +135,12 @@ void TxoGridPrinting::BeforePrintAndPrint(TxoGrid* aGrid, HDC aHDC, int x, int y
         ++counted;
         ++OutPrintedRows;
         if (limit && y + bottom > theCallBackBottom) {
+            // The callback hears the bottom that did not fit; the block ends at the row before.
             limit = false;
-            bottom = previous;
             --OutPrintedRows;
-            theSizeCallBackEvent(false, bottom, lastFitting);
+            const int over = bottom;
+            bottom = previous;
+            theSizeCallBackEvent(false, over, lastFitting);
             break;
         }
         lastFitting = item;
@@ -161,19 +164,14 @@ void TxoGridPrinting::BeforePrintAndPrint(TxoGrid* aGrid, HDC aHDC, int x, int y
         aGrid->Print(aHDC, x, y, sx, sy, false);
         return;
     }
-    // Below a scale of 1 the grid's size in grid pixels is the larger: laid out over it, the
-    // grid prints into an image of the block's device size, which cuts what lies beyond (a
-    // partly placed row below the last one), and the image goes onto the device.
-    aGrid->SetSizeDontTell(TRect(b.Left, b.Top, b.Left + std::max(w, gridW), b.Top + std::max(bottom, gridH)));
+    // Below a scale of 1 the grid's size in grid pixels is the larger, and the grid lays out
+    // and clips in its own size: it prints at scale 1, at its size in grid pixels, through a
+    // device context scaled to the print. Its clip then ends where the block ends on the
+    // device, and its text stays text.
+    aGrid->SetSizeDontTell(TRect(b.Left, b.Top, b.Left + gridW, b.Top + gridH));
     root->CalcVisibleArea(TRect(0, 0, gridW, gridH));
-    TBitmap block(w, bottom);
-    block.Canvas()->Brush()->SetColor(clWhite);
-    block.Canvas()->FillRect(TRect(0, 0, w, bottom));
-    aGrid->Print(block.Canvas()->Handle(), 0, 0, sx, sy, false);
-    TCanvas device;
-    device.SetHandle(aHDC);
-    xo::ScopeExit detach([&] { device.SetHandle(nullptr); });
-    device.Draw(x, y, &block);
+    TScaledDC scaled(aHDC, x, y, sx, sy);
+    if (scaled.Handle()) aGrid->Print(scaled.Handle(), 0, 0, 1, 1, false);
 }
 
 void TxoGridPrinting::ResetAfterPrint(TxoGrid* aGrid) {
@@ -187,7 +185,11 @@ void TxoGridPrinting::ResetAfterPrint(TxoGrid* aGrid) {
     aGrid->OffscreenCanvas()->Font()->SetSize(s.canvasFontSize);
     aGrid->SetSizeDontTell(s.bounds);
     aGrid->EndPrint();
-    // The screen's layout again at the next paint.
     root->CalcVisibleArea(TRect(0, 0, s.bounds.Right - s.bounds.Left, s.bounds.Bottom - s.bounds.Top));
+    // The cells hold the rectangles the print drew them in until the grid draws for the screen:
+    // it does so now (into its offscreen image), so that a click before the next paint hits
+    // the cell that is on the screen there. A caller that keeps the grid in print mode (the
+    // Gantt chart's print) gets this when it ends its own print.
+    if (!aGrid->IsPrinting()) static_cast<TxoOffscreenPaint*>(aGrid)->OffscreenPaint();
     aGrid->Invalidate();
 }

@@ -48,6 +48,7 @@ void TxoPrintTree::Print(TxoTree_ComBasic* theTree, HDC aHDC, int x, int y, doub
     if (theStartRow && theStartRow->Tree() != theTree) throw Exception("The start row is not an entity of this tree");
     TxoPrintTree printer;
     printer.fShownOnly = theShownOnly;
+    printer.fBlockHeight = theNextRow != nullptr;
     printer.PrintDynamic(theTree, aHDC, x, y, xScale, yScale, theWidth, theStartRow, theRowsToPrint, theExpandAll,
                          theUsedWidth, theUsedHeight);
     if (theNextRow) *theNextRow = printer.fNextRow;
@@ -130,9 +131,9 @@ void TxoPrintTree::PrintDynamic(TxoTree_ComBasic* theTree, HDC aHDC, int x, int 
 
     PrintRows();
     theRowsToPrint = fRowCount;
-    // "All rows" from a start row claims the rows printed, not those of the whole tree: the
-    // rows before the start row are not on this block.
-    if (fRowsToPrint < 0) theUsedHeight = RoundClamped(double(fRowHeight) * fRowCount * FPrintScaley);
+    // A block layout ("all rows" from a start row) takes the rows printed: the rows before
+    // the start row are not on this block.
+    if (fRowsToPrint < 0 && fBlockHeight) theUsedHeight = RoundClamped(double(fRowHeight) * fRowCount * FPrintScaley);
 }
 
 void TxoPrintTree::PrintRows() {

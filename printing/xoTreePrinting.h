@@ -29,6 +29,10 @@ public:
     // and their subtrees, as the screen does (the Gantt chart prints its tree so, level with its
     // rows); theNextRow, when given, answers the entity the rows would have gone on with after
     // the last one printed (none when the tree ended).
+    //
+    // With theRowsToPrint negative the claim is the rows of the whole tree, wherever the print
+    // starts and however many rows it reaches. A caller that lays out blocks (it asks for
+    // theNextRow) gets the height of the rows printed instead, which is where its next block goes.
     static void Print(TxoTree_ComBasic* theTree, HDC aHDC, int x, int y, double xScale, double yScale, int theWidth,
                       TxoDataEntity_Tree* theStartRow, int& theRowsToPrint, bool theExpandAll, int& theUsedWidth,
                       int& theUsedHeight, bool theShownOnly = false, TxoDataEntity_Tree** theNextRow = nullptr);
@@ -68,6 +72,8 @@ private:
     bool ChildrenPrint(TxoDataEntity_Tree* anEntity) const;
 
     bool fShownOnly = false;
+    // The caller lays out blocks: an "all rows" print claims the rows it printed.
+    bool fBlockHeight = false;
     double fFontScale = 1;
     TxoDataEntity_Tree* fNextRow = nullptr;
     bool fDone = false;

@@ -111,7 +111,8 @@ TEST_F(TreePrinting, RowsInWalkOrderIndentedByLevel) {
 
 TEST_F(TreePrinting, UsedSizeClaimsTheRowsAskedFor) {
     // 18-pixel rows without images; the maximum claims its rows even where the tree ends
-    // earlier, "all" claims the rows printed from the start row.
+    // earlier, "all" claims the rows of the whole tree, also from a start row and from one
+    // inside a collapsed entity (which prints nothing).
     struct Case {
         TxoDataEntity_Tree* start;
         int rows;
@@ -121,7 +122,10 @@ TEST_F(TreePrinting, UsedSizeClaimsTheRowsAskedFor) {
     } cases[] = {
         {nullptr, -1, false, 1, 1, 100, 100, 5 * 18, 5},
         {nullptr, -1, true, 2, 1, 100, 200, 6 * 18, 6},
-        {c1, -1, false, 1, 2, 100, 100, 3 * 36, 3},
+        {c1, -1, false, 1, 2, 100, 100, 5 * 36, 3},
+        {gc, -1, false, 1, 1, 100, 100, 5 * 18, 0},
+        {gc, -1, true, 1, 1, 100, 100, 6 * 18, 2},
+        {r3, -1, false, 1, 1, 100, 100, 5 * 18, 1},
         {r3, 4, false, 1, 1, 50, 50, 4 * 18, 1},
         {nullptr, 0, false, 1, 1, 100, 100, 0, 0},
         {nullptr, -1, false, 0.5, 0.5, 100, 50, 45, 5},
@@ -130,9 +134,9 @@ TEST_F(TreePrinting, UsedSizeClaimsTheRowsAskedFor) {
         TImagePrinter p(400, 400, 96);
         int rows = k.rows, w = -1, h = -1;
         TxoPrintTree::Print(tree, p.Handle(), 0, 0, k.sx, k.sy, k.width, k.start, rows, k.expandAll, w, h);
-        EXPECT_EQ(w, k.usedW);
-        EXPECT_EQ(h, k.usedH);
-        EXPECT_EQ(rows, k.printed);
+        EXPECT_EQ(w, k.usedW) << k.rows << " " << k.usedH;
+        EXPECT_EQ(h, k.usedH) << k.rows << " " << k.usedH;
+        EXPECT_EQ(rows, k.printed) << k.rows << " " << k.usedH;
     }
     EXPECT_EQ(TxoPrintTree::CountRows(tree, false), 5);
     EXPECT_EQ(TxoPrintTree::CountRows(tree, true), 6);
