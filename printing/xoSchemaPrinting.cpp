@@ -4,6 +4,7 @@
 #include "printing/xoSchemaPrinting.h"
 
 #include "foundation/xoDoLater.h"
+#include "model/xoWatch.h"
 #include "platform/plScopeGuard.h"
 #include "scaler/xoScaler.h"
 #include "schedule/xoSchema.h"
@@ -12,11 +13,33 @@
 #include <vector>
 
 namespace {
-// Multi-page printing's overflow record; prints must not overlap.
+// Multi-page printing's overflow record; prints must not overlap. The reported columns are held
+// by weak reference: a handler that runs while the page prints may remove them.
 bool gRightOverflow = false;
 bool gBottomOverflow = false;
-TObject* gRightObject = nullptr;
-TObject* gBottomObject = nullptr;
+xo::TWatch<TxoDataEntity> gRightObject;
+xo::TWatch<TxoDataEntity> gBottomObject;
+
+// Hears when a component is freed (a handler of the print may free the schedule it prints).
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* theTarget) : TComponent(nullptr), fTarget(theTarget) {
+        if (fTarget) fTarget->FreeNotification(this);
+    }
+    ~TFreeWatch() override {
+        if (fTarget) fTarget->RemoveFreeNotification(this);
+    }
+    bool Alive() const { return fTarget != nullptr; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (AComponent == fTarget && Operation == opRemove) fTarget = nullptr;
+    }
+
+private:
+    TComponent* fTarget;
+};
 
 int Scaled(double v, double scale) { return int(Round(std::clamp(v * scale, -1e9, 1e9))); }
 
@@ -30,16 +53,17 @@ int ColumnIndexOf(TxoSchema_ComBasic* s, TObject* o) {
 
 void TxoPrintSchema::OnSizeCallbackInit() {
     gRightOverflow = gBottomOverflow = false;
-    gRightObject = gBottomObject = nullptr;
+    gRightObject.Watch(nullptr);
+    gBottomObject.Watch(nullptr);
 }
 
 void TxoPrintSchema::OnSizeCallback(bool IsWidthNotHeight, int, TObject* theContextObject) {
     if (IsWidthNotHeight) {
         gRightOverflow = true;
-        gRightObject = theContextObject;
+        gRightObject.Watch(dynamic_cast<TxoDataEntity*>(theContextObject));
     } else {
         gBottomOverflow = true;
-        gBottomObject = theContextObject;
+        gBottomObject.Watch(dynamic_cast<TxoDataEntity*>(theContextObject));
     }
 }
 
@@ -66,14 +90,20 @@ void TxoPrintSchema::Print(TxoSchema_ComBasic* theSchema, HDC aHDC, int x, int y
     do {
         if (page > 1) {
             int next = -1;
-            if (const int b = ColumnIndexOf(theSchema, gBottomObject); b >= 0) next = b;
-            if (const int r = ColumnIndexOf(theSchema, gRightObject); r >= 0) next = r;
+            if (const int b = ColumnIndexOf(theSchema, gBottomObject.Get()); b >= 0) next = b;
+            if (const int r = ColumnIndexOf(theSchema, gRightObject.Get()); r >= 0) next = r;
             // Every page takes at least one column; a report that does not move on ends the print.
             if (next <= startCol) break;
             startCol = next;
         }
         OnSizeCallbackInit();
-        theSchema->OnPrintToHdcNewPage(theSchema, page, pageHeight, pageWidht, goahead, render);
+        // The handler may free the schedule (an application closing its window from there):
+        // the print ends, and nothing of the schedule is touched again.
+        TFreeWatch schemaAlive(theSchema);
+        const TOnPrintToHdcNewPage handler = theSchema->OnPrintToHdcNewPage;
+        if (!handler) break; // taken away by the previous page's handler
+        handler(theSchema, page, pageHeight, pageWidht, goahead, render);
+        if (!schemaAlive.Alive()) return;
         if (!goahead) break;
         PrintLoop(theSchema, render ? aHDC : measureDC, x, y, thePixLengthOfScale, thePixWidthOfScale, xScale, yScale,
                   startCol, theStopCol, theStartDate, theStopDate, theFlippedView, theUsedWidth, theUsedHeight,
@@ -102,53 +132,78 @@ void TxoPrintSchema::PrintLoop(TxoSchema_ComBasic* theSchema, HDC aHDC, int x, i
         s->InvalidateTA();
     });
 
-    // Everything below is put back on every exit, in reverse order of change.
+    // Everything below is put back on every exit, in reverse order of change. Columns are
+    // remembered by weak reference: a handler that runs while the schedule prints may remove
+    // some, and the others get their own sizes back wherever they then stand.
     const bool oldFlip = s->FlipView();
     const TDateTime oldStart = scaler->Start(), oldStop = scaler->Stop();
     const int n = s->ColumnCount();
     struct TSaved {
+        xo::TWatch<TxoDataEntity> column;
         int width, height, visibleWidth, visibleHeight;
     };
     std::vector<TSaved> saved;
     saved.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         TxoDataEntity_SchemaColumn* c = s->Column(i);
-        saved.push_back({c->GetWidth_FW(false), c->GetWidth_FW(true), c->itsVisibleWidth, c->itsVisibleHeight});
+        saved.push_back(
+            {xo::TWatch<TxoDataEntity>(c), c->GetWidth_FW(false), c->GetWidth_FW(true), c->itsVisibleWidth, c->itsVisibleHeight});
     }
     const int oldTopLeft = cols->GetTopLeftCol();
-    const TRect oldScalerBounds = scaler->BoundsRect(), oldAreaBounds = area->BoundsRect();
+    const xo::TWatch<TxoDataEntity> oldTopColumn(s->Column(oldTopLeft));
     const TPoint oldQ = s->itsQuadPoint, oldF = s->itsFlippedQuadPoint;
+    // The bounds the parts really have on screen. A part resized for the print without being
+    // told (SetSizeDontTell) reads the print's size but still stands where the last layout put
+    // it: before the layout is rebuilt, the parts read these again, or a layout that comes out
+    // the same as the stored bounds would leave them where the print's layout had moved them.
+    TRect placedScaler = scaler->BoundsRect(), placedArea = area->BoundsRect();
     bool changed = false;
     xo::ScopeExit restore([&] {
         if (!changed) return;
         s->itsQuadPoint = oldQ;
         s->itsFlippedQuadPoint = oldF;
-        scaler->SetSizeDontTell(oldScalerBounds);
-        area->SetSizeDontTell(oldAreaBounds);
-        for (int i = 0; i < n && i < s->ColumnCount(); ++i) {
-            TxoDataEntity_SchemaColumn* c = s->Column(i);
-            c->itsVisibleWidth = saved[size_t(i)].visibleWidth;
-            c->itsVisibleHeight = saved[size_t(i)].visibleHeight;
-        }
-        cols->SetTopLeftCol(oldTopLeft);
-        for (int i = 0; i < n && i < s->ColumnCount(); ++i) {
-            s->Column(i)->SetWidth_FW(false, saved[size_t(i)].width);
-            s->Column(i)->SetWidth_FW(true, saved[size_t(i)].height);
-            s->Column(i)->itsVisibleWidth = saved[size_t(i)].visibleWidth;
-            s->Column(i)->itsVisibleHeight = saved[size_t(i)].visibleHeight;
+        scaler->SetSizeDontTell(placedScaler);
+        area->SetSizeDontTell(placedArea);
+        auto savedColumn = [&](const TSaved& k) -> TxoDataEntity_SchemaColumn* {
+            auto* c = static_cast<TxoDataEntity_SchemaColumn*>(k.column.Get());
+            return c && c->GetDataList() == cols ? c : nullptr;
+        };
+        for (const TSaved& k : saved)
+            if (TxoDataEntity_SchemaColumn* c = savedColumn(k)) {
+                c->itsVisibleWidth = k.visibleWidth;
+                c->itsVisibleHeight = k.visibleHeight;
+            }
+        // The same first shown column as before when it is still there.
+        int top = oldTopLeft;
+        if (auto* c = static_cast<TxoDataEntity_SchemaColumn*>(oldTopColumn.Get()); c && c->GetDataList() == cols)
+            top = c->ListIndex();
+        top = std::clamp(top, 0, std::max(0, s->ColumnCount() - 1));
+        cols->SetTopLeftCol(top);
+        top = cols->GetTopLeftCol();
+        for (const TSaved& k : saved) {
+            TxoDataEntity_SchemaColumn* c = savedColumn(k);
+            if (!c) continue;
+            const int i = c->ListIndex();
+            if (i < top) continue; // scrolled out: takes no room
+            if (cols->Header()) cols->Header()->SetSectionWidth(i, k.width);
+            if (cols->FlippedHeader()) cols->FlippedHeader()->SetRowHeights(i, k.height);
         }
         scaler->SetStart(oldStart);
         scaler->SetStop(oldStop);
-        // Through the other view and back, so that the layout is rebuilt from the restored values.
+        // Through the other view and back, so that the layout is rebuilt from the restored
+        // values and every part is placed again.
         s->SetFlipView(!oldFlip);
         TDoLater::DoAllNow();
         s->SetFlipView(oldFlip);
         TDoLater::DoAllNow();
+        s->UpdatePartSize();
     });
     changed = true;
 
     s->SetFlipView(theFlippedView);
     TDoLater::DoAllNow();
+    placedScaler = scaler->BoundsRect();
+    placedArea = area->BoundsRect();
     scaler->SetStart(theStartDate);
     scaler->SetStop(theStopDate);
     if (n > 0) {
@@ -156,13 +211,19 @@ void TxoPrintSchema::PrintLoop(TxoSchema_ComBasic* theSchema, HDC aHDC, int x, i
         theStopCol = std::min(theStopCol, n - 1);
         cols->SetTopLeftCol(theStartCol);
     }
+    // The first shown column's handler may have removed columns.
+    const int now = s->ColumnCount();
+    if (now > 0) {
+        theStartCol = std::clamp(theStartCol, 0, now - 1);
+        theStopCol = std::min(theStopCol, now - 1);
+    }
     if (theFlippedView)
         s->itsFlippedQuadPoint.Y = thePixWidthOfScale;
     else
         s->itsQuadPoint.X = thePixWidthOfScale;
 
     int usedLength = 0;
-    if (n > 0)
+    if (now > 0)
         PrintColumns(s, aHDC, x, y, xScale, yScale, theStartCol, theStopCol, theFlippedView, usedLength,
                      theCallBackRight, theCallBackBottom, theSizeCallBackEvent);
 

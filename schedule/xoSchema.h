@@ -291,6 +291,10 @@ private:
     // Far-side offsets of every column for the current sizes, rebuilt after any change.
     const std::vector<int>& FarOffsets(bool theFlipView);
     void ExtentsChanged() { fFarValid[0] = fFarValid[1] = false; }
+    // Gives every section and row its size by the rule of the first shown column theTop (0
+    // before it, the remembered size from it on) and makes theTop the first shown row, without
+    // raising anything: the header and the area then agree on where each column lies.
+    void SyncShownExtents(int theTop);
 
     THeaderControl_MouseControl* itsHeaderControl = nullptr;
     TDrawGrid_Schema* itsFlippedHeader = nullptr;
@@ -517,6 +521,10 @@ public:
     void SetScalerHeight_Perform(TObject* Sender = nullptr);
     virtual void HeaderChanged(TObject* Sender);
     virtual void ScaleChanged(TObject* Sender);
+    // The scaler asked to be repainted. A scaler without room never paints, so its change
+    // notification never comes: the window is then followed from here (ScalerWindowCheck).
+    void ScalerInvalidated();
+    void ScalerWindowCheck(TObject* Sender = nullptr);
     void BeginUpdate();
     void EndUpdate();
 
@@ -755,6 +763,10 @@ private:
     friend class TxoDataEntity_SchemaColumn;
     friend class TxoPrintSchema;
     void InvalidateTA();
+    // Whether theDataEntity is shown (IsVisible, when asked for) and has a drawing rectangle r.
+    // False as well when one of the application's handlers removed it meanwhile: the caller
+    // must not touch it then.
+    bool ShownRect(TxoDataEntity_SchemaTime* theDataEntity, TRect& r, bool checkVisible = true);
     // The layer's index among the layers, for the layout key.
     int LayerIndexOf(TxoDataList* layer) const;
     // Calls visit(time, layerIndex) for every loaded time of every layer, layer 0 first.
@@ -841,6 +853,10 @@ private:
     bool fInitialized = false;
     TDateTime fToday = 0;
     int fPaintCount = 0;
+    // The scaler's window as last handed on to ScaleChanged.
+    TDateTime fSeenScalerStart = 0;
+    TDateTime fSeenScalerStop = 0;
+    int fSeenScalerLength = -1;
     // The text style the area's canvas holds during a paint (-1: unknown); setting a font
     // costs more than drawing a short text, and most texts share one style.
     int fCanvasTextStyle = -1;

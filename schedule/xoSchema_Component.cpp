@@ -14,6 +14,21 @@
 
 #include <cmath>
 
+namespace {
+// The schedule's date scale: a scaler that tells the schedule whenever it asks to be repainted,
+// so that the schedule follows its window also when it has no room and never paints (its change
+// notification comes only after a paint).
+class TxoDateScaler_Schema : public TxoDateScaler {
+public:
+    TxoDateScaler_Schema(TComponent* AOwner, TxoSchema_ComBasic* theSchema) : TxoDateScaler(AOwner), fSchema(theSchema) {}
+    void Invalidate() override {
+        TxoDateScaler::Invalidate();
+        if (fSchema) fSchema->ScalerInvalidated();
+    }
+    TxoSchema_ComBasic* fSchema;
+};
+} // namespace
+
 // ---- TxoOffscreenPaint_Schema ---------------------------------------------------------------
 TxoOffscreenPaint_Schema::TxoOffscreenPaint_Schema(TComponent* AOwner, TxoSchema_ComBasic* theSchema)
     : TxoOffscreenPaint(AOwner), fSchema(theSchema) {}
@@ -226,6 +241,8 @@ TxoSchema_ComBasic::~TxoSchema_ComBasic() {
         itsTA->fSchema = nullptr;
     }
     if (itsScaler) itsScaler->SetOnChange(nullptr);
+    if (auto* own = dynamic_cast<TxoDateScaler_Schema*>(itsScaler)) own->fSchema = nullptr;
+    TDoLater::NeverMind(MakeMethod(this, &TxoSchema_ComBasic::ScalerWindowCheck));
     if (itsHeader) {
         itsHeader->SetOnResize(nullptr);
         itsHeader->OnExtentChange = nullptr;
@@ -274,7 +291,7 @@ bool TxoSchema_ComBasic::Destroying() const { return fDestroying || ComponentSta
 
 // ---- Factories ------------------------------------------------------------------------------
 TxoDataList* TxoSchema_ComBasic::CreateDataList() { return new TxoDataList(); }
-TxoDateScaler* TxoSchema_ComBasic::CreateDateScaler() { return new TxoDateScaler(this); }
+TxoDateScaler* TxoSchema_ComBasic::CreateDateScaler() { return new TxoDateScaler_Schema(this, this); }
 TDataListColumns* TxoSchema_ComBasic::CreateColumnsCollection() { return new TDataListColumns(); }
 TxoDataList2lev* TxoSchema_ComBasic::Create2LevList() {
     auto* l = new TxoDataList2lev();
@@ -394,8 +411,27 @@ void TxoSchema_ComBasic::Resize() {
     UpdatePartSize();
 }
 
+void TxoSchema_ComBasic::ScalerInvalidated() {
+    if (!fInitialized || Destroying() || !itsScaler) return;
+    if (itsScaler->Width() > 0 && itsScaler->Height() > 0) return; // its own paint will tell
+    TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::ScalerWindowCheck), this);
+}
+
+void TxoSchema_ComBasic::ScalerWindowCheck(TObject*) {
+    if (Destroying() || !itsScaler) return;
+    const int length = itsScaler->Horizontal() ? itsScaler->Width() : itsScaler->Height();
+    if (itsScaler->Start() == fSeenScalerStart && itsScaler->Stop() == fSeenScalerStop && length == fSeenScalerLength)
+        return;
+    ScaleChanged(itsScaler);
+}
+
 void TxoSchema_ComBasic::ScaleChanged(TObject* Sender) {
     if (Destroying()) return;
+    if (itsScaler) {
+        fSeenScalerStart = itsScaler->Start();
+        fSeenScalerStop = itsScaler->Stop();
+        fSeenScalerLength = itsScaler->Horizontal() ? itsScaler->Width() : itsScaler->Height();
+    }
     InvalidateTA();
     if (OnScalerChange) OnScalerChange(Sender);
     UpdateSubColumns();

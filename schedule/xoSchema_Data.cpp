@@ -42,6 +42,15 @@ void TxoDataEntity_SchemaColumn::SetWidth_FW(bool theFlipView, int Value) {
     Value = std::max(0, Value);
     TDataListColumns* list = Columns();
     const int i = list ? ListIndex() : -1;
+    // A column scrolled out keeps taking no room; it shows at this size when scrolled back.
+    const bool shown = !list || i >= list->GetTopLeftCol();
+    if (!shown) {
+        if (theFlipView)
+            itsVisibleHeight = Value;
+        else
+            itsVisibleWidth = Value;
+        return;
+    }
     if (theFlipView) {
         itsVisibleHeight = Value;
         if (list && list->itsFlippedHeader) list->itsFlippedHeader->SetRowHeights(i, Value);
@@ -118,6 +127,30 @@ void TDataListColumns::SetTopLeftCol(int theIndex) {
     itsSchema->InvalidateTA();
 }
 
+void TDataListColumns::SyncShownExtents(int theTop) {
+    const int n = Count();
+    theTop = std::clamp(theTop, 0, std::max(0, n - 1));
+    const bool was = itsSettingTopLeft;
+    itsSettingTopLeft = true;
+    xo::ScopeExit restore([&] { itsSettingTopLeft = was; });
+    if (itsHeaderControl) itsHeaderControl->BeginUpdate();
+    if (itsFlippedHeader) itsFlippedHeader->BeginUpdate();
+    xo::ScopeExit endUpdate([&] {
+        if (itsFlippedHeader) itsFlippedHeader->EndUpdate();
+        if (itsHeaderControl) itsHeaderControl->EndUpdate();
+    });
+    if (itsFlippedHeader) itsFlippedHeader->SetTopRow(theTop);
+    for (int i = 0; i < n; ++i) {
+        TxoDataEntity_SchemaColumn* c = GetCol(i);
+        if (!c) continue;
+        const bool shown = i >= theTop;
+        if (itsFlippedHeader) itsFlippedHeader->SetRowHeights(i, shown ? c->itsVisibleHeight : 0);
+        if (itsHeaderControl) itsHeaderControl->SetSectionWidth(i, shown ? c->itsVisibleWidth : 0);
+    }
+    if (itsSchema && itsSchema->itsColumnUpDown) itsSchema->itsColumnUpDown->SetPosition(theTop);
+    ExtentsChanged();
+}
+
 void TDataListColumns::ChangeTopLeft(TObject*) {
     if (!itsSettingTopLeft && itsFlippedHeader) SetTopLeftCol(itsFlippedHeader->TopRow());
 }
@@ -164,20 +197,33 @@ bool TDataListColumns::WillFit(const String& theText, int theCol) {
 void TDataListColumns::_OnColumnsInsertItem(TxoDataEntity* theDataEntity) {
     auto* c = dynamic_cast<TxoDataEntity_SchemaColumn*>(theDataEntity);
     if (!c || !itsSchema || itsSchema->Destroying()) return;
-    if (itsSchema->OnInitColumnDataObject) {
-        TObject* o = itsSchema->OnInitColumnDataObject(itsSchema, c);
-        if (o != c->itsDataObject) delete c->itsDataObject;
-        c->itsDataObject = o;
-    }
+    TxoSchema_ComBasic* schema = itsSchema;
     c->itsVisibleWidth = itsVisibleDefaultWidth;
     c->itsVisibleHeight = itsVisibleDefaultHeight;
     // The new column's section and row go where the column went, so that every column keeps
-    // its own size when columns are inserted before others.
+    // its own size when columns are inserted before others. They come before the application
+    // hears of the column: a handler that removes it again takes its own section with it.
     const int i = std::clamp(c->ListIndex(), 0, Count() - 1);
-    if (itsFlippedHeader) itsFlippedHeader->InsertRow(i, itsVisibleDefaultHeight);
-    if (itsHeaderControl) itsHeaderControl->InsertSection(i, itsVisibleDefaultWidth, c->itsText);
+    const int top = GetTopLeftCol();
+    // A column inserted before the first shown one is scrolled out with those around it, and
+    // the first shown column stays the same column.
+    const bool before = i < top && Count() > 1;
+    if (itsFlippedHeader) itsFlippedHeader->InsertRow(i, before ? 0 : itsVisibleDefaultHeight);
+    if (itsHeaderControl) itsHeaderControl->InsertSection(i, before ? 0 : itsVisibleDefaultWidth, c->itsText);
+    if (before) SyncShownExtents(top + 1);
     ExtentsChanged();
-    if (itsSchema->OnInsertItem_Column) itsSchema->OnInsertItem_Column(itsSchema, c);
+    xo::TWatch<TxoDataEntity> alive(c);
+    if (schema->OnInitColumnDataObject) {
+        TObject* o = schema->OnInitColumnDataObject(schema, c);
+        if (!alive) {
+            // The handler removed the column it was asked about: what it made for it goes with it.
+            delete o;
+            return;
+        }
+        if (o != c->itsDataObject) delete c->itsDataObject;
+        c->itsDataObject = o;
+    }
+    if (schema->OnInsertItem_Column) schema->OnInsertItem_Column(schema, c);
 }
 
 void TDataListColumns::_OnColumnsDeleteItem(TxoDataEntity* theDataEntity) {
@@ -185,11 +231,15 @@ void TDataListColumns::_OnColumnsDeleteItem(TxoDataEntity* theDataEntity) {
     // The section and row of the column that goes, not simply the first: the others keep
     // their sizes.
     int i = theDataEntity ? theDataEntity->ListIndex() : -1;
+    const int top = GetTopLeftCol();
     if (itsHeaderControl) {
         if (i < 0 || i >= itsHeaderControl->SectionCount()) i = 0;
         itsHeaderControl->DeleteSection(i);
     }
     if (itsFlippedHeader) itsFlippedHeader->DeleteRow(i < 0 ? 0 : i);
+    // The first shown column stays the same column when one before it goes; when it goes
+    // itself, the one after it (or, at the end, the one before) is shown first.
+    SyncShownExtents(i >= 0 && i < top ? top - 1 : top);
     ExtentsChanged();
     if (itsSchema->OnDeleteItem_Column) itsSchema->OnDeleteItem_Column(itsSchema, theDataEntity);
     if (theDataEntity == itsSchema->itsMouseDownColumn) itsSchema->itsMouseDownColumn = nullptr;
@@ -233,12 +283,21 @@ void TDataListColumns::_OnHandlePerformedMove(TxoDataEntity*, int theOldIndex, i
     // The sizes travel with the column.
     if (itsHeaderControl) itsHeaderControl->MoveSection(theOldIndex, theNewIndex);
     if (itsFlippedHeader) itsFlippedHeader->MoveRow(theOldIndex, theNewIndex);
-    ExtentsChanged();
-    for (int i = 0; i < Count(); ++i)
-        if (TxoDataEntity_SchemaColumn* c = GetCol(i)) c->SetText(itsSchema->HeaderFromColumn(i));
+    // A column moved in front of the first shown one is scrolled out, one moved behind it
+    // shows: the sizes follow the rule of the first shown column again.
+    SyncShownExtents(GetTopLeftCol());
+    TxoSchema_ComBasic* schema = itsSchema;
+    xo::TWatch<TxoDataList> alive(this);
+    // The caption first: the application's handler may remove columns.
+    for (int i = 0; alive && i < Count(); ++i) {
+        const String text = schema->HeaderFromColumn(i);
+        if (!alive) return;
+        if (TxoDataEntity_SchemaColumn* c = GetCol(i)) c->SetText(text);
+    }
+    if (!alive || schema->Destroying()) return;
     if (itsFlippedHeader) itsFlippedHeader->Invalidate();
-    itsSchema->UpdateSubColumns();
-    itsSchema->InvalidateTA();
+    schema->UpdateSubColumns();
+    schema->InvalidateTA();
 }
 
 // ---- TxoDataEntity_SchemaTime ---------------------------------------------------------------
@@ -311,8 +370,10 @@ const TxoSchemaText* TxoDataEntity_SchemaTime::Texts(int index) const {
 // ---- The component: columns -----------------------------------------------------------------
 TxoDataEntity_SchemaColumn* TxoSchema_ComBasic::AddColumn() {
     auto* c = static_cast<TxoDataEntity_SchemaColumn*>(itsDataListColumns->Add());
+    xo::TWatch<TxoDataEntity> alive(c);
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
-    return c;
+    // None when a handler of the insert removed the column again.
+    return alive ? c : nullptr;
 }
 
 void TxoSchema_ComBasic::RemoveColumn(TxoDataEntity_SchemaColumn* theDataEntity_SchemaColumn) {
@@ -556,9 +617,16 @@ void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
             TxoDataList* layer = itsxoLayers->GetDataList(l);
             if (!layer) continue;
             const String layerKey = std::to_string(l) + "*";
-            for (int i = 0; i < layer->LoadedCount(); ++i) {
+            xo::TWatch<TxoDataList> layerAlive(layer);
+            for (int i = 0; layerAlive && i < layer->LoadedCount(); ++i) {
                 auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
-                if (!IsVisible(e)) continue;
+                xo::TWatch<TxoDataEntity> alive(e);
+                // OnIsVisible may remove this time or others: a removed one takes no part.
+                if (!IsVisible(e) || !alive) {
+                    if (!alive) --i;
+                    continue;
+                }
+                if (itsTimeDistinctGenericThread != job) return; // a handler asked for a new layout
                 const String col = std::to_string(e->Col());
                 TDateTime s, t;
                 try {
@@ -570,6 +638,7 @@ void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
                 snapshot->Add(s, t, itsCollisionDetectBetweenDataList ? col : layerKey + col, e);
             }
         }
+        if (itsTimeDistinctGenericThread != job) return;
         job->Start();
     } catch (const std::exception& e) {
         ShowMessage(String("UpdateSubColumns exception:") + e.what());
@@ -583,19 +652,33 @@ void TxoSchema_ComBasic::SubColThreadDone(TObject* Sender) {
             for (int i = 0; i < ColumnCount(); ++i) Column(i)->itsSubColCount = 1;
             const TDistinctTimeHolderList* result = job->DistinctTimeHolderList();
             xo::TWatch<TxoDataList2lev> layers(itsxoLayers);
-            for (int l = 0; layers && l < itsxoLayers->Count(); ++l) {
+            // A handler that asks for another layout (or ends this one) ends the walk.
+            auto current = [&] { return layers && itsTimeDistinctGenericThread == job && !Destroying(); };
+            for (int l = 0; current() && l < itsxoLayers->Count(); ++l) {
                 TxoDataList* layer = itsxoLayers->GetDataList(l);
                 if (!layer) continue;
                 xo::TWatch<TxoDataList> watch(layer);
                 for (int i = 0; watch && i < layer->LoadedCount(); ++i) {
                     auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
                     const TDistinctTimeHolder* h = result->FindFromReference(e);
-                    if (!h || !IsVisible(e)) continue;
+                    if (!h) continue;
+                    xo::TWatch<TxoDataEntity> alive(e);
+                    const bool visible = IsVisible(e);
+                    if (!watch || !current()) break;
+                    if (!alive) {
+                        --i; // the handler removed it: the next time took its place
+                        continue;
+                    }
+                    if (!visible) continue;
                     const int p = h->DistinctPosition();
                     if (p - 1 != e->SubCol() && OnCollisionDetected) {
                         xo::TWatch<TxoDataEntity> item(e);
                         OnCollisionDetected(this, e, p);
-                        if (!item || !watch || !layers) break;
+                        if (!watch || !current()) break;
+                        if (!item) {
+                            --i;
+                            continue;
+                        }
                     }
                     e->SetUseSubCol(p != 0);
                     e->SetSubCol(p - 1);

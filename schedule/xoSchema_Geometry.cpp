@@ -2,6 +2,7 @@
 // painting, printing and interaction.
 #include "schedule/xoSchema.h"
 
+#include "model/xoWatch.h"
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
@@ -105,18 +106,28 @@ bool TxoSchema_ComBasic::RectFromDataEntity(bool theFlipView, TxoDataEntity_Sche
     return true;
 }
 
+bool TxoSchema_ComBasic::ShownRect(TxoDataEntity_SchemaTime* theDataEntity, TRect& r, bool checkVisible) {
+    if (!theDataEntity) return false;
+    xo::TWatch<TxoDataEntity> alive(theDataEntity);
+    if (checkVisible && (!IsVisible(theDataEntity) || !alive)) return false;
+    return RectFromDataEntity(itsFlipView, theDataEntity, r) && alive;
+}
+
 TxoDataEntity_SchemaTime* TxoSchema_ComBasic::GetDataEntityFromXY(int X, int Y) {
     const TPoint p(X, Y);
-    for (int layerIndex : itsDrawLayerArray) {
-        if (layerIndex < 0 || layerIndex >= itsxoLayers->Count()) continue;
+    const TDrawLayerArray order = itsDrawLayerArray;
+    for (int layerIndex : order) {
+        if (!itsxoLayers || layerIndex < 0 || layerIndex >= itsxoLayers->Count()) continue;
         TxoDataList* layer = itsxoLayers->GetDataList(layerIndex);
         if (!layer) continue;
-        for (int i = 0; i < layer->LoadedCount(); ++i) {
+        xo::TWatch<TxoDataList> layerAlive(layer);
+        for (int i = 0; layerAlive && i < layer->LoadedCount(); ++i) {
             auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
             TxoDataEntity_SchemaColumn* c = Column(e->Col());
-            if (!c || c->GetWidth_FW(itsFlipView) <= 0 || !IsVisible(e)) continue;
+            if (!c || c->GetWidth_FW(itsFlipView) <= 0) continue;
             TRect r;
-            if (RectFromDataEntity(itsFlipView, e, r) && r.Contains(p)) return e;
+            // A time that a handler removed while asked about it is not hit.
+            if (ShownRect(e, r) && r.Contains(p)) return e;
         }
     }
     return nullptr;

@@ -71,7 +71,7 @@ void TxoSchema_ComBasic::UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftSt
 }
 
 bool TxoSchema_ComBasic::InGrowArea(TxoDataEntity_SchemaTime* e, int X, int Y, bool& dir, TRect& r) {
-    if (!e || !RectFromDataEntity(itsFlipView, e, r)) return false;
+    if (!ShownRect(e, r, false)) return false;
     const TPoint p(X, Y);
     const TRect startBand = itsFlipView ? TRect(r.Left, r.Top, r.Left + 3, r.Bottom) : TRect(r.Left, r.Top, r.Right, r.Top + 3);
     const TRect stopBand =
@@ -92,7 +92,7 @@ void TxoSchema_ComBasic::CollectMoveRects() {
     for (auto& w : SelectedTimes(itsxoLayers)) {
         auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
         TRect r;
-        if (e && e->CanEdit() && RectFromDataEntity(itsFlipView, e, r)) fMoveRectsArray.push_back(r);
+        if (e && e->CanEdit() && ShownRect(e, r, false)) fMoveRectsArray.push_back(r);
     }
 }
 
@@ -146,7 +146,12 @@ void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, T
             CollectMoveRects();
             bool dir = false;
             TRect r;
-            if (InGrowArea(e, X, Y, dir, r)) {
+            // The drawing-rectangle handler may remove the pressed time meanwhile.
+            const bool grow = alive && InGrowArea(e, X, Y, dir, r);
+            if (!alive) {
+                e = nullptr;
+                itsMouseDownDataEntity = nullptr;
+            } else if (grow) {
                 itsLocalGrow = true;
                 itsLocalGrowDataEntity = e;
                 itsLocalGrowDir = dir;
@@ -309,7 +314,7 @@ void TxoSchema_ComBasic::HandleMoveOfSelected(TPoint offset, int X, int Y) {
     for (auto& w : SelectedTimes(itsxoLayers)) {
         auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
         TRect r;
-        if (!e || !RectFromDataEntity(itsFlipView, e, r)) continue;
+        if (!e || !ShownRect(e, r, false)) continue;
         TDateTime s, t;
         int c;
         GetStartStopDateAndCol(e, s, t, c);
@@ -434,8 +439,9 @@ void TxoSchema_ComBasic::DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime
 void TxoSchema_ComBasic::DoShowMeBig(TObject*) {
     if (Destroying()) return;
     TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(itsShowMeBigXY.X, itsShowMeBigXY.Y);
+    xo::TWatch<TxoDataEntity> alive(e);
     TRect r;
-    if (itsShowMeBigWindow && e && RectFromDataEntity(itsFlipView, e, r)) {
+    if (itsShowMeBigWindow && e && ShownRect(e, r, false)) {
         itsShowMeBigDataEntity = e;
         const int w = itsShowMeBigWindow->Width(), h = itsShowMeBigWindow->Height();
         int left = r.Left - w - 10;
@@ -447,7 +453,7 @@ void TxoSchema_ComBasic::DoShowMeBig(TObject*) {
     itsShowMeBigTimer->SetEnabled(false);
     itsHideShowMeBigTimer->SetEnabled(false);
     itsHideShowMeBigTimer->SetEnabled(true);
-    if (e) DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), itsShowMeBigXY.X, itsShowMeBigXY.Y);
+    if (e && alive) DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), itsShowMeBigXY.X, itsShowMeBigXY.Y);
 }
 
 void TxoSchema_ComBasic::DoHideShowMeBig(TObject*) {
@@ -477,8 +483,9 @@ void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
     if (Key == 93) {
         if (TxoDataEntity_SchemaTime* e = firstSelected()) {
             TRect r;
-            RectFromDataEntity(itsFlipView, e, r);
-            HandleDataEntityPopup(e, r);
+            xo::TWatch<TxoDataEntity> alive(e);
+            ShownRect(e, r, false);
+            if (alive) HandleDataEntityPopup(e, r);
         }
         Key = 0;
     } else if (ctrl) {
@@ -531,8 +538,13 @@ void TDataListColumns::FlippedHeaderResize(int row) {
 void TDataListColumns::HeaderCellReSize(int v) {
     if (itsSettingTopLeft || !itsSchema) return;
     TxoSchema_ComBasic* s = itsSchema;
+    // The application's handlers (captions, sizes) may remove columns, the resized one
+    // included: every column is reached through a weak reference and found again by its
+    // place after each handler.
+    xo::TWatch<TxoDataList> listAlive(this);
     BeginUpdate();
     xo::ScopeExit end([&] {
+        if (!listAlive) return;
         EndUpdate();
         s->InvalidateTA();
     });
@@ -540,35 +552,59 @@ void TDataListColumns::HeaderCellReSize(int v) {
     if (itsResizeCell > n) itsResizeCell = n - 1;
     if (itsResizeCell < 0 || itsResizeCell >= n) return;
     const bool flip = s->FlipView();
-    TxoDataEntity_SchemaColumn* a = GetCol(itsResizeCell);
-    auto setSize = [&](TxoDataEntity_SchemaColumn* b, int value, int i) {
-        const int current = flip ? b->itsVisibleHeight : b->itsVisibleWidth;
-        if (s->OnUserDecideColSize) s->OnUserDecideColSize(s, a, b, current, value);
+    xo::TWatch<TxoDataEntity> a(GetCol(itsResizeCell));
+    auto setSize = [&](TxoDataEntity_SchemaColumn* column, int value) {
+        xo::TWatch<TxoDataEntity> b(column);
+        const int current = flip ? column->itsVisibleHeight : column->itsVisibleWidth;
+        if (s->OnUserDecideColSize)
+            s->OnUserDecideColSize(s, static_cast<TxoDataEntity_SchemaColumn*>(a.Get()), column, current, value);
+        if (!listAlive || !b || column->GetDataList() != this) return;
         value = std::max(7, value);
+        const int i = column->ListIndex();
         if (flip) {
-            b->itsVisibleHeight = value;
+            column->itsVisibleHeight = value;
             if (itsFlippedHeader) itsFlippedHeader->SetRowHeights(i, value);
             itsVisibleDefaultHeight = value;
         } else {
-            b->itsVisibleWidth = value;
+            column->itsVisibleWidth = value;
             if (itsHeaderControl) itsHeaderControl->SetSectionWidth(i, value);
             itsVisibleDefaultWidth = value;
         }
     };
+    // The caption comes from the application first, then goes to the column found at i.
+    auto refreshCaption = [&](int i) -> TxoDataEntity_SchemaColumn* {
+        const String text = s->HeaderFromColumn(i);
+        if (!listAlive) return nullptr;
+        TxoDataEntity_SchemaColumn* c = GetCol(i);
+        if (c) c->SetText(text);
+        return c;
+    };
     if (s->ResizeAllCol()) {
         {
             itsSettingTopLeft = true;
-            xo::ScopeExit clear([&] { itsSettingTopLeft = false; });
-            for (int i = 0; i < n; ++i) {
-                TxoDataEntity_SchemaColumn* b = GetCol(i);
-                b->SetText(s->HeaderFromColumn(i));
-                setSize(b, v, i);
+            xo::ScopeExit clear([&] {
+                if (listAlive) itsSettingTopLeft = false;
+            });
+            for (int i = 0; listAlive && i < Count(); ++i) {
+                TxoDataEntity_SchemaColumn* b = refreshCaption(i);
+                if (!b) break;
+                xo::TWatch<TxoDataEntity> bAlive(b);
+                setSize(b, v);
+                if (!listAlive) break;
+                // Go on after the column just sized, wherever the handlers left it; when they
+                // removed it, the column that took its place is next.
+                if (bAlive && b->GetDataList() == this)
+                    i = b->ListIndex();
+                else
+                    i = std::min(i, Count()) - 1;
             }
         }
         // Columns scrolled out of view stay out.
-        SetTopLeftCol(GetTopLeftCol());
-    } else {
-        a->SetText(s->HeaderFromColumn(itsResizeCell));
-        setSize(a, v, itsResizeCell);
+        if (listAlive) SetTopLeftCol(GetTopLeftCol());
+    } else if (a) {
+        auto* column = static_cast<TxoDataEntity_SchemaColumn*>(a.Get());
+        const int i = column->ListIndex();
+        TxoDataEntity_SchemaColumn* c = refreshCaption(i);
+        if (c && c == column) setSize(c, v);
     }
 }

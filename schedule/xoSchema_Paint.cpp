@@ -5,6 +5,7 @@
 #include "schedule/xoSchema.h"
 
 #include "foundation/xoGraphStuff.h"
+#include "model/xoWatch.h"
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
@@ -204,9 +205,9 @@ void TxoSchema_ComBasic::DoForeGround() {
             auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
             const int col = e->Col();
             if (col < 0 || col >= n || col >= ColumnCount() || !shown[size_t(col)]) continue;
-            if (!IsVisible(e)) continue;
             TRect r;
-            if (RectFromDataEntity(flip, e, r)) DrawContent(e, r, c);
+            // The handlers asked (visibility, drawing rectangle) may remove this time or others.
+            if (ShownRect(e, r)) DrawContent(e, r, c);
         }
     }
 }
