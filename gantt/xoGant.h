@@ -25,6 +25,7 @@
 #include "gantt/xoStintItemTexts.h"
 #include "gantt/xoPtrMultiIndex.h"
 #include "model/xoDataEntityPack.h"
+#include "model/xoWatch.h"
 #include "platform/plStdCtrls.h"
 #include "scaler/xoScaler.h"
 #include "tree/xoTree.h"
@@ -44,6 +45,9 @@ class TxoDataList_GantRow;
 class TCustomImageList;
 class TTimeDistinctGenericThread;
 class TxoSplitter;
+namespace xo {
+class TGantAlive;
+}
 
 // ---- Time items -----------------------------------------------------------------------------
 // Shapes of a time item (how each is drawn: TxoTimeDraw).
@@ -268,6 +272,13 @@ private:
     int fListIndex = -1;
     uint64_t fRectGeneration = 0;
     bool fOnScreen = false;
+    // Set while OnBeforeFreeGantRow runs for this row: a RemoveRow from inside the handler frees
+    // the row without announcing it again.
+    bool fRemovalAnnounced = false;
+    // Rows are watched (xo::TWatch<TGantRow>) across the application's callbacks, which may
+    // free them.
+    template <class> friend class xo::TWatch;
+    xo::TWatchAnchor fWatchAnchor;
 };
 
 using TUserCreateGantRow = std::function<void(TGantRowList* theGantRowList, TxoDataEntity_Tree* theNode,
@@ -405,9 +416,11 @@ struct TGantLinkListFree {
 class TxoDataEntity_Link : public TxoDataEntity {
 public:
     TxoDataEntity_Link() = default;
-    TxoDataEntity_Stint* LinkOwner() const { return fLinkOwner; }
+    // The item the link starts from; none once that item has been freed.
+    TxoDataEntity_Stint* LinkOwner() const { return fLinkOwnerAlive ? fLinkOwner : nullptr; }
     void SetLinkOwner(TxoDataEntity_Stint* Value);
-    TxoDataEntity_Stint* LinkedTo() const { return fLinkedTo; }
+    // The item the link points to; none once that item has been freed.
+    TxoDataEntity_Stint* LinkedTo() const { return fLinkedToAlive ? fLinkedTo : nullptr; }
     void SetLinkedTo(TxoDataEntity_Stint* Value);
     TLinkStyle LinkStyle() const { return fLinkStyle; }
     void SetLinkStyle(TLinkStyle Value) { fLinkStyle = Value; }
@@ -420,10 +433,16 @@ public:
     void SetStartFinishOption(TLinkStartFinishOption Value);
 
 private:
+    friend class TxoGant_ComBasic;
+    friend struct xo::TGantLinkIndex;
     TxoGant_ComBasic* Gant() const;
     TLinkStartFinishOption fStartFinishOption = tlsfNormal;
+    // The ends as given, the keys of the component's index of links by item; the watches read
+    // none once an end is freed (an item of another chart may go without this chart hearing).
     TxoDataEntity_Stint* fLinkOwner = nullptr;
     TxoDataEntity_Stint* fLinkedTo = nullptr;
+    xo::TWatch<TxoDataEntity> fLinkOwnerAlive;
+    xo::TWatch<TxoDataEntity> fLinkedToAlive;
     TLinkStyle fLinkStyle = tlsDefault;
     TColor fLinkColor = 0;
     int FLinkPenWidth = 0;
@@ -1087,6 +1106,17 @@ private:
     void ForgetRowOnScreen(TGantRow* row);
     void RowNodeVisibilityMayHaveChanged();
     void DrawRowsTreeMode();
+    // An item's texts, selection handles and focus rectangle, drawn over its shape at R (texts
+    // inside T).
+    void DrawItemDecorations(TxoDataEntity_Stint* theDataEntity, const TRect& R, const TRect& T);
+    // During the area's paint the items' texts wait until the links are drawn, so that no
+    // connector runs across a text: the items in drawing order with their rectangles.
+    struct TDeferredTexts {
+        xo::TWatch<TxoDataEntity> item;
+        TRect R, T;
+    };
+    std::vector<TDeferredTexts> fDeferredTexts;
+    bool fDeferTexts = false;
 
     // Children.
     TPanel* fPanelTreeHolder = nullptr;
@@ -1165,6 +1195,16 @@ private:
     // of links by item goes last, after the controller and the list that report to it.
     friend class TxoDataEntity_Link;
     void EnsureLinkList();
+    // Drops the links to the item of this chart and of every other chart in the process (a
+    // link may join items of two charts).
+    void DropLinksOfItemEverywhere(TxoDataEntity_Stint* theDataEntity);
+    // Whether a row's items can be ends of drawn links: tree mode, the row is shown; grid mode,
+    // its node is visible (its line may be scrolled out of view).
+    bool RowShownForLinks(TGantRow* row);
+    // The row's line in the grid, -1 when it has none.
+    int GridLineOf(TGantRow* row);
+    // Joins (or leaves) the charts of the process that hear of each other's deleted items.
+    void RegisterChart(bool on);
     std::vector<TxoDataEntity_Link*> LinksToDraw();
     TxoDataEntityClass fClassOfDataEntity_Link = ClassOf<TxoDataEntity_Link>();
     TLinkStyle fDefaultLinkStyle = tlsDefault;
@@ -1314,7 +1354,37 @@ private:
         TxoGant_ComBasic* fGant;
         ~TInteractionUnhook();
     } fInteractionUnhook{this};
+
+    // The chart is watched (xo::TWatch<TxoGant_ComBasic>) across the application's callbacks,
+    // which may free it; after such a call the chart carries on only while it is there.
+    template <class> friend class xo::TWatch;
+    friend class xo::TGantAlive;
+    xo::TWatchAnchor fWatchAnchor;
 };
+
+namespace xo {
+// What a call into the application may free, taken before the call and asked after it: the
+// chart and, when given, a row and an item. The chart, its rows and items carry on after an
+// event only while this answers true; every event that can free goes through one.
+class TGantAlive {
+public:
+    explicit TGantAlive(TxoGant_ComBasic* theGant, TGantRow* theRow = nullptr, TxoDataEntity* theItem = nullptr)
+        : fGant(theGant), fRow(theRow), fItem(theItem), fHasRow(theRow != nullptr), fHasItem(theItem != nullptr) {}
+    // The chart is there and not on its way out.
+    bool Chart() const { return fGant.Get() && !fGant.Get()->Destroying(); }
+    // The row given (if any) is there, and so is the chart.
+    bool Row() const { return Chart() && (!fHasRow || fRow.Get()); }
+    // The item given (if any) is there, and so is the chart.
+    bool Item() const { return Chart() && (!fHasItem || fItem.Get()); }
+    explicit operator bool() const { return Row() && Item(); }
+
+private:
+    TWatch<TxoGant_ComBasic> fGant;
+    TWatch<TGantRow> fRow;
+    TWatch<TxoDataEntity> fItem;
+    bool fHasRow, fHasItem;
+};
+} // namespace xo
 
 // The published form of the component.
 class TxoGant : public TxoGant_ComBasic {

@@ -64,9 +64,12 @@ TxoOffscreenPaint_GA::TxoOffscreenPaint_GA(TComponent* AOwner, TxoGant_ComBasic*
 void TxoOffscreenPaint_GA::PossibleScroll(TScrollDirection direction) { TxoOffscreenPaint::PossibleScroll(direction); }
 
 // ---- Construction ---------------------------------------------------------------------------
-TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner) : TCustomPanel(AOwner) { InitializeInConstructor(); }
+TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner) : TCustomPanel(AOwner) {
+    RegisterChart(true);
+    InitializeInConstructor();
+}
 
-TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner, TDeferInitialize) : TCustomPanel(AOwner) {}
+TxoGant_ComBasic::TxoGant_ComBasic(TComponent* AOwner, TDeferInitialize) : TCustomPanel(AOwner) { RegisterChart(true); }
 
 void TxoGant_ComBasic::InitializeInConstructor() {
     if (fGA) return; // once only
@@ -179,6 +182,7 @@ void TxoGant_ComBasic::Initialize() {
 
 TxoGant_ComBasic::~TxoGant_ComBasic() {
     fDestroying = true;
+    RegisterChart(false);
     FreeTabSheetRegistrations();
     FreeGrid();
     FreeTabSheetRegistrations();

@@ -259,12 +259,18 @@ void TxoGant_ComBasic::_InsertItem_Stint(TxoDataEntity* theDataEntity) {
 void TxoGant_ComBasic::_DeleteItem_Stint(TxoDataEntity* theDataEntity) {
     auto* e = dynamic_cast<TxoDataEntity_Stint*>(theDataEntity);
     if (!e) return;
-    if (fActiveDataEntity == e) fActiveDataEntity = nullptr;
+    const bool wasActive = fActiveDataEntity == e;
+    if (wasActive) fActiveDataEntity = nullptr;
     if (fMouseDownDataEntity == e) fMouseDownDataEntity = nullptr;
     if (Destroying()) return;
-    DropAllLinks(e);
+    // Links of this chart and of any other that end at the item go with it.
+    DropLinksOfItemEverywhere(e);
     InvalidateGA();
     if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    xo::TGantAlive alive(this, nullptr, e);
+    // The active item is gone: whoever shows its times hears that there is none.
+    if (wasActive) RaiseHintInfo(nullptr);
+    if (!alive) return;
     if (fOnDeleteItem_Stint) fOnDeleteItem_Stint(this, e);
 }
 
@@ -273,7 +279,11 @@ void TxoGant_ComBasic::_OnInfoPush_Stint(TxoDataEntity* theDataEntity) {
     if (!e) return;
     InvalidateGA();
     if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    // A handler of the first event may remove the item (or free the chart): the second is
+    // raised only for an item that is still there.
+    xo::TGantAlive alive(this, nullptr, e);
     if (fOnInfoPush) fOnInfoPush(this, e);
+    if (!alive) return;
     if (fOnInfoPush_Stint) fOnInfoPush_Stint(this, e);
 }
 

@@ -51,9 +51,9 @@ void TxoGant_ComBasic::GantAreaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
         TGantRow* row = active->Row();
         if (!row) return;
         int layer = 0;
-        xo::TWatch<TxoDataEntity> watch(active);
+        xo::TGantAlive alive(this, row, active);
         if (fOnKeyNavigateDataList) layer = fOnKeyNavigateDataList(this, row);
-        if (!watch.Get() || layer < 0 || active->Row() != row) return;
+        if (!alive || layer < 0 || active->Row() != row) return;
         if (layer >= kGantRowMaxLayers && layer >= row->LayerCount()) return; // no such layer to walk
         TxoDataList* list = row->Layer(layer);
         TxoDataEntity_Stint* target = nullptr;
@@ -84,7 +84,12 @@ void TxoGant_ComBasic::GantAreaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
     }
     if (!row) return;
     int layer = 0;
-    if (fOnKeyNavigateDataList) layer = fOnKeyNavigateDataList(this, row);
+    if (fOnKeyNavigateDataList) {
+        // The handler may remove the row (or free the chart): the key then does nothing more.
+        xo::TGantAlive alive(this, row);
+        layer = fOnKeyNavigateDataList(this, row);
+        if (!alive) return;
+    }
     TxoDataList* list = layer >= 0 && layer < row->LayerCount() ? row->DataLists()->GetDataList(layer) : nullptr;
     TxoDataEntity_Stint* target = nullptr;
     switch (Key) {
@@ -151,7 +156,9 @@ TxoDataEntity_Stint* TxoGant_ComBasic::FindNeighbourToUpDown(int theLayer, TxoDa
     if (!next || next == node) return nullptr;
     TGantRow* row = fRowList->FindRowFromTreeNode(next);
     if (!row) return nullptr;
-    // The tree follows the keyboard: the new row becomes its only selection.
+    // The tree follows the keyboard: the new row becomes its only selection. The application
+    // hears of it and may free the item we came from.
+    xo::TWatch<TxoDataEntity> from(theDataEntity);
     xo::TWatch<TxoDataEntity> watch(next);
     if (TxoDataList2lev* lists = fTree->AllSubLists())
         for (int l = 0; l < lists->Count(); ++l)
@@ -162,6 +169,7 @@ TxoDataEntity_Stint* TxoGant_ComBasic::FindNeighbourToUpDown(int theLayer, TxoDa
     fTree->SetCurrentDataEntity(next);
     if (!watch.Get() || fRowList->FindRowFromTreeNode(next) != row) return nullptr;
     if (theLayer < 0 || theLayer >= row->LayerCount()) return nullptr;
+    if (theDataEntity && !from) return nullptr;
     return FindNeighbourClosest(row->DataLists()->GetDataList(theLayer), theDataEntity);
 }
 
@@ -208,6 +216,7 @@ TxoDataEntity_Stint* TxoGant_ComBasic::GridNeighbourToUpDown(int theLayer, TxoDa
     if (!cell) return nullptr;
     // The grid follows the keyboard: the line gets the focus (the grid then scrolls it into
     // view) and becomes the only selection. Either may reach the application.
+    xo::TWatch<TxoDataEntity> from(theDataEntity);
     xo::TWatch<TxoDataEntity> watch(nextNode);
     TBabCellGuard guard(cell);
     fGrid->SetFocusedCell(cell);
@@ -215,6 +224,7 @@ TxoDataEntity_Stint* TxoGant_ComBasic::GridNeighbourToUpDown(int theLayer, TxoDa
     fGrid->MainGrid()->UpdateMultiSelect(guard.Cell(), {});
     if (!watch.Get() || Destroying() || !fRowList || fRowList->FindRowFromGridNode(nextNode) != row) return nullptr;
     if (theLayer < 0 || theLayer >= row->LayerCount()) return nullptr;
+    if (theDataEntity && !from) return nullptr;
     return FindNeighbourClosest(row->DataLists()->GetDataList(theLayer), theDataEntity);
 }
 

@@ -6,6 +6,7 @@
 // link's own setters, so links whose ends are both off screen cost nothing per paint.
 #include "gantt/xoGant.h"
 
+#include "grid/xoGridTree.h"
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
@@ -21,13 +22,14 @@ struct TGantLinkIndex {
 
     void Add(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) { byItem.Add(item, link); }
     void Remove(TxoDataEntity_Stint* item, TxoDataEntity_Link* link) { byItem.Remove(item, link); }
+    // Keyed by the ends as they were given, also after an end has been freed.
     void AddLink(TxoDataEntity_Link* l) {
-        Add(l->LinkOwner(), l);
-        Add(l->LinkedTo(), l);
+        Add(l->fLinkOwner, l);
+        Add(l->fLinkedTo, l);
     }
     void RemoveLink(TxoDataEntity_Link* l) {
-        Remove(l->LinkOwner(), l);
-        Remove(l->LinkedTo(), l);
+        Remove(l->fLinkOwner, l);
+        Remove(l->fLinkedTo, l);
         ++removals;
     }
 };
@@ -51,6 +53,13 @@ int Near(int64_t v) { return int(std::clamp<int64_t>(v, -kFar, kFar)); }
 int SanePenWidth(int w) { return std::clamp(w, 1, 256); }
 
 bool IsNoRect(const TRect& r) { return r.Left == -1 && r.Top == -1 && r.Right == -1 && r.Bottom == -1; }
+
+// The charts of the process (main thread only), so that an item's deletion reaches the links that
+// other charts hold to it.
+std::vector<TxoGant_ComBasic*>& Charts() {
+    static auto* charts = new std::vector<TxoGant_ComBasic*>; // outlives charts freed at exit
+    return *charts;
+}
 } // namespace
 
 // ---- TxoDataEntity_Link ---------------------------------------------------------------------
@@ -63,26 +72,51 @@ TxoGant_ComBasic* TxoDataEntity_Link::Gant() const {
 }
 
 void TxoDataEntity_Link::SetLinkOwner(TxoDataEntity_Stint* Value) {
-    if (Value == fLinkOwner) return;
+    if (Value == LinkOwner() && Value == fLinkOwner) return;
     TxoGant_ComBasic* g = Gant();
     if (g && g->fLinkIndex) g->fLinkIndex->Remove(fLinkOwner, this);
     fLinkOwner = Value;
+    fLinkOwnerAlive.Watch(Value);
     if (g && g->fLinkIndex) g->fLinkIndex->Add(fLinkOwner, this);
 }
 
 void TxoDataEntity_Link::SetLinkedTo(TxoDataEntity_Stint* Value) {
-    if (Value == fLinkedTo) return;
+    if (Value == LinkedTo() && Value == fLinkedTo) return;
     TxoGant_ComBasic* g = Gant();
     if (g && g->fLinkIndex) g->fLinkIndex->Remove(fLinkedTo, this);
     fLinkedTo = Value;
+    fLinkedToAlive.Watch(Value);
     if (g && g->fLinkIndex) g->fLinkIndex->Add(fLinkedTo, this);
 }
 
 void TxoDataEntity_Link::SetStartFinishOption(TLinkStartFinishOption Value) {
     fStartFinishOption = Value;
-    if (!fLinkOwner) return;
-    if (TGantRow* row = fLinkOwner->Row())
+    TxoDataEntity_Stint* owner = LinkOwner();
+    if (!owner) return;
+    if (TGantRow* row = owner->Row())
         if (TxoGant_ComBasic* g = row->Gant()) g->InvalidateGA();
+}
+
+// ---- The charts of the process --------------------------------------------------------------
+void TxoGant_ComBasic::RegisterChart(bool on) {
+    auto& charts = Charts();
+    std::erase(charts, this);
+    if (on) charts.push_back(this);
+}
+
+void TxoGant_ComBasic::DropLinksOfItemEverywhere(TxoDataEntity_Stint* theDataEntity) {
+    if (!theDataEntity) return;
+    DropAllLinks(theDataEntity);
+    // Other charts' links to the item. Removing a link tells the application nothing, yet the
+    // list is copied and each chart watched all the same.
+    const std::vector<TxoGant_ComBasic*> charts = Charts();
+    if (charts.size() < 2) return;
+    xo::TWatch<TxoDataEntity> item(theDataEntity);
+    for (TxoGant_ComBasic* c : charts) {
+        if (c == this || !item) continue;
+        if (std::find(Charts().begin(), Charts().end(), c) == Charts().end()) continue;
+        if (!c->Destroying()) c->DropAllLinks(theDataEntity);
+    }
 }
 
 // ---- The component's link list --------------------------------------------------------------
@@ -217,6 +251,20 @@ std::vector<TxoDataEntity_Link*> TxoGant_ComBasic::LinksToDraw() {
     return out;
 }
 
+bool TxoGant_ComBasic::RowShownForLinks(TGantRow* row) {
+    if (!fUseGridNotTree) return row->GetVisible();
+    // Grid mode: the node's visibility; a line scrolled out of view still gives an end.
+    TxoDataEntity_GridTreeNode* node = row->GridTreeNode();
+    return node && node->Visible() && node->IsVisible();
+}
+
+int TxoGant_ComBasic::GridLineOf(TGantRow* row) {
+    if (!fGrid || !row || !row->GridTreeNode()) return -1;
+    TAxisContentItem* line = row->GridTreeNode()->AxisContentItem();
+    if (!line || line->AxisContentList() != fGrid->MainGrid()->AxisContentListY()) return -1;
+    return line->ListIndex();
+}
+
 void TxoGant_ComBasic::RenderLinks() {
     if (!fLinksDataList || !fGA || !fDateScaler || Destroying()) return;
     TCanvas* canvas = fGA->OffscreenCanvas();
@@ -235,11 +283,27 @@ void TxoGant_ComBasic::RenderLinks() {
         if (!owner || !target) continue;
         TGantRow* rowA = owner->Row();
         TGantRow* rowB = target->Row();
-        if (!rowA || !rowB || !rowA->GetVisible() || !rowB->GetVisible()) continue;
+        if (!rowA || !rowB || !RowShownForLinks(rowA) || !RowShownForLinks(rowB)) continue;
         if (!LinePassesThroughWindow(owner, target)) continue;
 
         TRect A = RectFromDataEntity(owner);
         TRect B = RectFromDataEntity(target);
+        // Grid lines scrolled out of view: the end stands in just above or just below the area,
+        // at its times, so that the connector runs towards the edge it lies beyond.
+        if (fUseGridNotTree) {
+            const int lineA = GridLineOf(rowA), lineB = GridLineOf(rowB);
+            if (lineA >= 0 && lineB >= 0) {
+                const int top = fGrid->MainGrid()->Top();
+                auto standIn = [&](TxoDataEntity_Stint* item, int line, int otherLine) {
+                    const bool above = line < top || (line == top && !(otherLine < line));
+                    const int y = above ? -10 : height + 10;
+                    return TRect(Near(fDateScaler->DateToPixel(item->Start())), y,
+                                 Near(fDateScaler->DateToPixel(item->Stop())), y);
+                };
+                if (A.Top == -1) A = standIn(owner, lineA, lineB);
+                if (B.Top == -1) B = standIn(target, lineB, lineA);
+            }
+        }
         const bool hasA = !IsNoRect(A), hasB = !IsNoRect(B);
         // The tree gives rows scrolled out of view their positions too: an end is in view when
         // its band overlaps the area, not merely when it has a rectangle.
@@ -297,7 +361,11 @@ void TxoGant_ComBasic::RenderLinks() {
         if (s == tlsMSProject) bx += adj;
         const TPoint P(Near(ax), Near(ay)), Q(Near(bx), Near(by));
         if (link->LinkStyle() == tlsUserDraw) {
-            if (fOnUserDrawLinks) fOnUserDrawLinks(this, link, canvas, P, Q);
+            if (fOnUserDrawLinks) {
+                xo::TGantAlive alive(this);
+                fOnUserDrawLinks(this, link, canvas, P, Q);
+                if (!alive) return;
+            }
             continue;
         }
         DrawLink(P, Q, canvas, s, link->LinkColor(), link->LinkPenWidth(), link);

@@ -98,10 +98,32 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     // On a tab sheet the panels above the tree follow where the area lies now.
     if (!fGA->IsPrinting() && GetTabSheetsONOFF()) AlignPanelAboveTreeWithArea();
     UpdateRowRects();
+    // The draw hooks below may free rows, items or the chart.
+    xo::TGantAlive alive(this);
     DoBackground();
+    if (!alive) return;
+    // Shapes first, then the links, then the items' texts: a connector never strikes a text
+    // through, while it still shows over the bars it passes.
+    fDeferredTexts.clear();
+    fDeferTexts = true;
+    struct TEndDeferral {
+        TxoGant_ComBasic* g;
+        const xo::TGantAlive& alive;
+        ~TEndDeferral() {
+            if (!alive.Chart()) return;
+            g->fDeferTexts = false;
+            g->fDeferredTexts.clear();
+        }
+    } endDeferral{this, alive};
     if (!fUseGridNotTree) DrawRowsTreeMode();
     else DrawRowsGridMode();
+    if (!alive) return;
     RenderLinks();
+    if (!alive) return;
+    fDeferTexts = false;
+    for (const TDeferredTexts& d : fDeferredTexts)
+        if (auto* e = static_cast<TxoDataEntity_Stint*>(d.item.Get())) DrawItemDecorations(e, d.R, d.T);
+    fDeferredTexts.clear();
     TCanvas* c = fGA->OffscreenCanvas();
     if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
     c->Pen()->SetColor(0);
@@ -109,10 +131,15 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
 }
 
 void TxoGant_ComBasic::DrawRowsTreeMode() {
-    // Rows in list order; only rows on screen can draw anything.
-    std::vector<TGantRow*> rows = fRowsOnScreen;
-    for (TGantRow* row : rows) {
-        if (!row->fOnScreen || !RowTypeCheckOK(row)) continue; // a draw hook may have removed rows
+    // Rows in list order; only rows on screen can draw anything. A draw hook (OnUserDrawTime)
+    // may remove rows that come later, or the chart: each row is watched until its turn.
+    std::vector<xo::TWatch<TGantRow>> rows(fRowsOnScreen.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].Watch(fRowsOnScreen[i]);
+    xo::TGantAlive alive(this);
+    for (const auto& watch : rows) {
+        if (!alive) return;
+        TGantRow* row = watch.Get();
+        if (!row || !row->fOnScreen || !RowTypeCheckOK(row)) continue;
         row->DrawContent();
     }
 }
@@ -245,7 +272,7 @@ void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRe
     R.Right = std::min(R.Right, w + 10);
     if (R.Left < -1) T.Left = 0;
     if (R.Right > w + 1) T.Right = w;
-    const double xs = fGA->Scalex(), ys = fGA->Scaley();
+    const double ys = fGA->Scaley();
     xo::TWatch<TxoDataEntity> alive(theDataEntity);
     switch (theDataEntity->Style()) {
     case stsSquare:
@@ -278,8 +305,19 @@ void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRe
         TxoTimeDraw::DrawPipe(c, theDataEntity->Color(), R);
         break;
     }
+    if (fDeferTexts) {
+        fDeferredTexts.push_back({xo::TWatch<TxoDataEntity>(theDataEntity), R, T});
+        return;
+    }
+    DrawItemDecorations(theDataEntity, R, T);
+}
+
+void TxoGant_ComBasic::DrawItemDecorations(TxoDataEntity_Stint* theDataEntity, const TRect& R, const TRect& T) {
+    if (!theDataEntity || !fGA) return;
+    TCanvas* c = fGA->OffscreenCanvas();
     c->Brush()->SetColor(theDataEntity->Color());
-    if (TxoTimeItemTextCollection* texts = theDataEntity->TextCollection()) texts->DrawToCanvasInsideRect(T, c, xs, ys);
+    if (TxoTimeItemTextCollection* texts = theDataEntity->TextCollection())
+        texts->DrawToCanvasInsideRect(T, c, fGA->Scalex(), fGA->Scaley());
     if (fGA->IsPrinting()) return;
     TGantRow* row = theDataEntity->Row();
     if (!row) return;

@@ -288,7 +288,12 @@ TGantRow* TGantRowList::AddRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTr
     fList.push_back(row);
     fByTreeNode.Add(row->TreeNode(), row);
     fByGridNode.Add(row->GridTreeNode(), row);
-    if (fGant->OnAfterAddGantRow()) fGant->OnAfterAddGantRow()(this, row);
+    if (fGant->OnAfterAddGantRow()) {
+        xo::TGantAlive alive(fGant, row);
+        fGant->OnAfterAddGantRow()(this, row);
+        // The handler may have removed the row (or freed the chart): there is none to answer.
+        if (!alive) return nullptr;
+    }
     return row;
 }
 
@@ -308,8 +313,15 @@ void TGantRowList::RemoveRow(TxoDataEntity_Tree* theNode, TxoDataEntity_GridTree
     TGantRow* row = theNode ? FindRowFromTreeNode(theNode) : nullptr;
     if (!row && theDataEntity_GridTreeNode) row = FindRowFromGridNode(theDataEntity_GridTreeNode);
     if (!row) return;
-    if (fGant && fGant->OnBeforeFreeGantRow()) fGant->OnBeforeFreeGantRow()(this, row);
-    // The handler may have removed the row itself.
+    // A removal asked for from inside the row's own OnBeforeFreeGantRow is not announced again:
+    // it frees the row, and the announcing call then finds nothing left to do.
+    if (fGant && fGant->OnBeforeFreeGantRow() && !row->fRemovalAnnounced) {
+        xo::TGantAlive alive(fGant, row);
+        row->fRemovalAnnounced = true;
+        fGant->OnBeforeFreeGantRow()(this, row);
+        if (!alive) return; // the handler freed the row, or the chart with its rows
+        row->fRemovalAnnounced = false;
+    }
     if (row->fListIndex < 0 || row->fListIndex >= int(fList.size()) || fList[size_t(row->fListIndex)] != row) return;
     Detach(row);
     row->FreeWheneverPossible();

@@ -45,19 +45,27 @@ void TGantRow::UpdateSubColumnsAsync(TObject*) {
         }
         job->Start();
     } catch (const std::exception& e) {
+        // A snapshot that failed (an item's time is not a date) leaves a job that never runs:
+        // it is released here, or it would hold one of the limited thread slots for good.
+        CleanUpThread();
         ShowMessage(String("UpdateSubColumns exception:") + e.what());
     }
 }
 
 void TGantRow::TimeDistinctThreadDone(TObject* Sender) {
+    // OnCollisionDetected may remove this row's node (freeing the row) or free the whole chart:
+    // after every call the row goes on only while both are there.
+    xo::TGantAlive alive(fGant, this);
     try {
         auto* job = dynamic_cast<TTimeDistinctGenericThread*>(Sender);
         if (job && job == fTimeDistinctGenericThread && fGant && fDataListList) {
             fNumOfSubCols = 0;
             int max = 0;
+            // The job is released only by this row; a row freed meanwhile detaches it, and a
+            // detached job lives until its thread ends, after this call: its result stays readable.
             const TDistinctTimeHolderList* result = job->DistinctTimeHolderList();
             xo::TWatch<TxoDataList2lev> layers(fDataListList);
-            for (int l = 0; layers && l < layers->Count(); ++l) {
+            for (int l = 0; alive && layers && l < layers->Count(); ++l) {
                 TxoDataList* layer = layers->GetDataList(l);
                 if (!layer) continue;
                 xo::TWatch<TxoDataList> watch(layer);
@@ -69,7 +77,9 @@ void TGantRow::TimeDistinctThreadDone(TObject* Sender) {
                     if (p != e->SubCol() && fGant->OnCollisionDetected()) {
                         e->SetSubCol(-1);
                         xo::TWatch<TxoDataEntity> item(e);
-                        fGant->OnCollisionDetected()(fGant, e, p);
+                        const TOnCollisionDetected handler = fGant->OnCollisionDetected();
+                        handler(fGant, e, p);
+                        if (!alive) return; // nothing of the row or the chart may be touched
                         if (!item || !watch || !layers) break;
                         if (e->SubCol() != -1) p = e->SubCol();
                     }
@@ -77,12 +87,19 @@ void TGantRow::TimeDistinctThreadDone(TObject* Sender) {
                     if (p > max) max = p;
                 }
             }
+            if (!alive) return;
             fNumOfSubCols = max;
             if (fGant) fGant->GridRowHeightFromSubRows(this);
         }
     } catch (const std::exception& e) {
+        if (alive) {
+            if (fGant) fGant->InvalidateGA();
+            CleanUpThread();
+        }
         ShowMessage(String("TimeDistinctThreadDone:") + e.what());
+        return;
     }
+    if (!alive) return;
     if (fGant) fGant->InvalidateGA();
     CleanUpThread();
 }

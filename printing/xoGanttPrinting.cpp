@@ -165,10 +165,12 @@ void TxoPrintGantt::PrintWithGrid(TxoGant_ComBasic* theGantt, HDC aHDC, int x, i
     if (theGantt && !theGantt->Grid()) throw Exception("The Gantt chart has no grid to print");
     if (theGantt && theStartRow && !IsGridRow(theGantt, theStartRow))
         throw Exception("The start row is not a node of this chart's grid");
+    const xo::TGantAlive chart(theGantt);
     InternalPrint(theGantt, aHDC, x, y, xScale, yScale, theGridwidth, true, nullptr, theStartRow,
                   theCountOfRowsToPrint, theExpandAll, theStartDate, theStopDate, thePixLengthOfScale,
                   thePixHeightOfScale, theUsedWidth, theUsedHeight, theCallBackRight, theCallBackBottom,
                   theSizeCallBackEvent);
+    if (!chart.Chart()) return; // a new-page handler freed the chart
     // The grid's first line is the screen's again: whoever follows it hears so.
     theGantt->GridtopLeftChanged(theGantt->Grid());
     theGantt->InvalidateGA();
@@ -204,7 +206,11 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
     HDC measureDC = measure.Canvas()->Handle();
     const HDC oldHdc = g->HdcToUseOnNewPage();
     g->SetHdcToUseOnNewPage(aHDC);
-    xo::ScopeExit hdc([&] { g->SetHdcToUseOnNewPage(oldHdc); });
+    // A new-page handler may free the chart: then the print ends, and nothing of it is put back.
+    const xo::TGantAlive chart(g);
+    xo::ScopeExit hdc([&] {
+        if (chart.Chart()) g->SetHdcToUseOnNewPage(oldHdc);
+    });
 
     if (!g->OnPrintToHdcNewPage()) {
         int rows = 0;
@@ -224,10 +230,12 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
     const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop);
     xo::ScopeExit top([&] {
         // Set again even where it reads the same: the tree may not have laid out the collapse yet.
-        if (tree && oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
+        if (chart.Chart() && tree && oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
     });
     std::vector<TObject*> expanded;
-    xo::ScopeExit collapse([&] { CollapseNodes(g, expanded, withGrid); });
+    xo::ScopeExit collapse([&] {
+        if (chart.Chart()) CollapseNodes(g, expanded, withGrid);
+    });
     {
         g->BeginUpdate();
         xo::ScopeExit endUpdate([&] { g->EndUpdate(); });
@@ -256,6 +264,7 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
         const TOnPrintToHdcNewPageGant handler = g->OnPrintToHdcNewPage();
         const xo::TWatch<TxoDataEntity> treeStartAlive(treeStart), gridStartAlive(gridStart);
         handler(g, page, pageHeight, pageWidht, goahead, render);
+        if (!chart.Chart()) return; // the handler freed the chart
         if (!goahead) break;
         // A handler that freed the row the page starts with ends the print.
         if (treeStart && (!treeStartAlive.Get() || !TreeNodeOf(g, treeStart))) break;
@@ -357,9 +366,36 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         const int header = grid->HasHeaders() ? grid->GetRowHeight(0) : 0;
         int gridW = 0, gridH = 0, printed = 0;
         gridPrinted = true;
-        TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, y + Scaled(theScaleHeight - header, sy), sx, sy, topLeft,
-                                             rows, theWidth, gridW, gridH, theCallBackRight, theCallBackBottom,
-                                             theSizeCallBack, printed);
+        const int gridY = y + Scaled(theScaleHeight - header, sy);
+        // A first line taller than the page fits nowhere: reported as "nothing fitted", it would
+        // end a page-by-page print with every line after it lost. It is held back, and the line
+        // printed alone on this page, cut by the page's edge, as the tree's rows are.
+        bool nothingFitted = false;
+        TOnSizeCallBack report;
+        if (theSizeCallBack)
+            report = [&](bool isWidth, int value, TObject* context) {
+                if (!isWidth && !context) {
+                    nothingFitted = true;
+                    return;
+                }
+                theSizeCallBack(isWidth, value, context);
+            };
+        TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, gridY, sx, sy, topLeft, rows, theWidth, gridW, gridH,
+                                             theCallBackRight, theCallBackBottom, report, printed);
+        if (nothingFitted && printed == 0 && rows != 0) {
+            TAxisContentList* lines = root->AxisContentListY();
+            TAxisContentItem* first = nullptr;
+            for (int r = startLine; r < lines->Count() && !first; ++r)
+                if (TAxisContentItem* line = lines->getAxisContentItem(r); line && !line->Hide()) first = line;
+            if (first) {
+                TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, gridY, sx, sy, topLeft, 1, theWidth, gridW, gridH,
+                                                     -1, -1, [](bool, int, TObject*) {}, printed);
+                // The next page goes on after this line.
+                theSizeCallBack(false, gridY + gridH, first);
+            } else {
+                theSizeCallBack(false, 0, nullptr);
+            }
+        }
         gridH = std::max(0, gridH - Scaled(header, sy));
         rowsPrinted = printed;
         if (theScaleLength > 0 && theScaleHeight > 0) scaler->Print(aHDC, left, y, sx, sy, true);

@@ -284,6 +284,66 @@ TEST_F(Links, EndsInRowsOutOfView) {
     EXPECT_EQ(At(H.Left - 2, H.Top + (H.Bottom - H.Top) / 2), kLink);
 }
 
+// Grid mode: an end on a line scrolled out of view stands in just below (or above) the area at its
+// times, so the connector runs to that edge, as in tree mode.
+TEST_F(Links, EndsOnGridLinesOutOfView) {
+    g->SetUseGridNotTree(true);
+    std::vector<TxoDataEntity_GridTreeNode*> lines;
+    std::vector<TxoDataEntity_Stint*> items;
+    for (int i = 0; i < 60; ++i) {
+        lines.push_back(g->GridNode_Add(nullptr));
+        TxoDataEntity_Stint* e = g->GridNode_AddStint(lines.back(), 0);
+        e->SetStart(kMon + (i == 50 ? 6 : i == 0 ? 4 : 2));
+        e->SetStop(e->Start() + 1);
+        e->SetColor(kRed);
+        e->DoInfoPush();
+        items.push_back(e);
+    }
+    Paint();
+    const int h = g->GA()->Height();
+    TxoDataEntity_Stint* a = items[1];
+    TxoDataEntity_Stint* below = items[50];
+    ASSERT_EQ(g->RectFromDataEntity(below).Top, -1) << "line 50 is out of view";
+    const TRect A = g->RectFromDataEntity(a);
+    ASSERT_NE(A.Top, -1);
+    for (bool outgoing : {true, false}) {
+        SCOPED_TRACE(outgoing ? "to the line below" : "from the line below");
+        g->GetLinks()->Clear();
+        if (outgoing)
+            Link(a, below, tlsDefault);
+        else
+            Link(below, a, tlsDefault);
+        Paint();
+        // The vertical leg runs halfway between the two ends, down to the area's bottom edge.
+        const int px = outgoing ? A.Right : X(below->Start());
+        const int ex = outgoing ? X(below->Start()) - 1 : A.Right + 1;
+        const int mx = px + (ex - px) / 2;
+        EXPECT_EQ(At(mx, h - 1), kLink);
+        EXPECT_EQ(At(mx, (A.Top + A.Bottom) / 2 + 4), kLink);
+        EXPECT_EQ(At(A.Right + 2, (A.Top + A.Bottom) / 2), kLink);
+    }
+    // Scrolled down: line 0 is above the view, its end stands in above the area.
+    g->GetLinks()->Clear();
+    g->Grid()->MainGrid()->SetTop(20);
+    Paint();
+    ASSERT_GE(g->Grid()->MainGrid()->Top(), 10);
+    TxoDataEntity_Stint* shown = items[size_t(g->Grid()->MainGrid()->Top() + 2)];
+    const TRect S = g->RectFromDataEntity(shown);
+    ASSERT_NE(S.Top, -1);
+    ASSERT_EQ(g->RectFromDataEntity(items[0]).Top, -1);
+    Link(shown, items[0], tlsDefault);
+    Paint();
+    const int bx = X(items[0]->Start()) - 1;
+    const int mx = S.Right + (bx - S.Right) / 2;
+    EXPECT_EQ(At(mx, 0), kLink);
+    EXPECT_EQ(At(mx, (S.Top + S.Bottom) / 2 - 4), kLink);
+    EXPECT_NE(At(mx, (S.Top + S.Bottom) / 2 + 4), kLink);
+    // Under "both ends visible" neither is drawn.
+    g->SetLinkShow(lsBothEndsVisible);
+    Paint();
+    EXPECT_EQ(CountLink(), 0);
+}
+
 TEST_F(Links, DeletingAnItemDropsItsLinks) {
     TxoDataEntity_Stint* a = Item(rows[1], kMon + 1, kMon + 2, 0, kRed);
     TxoDataEntity_Stint* b = Item(rows[3], kMon + 4, kMon + 5, 0, kRed);
@@ -390,6 +450,40 @@ TEST_F(Links, Defaults) {
 
 // Printed at twice the size: the connector at the printed positions, the start-to-start detour
 // and the heads scaled with the print.
+// A connector runs beneath the texts of the items it crosses: every pixel of a text reads the
+// same with the link as without it, while the link still shows over the bar around the text.
+TEST_F(Links, ConnectorsPassBeneathTexts) {
+    TxoDataEntity_Stint* a = Item(rows[1], kMon + 1, kMon + 2, 0, kRed);
+    TxoDataEntity_Stint* crossed = Item(rows[2], kMon, kMon + 8, 0, 0xE0E0E0);
+    crossed->TextCollection()->AddText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 2, 1, 1);
+    TxoDataEntity_Stint* b = Item(rows[3], kMon + 6, kMon + 7, 0, kRed);
+    Paint();
+    const TRect C = g->RectFromDataEntity(crossed);
+    std::vector<TColor> without;
+    for (int y = C.Top; y < C.Bottom; ++y)
+        for (int x = C.Left; x < C.Right; ++x) without.push_back(At(x, y));
+    Link(a, b, tlsDefault);
+    Paint();
+    const TRect A = g->RectFromDataEntity(a), B = g->RectFromDataEntity(b);
+    const int mx = A.Right + (B.Left - 1 - A.Right) / 2;
+    int textPixels = 0, linkInBar = 0;
+    size_t k = 0;
+    for (int y = C.Top; y < C.Bottom; ++y)
+        for (int x = C.Left; x < C.Right; ++x, ++k) {
+            const TColor before = without[k];
+            const bool frame = y == C.Top || y == C.Bottom - 1 || x == C.Left || x == C.Right - 1;
+            if (frame) continue; // the bar's own outline: the link crosses it
+            if (before != TColor(0xE0E0E0)) {
+                ++textPixels;
+                EXPECT_EQ(At(x, y), before) << "text pixel (" << x << ", " << y << ")";
+            } else if (x == mx && At(x, y) == kLink) {
+                ++linkInBar;
+            }
+        }
+    EXPECT_GT(textPixels, 20);
+    EXPECT_GT(linkInBar, 0) << "the link shows over the bar between the text's strokes";
+}
+
 TEST_F(Links, PrintedAtScaleTwo) {
     TxoDataEntity_Stint* a = Item(rows[1], kMon + 5, kMon + 6, 0, kRed);
     TxoDataEntity_Stint* b = Item(rows[4], kMon + 3, kMon + 4, 0, kRed);

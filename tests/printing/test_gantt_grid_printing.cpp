@@ -8,6 +8,7 @@
 #include "platform/plPrinters.h"
 #include "printing/xoGanttPrinting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -111,6 +112,63 @@ TEST_F(GanttGridPrinting, PagesGoOnFromTheLineAfterTheLastThatFitted) {
             const int i = pg * perPage + k;
             EXPECT_EQ(pages[size_t(pg)][size_t(k)], i < 30 ? kBar[i % 8] : kWhite) << "page " << pg + 1 << " line " << k;
         }
+}
+
+// A line taller than the page fits on none: it is printed alone on its page, cut by the page's
+// edge, and the print goes on with the lines after it (as tree mode does with its rows).
+TEST_F(GanttGridPrinting, ALineTallerThanThePageIsPrintedAloneAndThePrintGoesOn) {
+    struct Case {
+        std::vector<int> tall;
+    };
+    const Case cases[] = {{{0}}, {{3}}, {{3, 4}}, {{9}}};
+    for (const Case& c : cases) {
+        std::string name;
+        for (int t : c.tall) name += std::to_string(t) + " ";
+        SCOPED_TRACE("tall lines " + name);
+        if (nodes.empty()) Lines(10);
+        for (int i = 0; i < 10; ++i)
+            g->Grid()->SetRowHeight(nodes[size_t(i)]->AxisContentItem()->ListIndex(),
+                                    std::find(c.tall.begin(), c.tall.end(), i) != c.tall.end() ? 400 : 20);
+        Paint();
+        const int pageH = 45 + 5 * 20 + 2;
+        TImagePrinter p(900, pageH, 96);
+        std::vector<std::vector<int>> linesOnPages; // the lines whose bar shows on each page
+        std::vector<int> onPage;
+        auto collect = [&](TImagePrinter*, int) {
+            std::vector<int> seen;
+            for (int i = 0; i < 10; ++i) {
+                // Line i's bar runs from Day(i) to Day(i) + 2; its colour is kBar[i % 8].
+                const int x = int(XOf(Day(i) + 1, 1, 120));
+                for (int y = 46; y < pageH; ++y)
+                    if (p.Pixels(x, y) == kBar[i % 8]) {
+                        seen.push_back(i);
+                        break;
+                    }
+            }
+            linesOnPages.push_back(seen);
+        };
+        p.SetOnPageDone(collect);
+        g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int page, int& pageHeight, int&, bool&, bool&) {
+            if (page > 1) p.NewPage();
+            pageHeight = pageH;
+        });
+        int w = 0, h = 0;
+        TxoPrintGantt::PrintWithGrid(g, p.Handle(), 0, 0, 1, 1, 120, nullptr, -1, false, kMon, kMon + 14, 700, 45, w,
+                                     h, -1, -1, nullptr);
+        p.EndDoc();
+        g->SetOnPrintToHdcNewPage(nullptr);
+        EXPECT_EQ(TxoPrintGantt::PrintedRows(), 10);
+        ASSERT_GE(int(linesOnPages.size()), int(c.tall.size()) + 1);
+        // Every line shows on some page, each tall one on a page of its own.
+        for (int i = 0; i < 10; ++i) {
+            int pagesWith = 0;
+            for (const auto& pg : linesOnPages) pagesWith += std::count(pg.begin(), pg.end(), i) > 0;
+            EXPECT_GE(pagesWith, 1) << "line " << i;
+        }
+        for (int t : c.tall)
+            for (const auto& pg : linesOnPages)
+                if (std::count(pg.begin(), pg.end(), t)) EXPECT_EQ(pg.size(), 1u) << "tall line " << t;
+    }
 }
 
 TEST_F(GanttGridPrinting, ChartIsGivenBackFromTreeModeAndOnErrors) {
