@@ -1,11 +1,13 @@
 // A project plan loaded into the Gantt chart the way an application loads one, measured end to
-// end: bench_gantt_plan PLAN.json...  (plan files as written by gen_plan.py). For every file it
-// prints one JSON line: load_ms (reading and parsing the file), render_ms (from the first node
+// end: bench_gantt_plan [PLAN.json...] [--rows N]  (plan files as written by gen_plan.py; without
+// files, a plan of N rows, 10,000 by default, made by the same generator in process; Google
+// Benchmark's --benchmark_* flags are accepted and ignored). For every plan it prints one JSON line: load_ms (reading and parsing the file), render_ms (from the first node
 // added to the end of the first complete paint of tree, scale and area), scroll_frame_ms and
 // scroll_frame_ms_max (20 page-downs on the scroll bar, each repainted completely and the window's
 // pixels copied out), scroll_paint_ms (the same frames without that copy), page_down_ms
 // (the page-down and the paints it causes, without the forced repaint) and rss_mb
 // (peak resident memory of the process so far: run one plan per process for its own figure).
+#include "demo/xoDemoPlanDbGen.h"
 #include "gantt/xoGant.h"
 #include "platform/plComCtrls.h"
 #include "platform/plDateUtils.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -201,12 +204,34 @@ double PeakRssMb() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
+// A generated plan of aRows rows, as gen_plan.py would write it.
+Plan GeneratedPlan(int aRows) {
+    const xo::plandb::TPlanGenerator gen(aRows);
+    Plan plan;
+    plan.tasks.reserve(size_t(gen.RowCount()));
+    for (int i = 0; i < gen.RowCount(); ++i) {
+        const xo::plandb::TPlanRow r = gen.Row(i);
+        Task t;
+        t.id = r.Id;
+        t.parent = r.Parent;
+        t.text = r.Text;
+        t.kind = r.Kind == xo::plandb::pkSummary ? Kind::summary : r.Kind == xo::plandb::pkMilestone ? Kind::milestone : Kind::task;
+        t.start = r.Start;
+        t.end = r.End;
+        plan.tasks.push_back(std::move(t));
+    }
+    for (const auto& [s, t] : gen.Links()) plan.links.push_back(Link{s, t});
+    return plan;
+}
+
 // ---- one plan -----------------------------------------------------------------------------------
-void RunPlan(const char* path) {
+// A plan file, or a generated plan of aRows rows when path is null.
+void RunPlan(const char* path, int aRows) {
     auto t0 = Clock::now();
     // The file's text lives only while it is parsed: the chart's memory is what is measured.
     Plan plan;
-    {
+    if (!path) plan = GeneratedPlan(aRows);
+    else {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error(std::string("cannot open ") + path);
         in.seekg(0, std::ios::end);
@@ -368,18 +393,31 @@ void RunPlan(const char* path) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<const char*> files;
+    int rows = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_", 12) == 0) continue; // one figure per plan: no repetitions
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            rows = std::atoi(argv[++i]);
+            if (rows < 1) {
+                std::fprintf(stderr, "%s: --rows wants a count of at least 1\n", argv[0]);
+                return 2;
+            }
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            std::fprintf(stderr, "usage: %s [PLAN.json...] [--rows N] [--benchmark_...]\n", argv[0]);
+            return 2;
+        } else
+            files.push_back(argv[i]);
+    }
     TApplication::Initialize(argc, argv);
     Application();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PLAN.json...\n", argv[0]);
-        return 2;
-    }
+    if (files.empty()) files.push_back(nullptr);
     int rc = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (const char* f : files) {
         try {
-            RunPlan(argv[i]);
+            RunPlan(f, rows);
         } catch (const std::exception& ex) {
-            std::fprintf(stderr, "%s: %s\n", argv[i], ex.what());
+            std::fprintf(stderr, "%s: %s\n", f ? f : "generated plan", ex.what());
             rc = 1;
         }
     }
