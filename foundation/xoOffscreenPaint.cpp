@@ -1,5 +1,6 @@
 #include "foundation/xoOffscreenPaint.h"
 
+#include "platform/plDisplay.h"
 #include "platform/plScopeGuard.h"
 #include "platform/plThreads.h"
 
@@ -42,6 +43,8 @@ void TxoOffscreenPaint::Paint() {
     const int64_t started = timed ? QueryPerformanceCounter() : 0;
 
     const int w = Width(), h = Height();
+    // The buffer has as many device pixels as the screen shows, so that copying it is exact.
+    xo::SetPixelRatio(fDrawBitmap.get(), xo::PixelRatio(Canvas()->Handle()));
     fDrawBitmap->SetSize(w, h);
     TCanvas* c = fDrawBitmap->Canvas();
     c->SetFont(Font());

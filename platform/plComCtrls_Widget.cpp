@@ -4,6 +4,7 @@
 #include "platform/internal/plControlGlue.h"
 #include "platform/internal/plPaintGlue.h"
 #include "platform/plComCtrls.h"
+#include "platform/plDisplay.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -205,16 +206,19 @@ void TCustomTreeView::PaintScrollBars(HDC DC) {
         if (!bar || !bar->isVisibleTo(bar->parentWidget())) continue;
         xo::TTreeViewImpl::TBarPicture& pic = im.barPictures[b];
         static_cast<TreeScrollBar*>(bar)->LookKey(key);
-        if (key != pic.key || pic.image.size() != bar->size()) {
-            pic.image = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
-            pic.image.fill(Qt::transparent);
+        // At the picture's own device pixel ratio, as Qt draws the bar on such a screen.
+        const double ratio = xo::PixelRatio(DC);
+        key.push_back(qint64(ratio * 1000));
+        if (key != pic.key || xo::paint::LogicalSize(pic.image) != bar->size()) {
+            pic.image = xo::paint::NewPicture(bar->size(), ratio, QImage::Format_ARGB32_Premultiplied);
             if (!pic.image.isNull()) {
+                pic.image.fill(Qt::transparent);
                 QPainter bp(&pic.image);
                 // Qt spreads a fill of more than about a hundred lines over its thread pool;
                 // for a bar a few pixels wide, waking those threads costs far more than the
                 // fill. Bands of fewer lines keep each fill on this thread (the style draws the
                 // whole bar clipped to each band: the same pixels).
-                const int w = pic.image.width(), h = pic.image.height();
+                const int w = bar->width(), h = bar->height();
                 const int band = w < h ? kBarBand : h;
                 for (int y = 0; y < h; y += band)
                     bar->render(&bp, QPoint(0, y), QRegion(0, y, w, std::min(band, h - y)),

@@ -3,7 +3,9 @@
 #include "platform/internal/plControlGlue.h"
 #include "platform/internal/plPaintGlue.h"
 #include "platform/plControls.h"
+#include "platform/plDisplay.h"
 
+#include <QApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -35,15 +37,21 @@ QImage& NoPicture() {
 // out of date without comparing pixels.
 uint64_t gPictureChanges = 0;
 
+// The picture has the widget's logical size at the control's device pixel ratio; a change of
+// either (a resize, a move to a screen of another ratio) makes a new one, painted whole.
 void EnsureImageSize(TWinControl* c) {
     TWinControlImpl& im = TControlAccess::Impl(c);
     QSize size = im.widget ? im.widget->size() : QSize();
-    if (size.isEmpty()) size = QSize();
-    if (im.shown.size() == size) return;
+    if (size.isEmpty()) {
+        if (im.shown.isNull()) return;
+        size = QSize();
+    }
+    const double ratio = ControlPixelRatio(c);
+    if (!im.shown.isNull() && paint::LogicalSize(im.shown) == size && im.shown.devicePixelRatio() == ratio) return;
     ReleaseSurface(c);
     QImage next;
     if (!size.isEmpty()) {
-        next = QImage(size, QImage::Format_RGB32);
+        next = paint::NewPicture(size, ratio);
         next.fill(paint::ToQColor(c->Color()));
     }
     im.shown = std::move(next);
@@ -199,12 +207,15 @@ void RefreshView(TOverlay& o) {
     if (now.isNull()) {
         // No picture (the window has no size): an empty one to draw on, all of it neutral.
         now = QImage(o.view.size().isEmpty() ? QSize(1, 1) : o.view.size(), QImage::Format_RGB32);
+        now.setDevicePixelRatio(o.view.isNull() ? 1.0 : o.view.devicePixelRatio());
         now.fill(kNeutral);
     }
-    if (o.diff.size() != now.size()) {
+    if (o.diff.size() != now.size() || o.diff.devicePixelRatio() != now.devicePixelRatio()) {
         QImage d(now.size(), QImage::Format_RGB32);
+        d.setDevicePixelRatio(now.devicePixelRatio());
         d.fill(kNeutral);
-        if (!o.diff.isNull()) {
+        // What was drawn at another ratio cannot be carried over.
+        if (!o.diff.isNull() && o.diff.devicePixelRatio() == now.devicePixelRatio()) {
             QPainter p(&d);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(0, 0, o.diff);
@@ -224,9 +235,10 @@ void RefreshView(TOverlay& o) {
             std::copy_n(v.constScanLine(y), v.bytesPerLine(), o.view.scanLine(y));
     } else {
         static_cast<QImage&>(o.view) = std::move(v);
+        const QSize logical = paint::LogicalSize(o.view);
         for (HDC dc : o.dcs) {
-            dc->width = o.view.width();
-            dc->height = o.view.height();
+            dc->width = logical.width();
+            dc->height = logical.height();
         }
     }
     o.base = std::move(now);
@@ -294,7 +306,7 @@ void OverlayDrawn(TOverlay& o, HDC dc) {
         o.widget->update();
     } else if (bottom >= 0) {
         o.widget->raise();
-        o.widget->update(QRect(left, top, right - left + 1, bottom - top + 1));
+        o.widget->update(paint::LogicalRect(o.diff, QRect(left, top, right - left + 1, bottom - top + 1)));
     }
 }
 
@@ -303,7 +315,7 @@ void OverlayWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (!p.paintEngine() || !p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) return;
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.drawImage(e->rect().topLeft(), overlay->diff, e->rect());
+    p.drawImage(QRectF(e->rect()), overlay->diff, QRectF(paint::DeviceRect(overlay->diff, e->rect())));
 }
 
 HDC NewOverlayDC(TWinControl* c) {
@@ -379,7 +391,7 @@ void PaintPending(TWinControl* aControl) {
     TWinControlImpl& im = TControlAccess::Impl(aControl);
     if (!im.widget || im.painting) return;
     EnsureImageSize(aControl);
-    QRect full(QPoint(0, 0), im.shown.size());
+    QRect full(QPoint(0, 0), paint::LogicalSize(im.shown));
     QRegion region = im.invalid & full;
     bool erase = im.erase;
     im.invalid = QRegion();
@@ -447,7 +459,8 @@ QRgb WithOverlays(TWinControl* aControl, const QPoint& aWidgetPos, QRgb aPixel) 
         if (!cw) break;
         TOverlay* o = OverlayOf(c);
         if (o && o->drawn) {
-            QPoint at = cw == w ? aWidgetPos : w->mapTo(cw, aWidgetPos);
+            QPoint logical = cw == w ? aWidgetPos : w->mapTo(cw, aWidgetPos);
+            QPoint at = paint::DevicePixel(o->diff, logical.x(), logical.y());
             if (o->diff.valid(at)) aPixel ^= o->diff.pixel(at) & 0x00FFFFFFu;
         }
     }
@@ -462,10 +475,22 @@ void ControlWidget::paintEvent(QPaintEvent* e) {
     const QImage& shown = TControlAccess::Impl(control).shown;
     if (shown.isNull()) return;
     QPainter p(this);
-    p.drawImage(e->rect(), shown, e->rect());
+    p.drawImage(QRectF(e->rect()), shown, QRectF(paint::DeviceRect(shown, e->rect())));
 }
 
 } // namespace xo::qt
+
+double xo::ControlPixelRatio(TWinControl* aControl) {
+    if (double forced = ForcedPixelRatio(); forced > 0) return forced;
+    QWidget* w = aControl ? TControlAccess::Impl(aControl).widget : nullptr;
+    return w ? paint::SaneRatio(w->devicePixelRatioF()) : 1.0;
+}
+
+void xo::paint::ForcedRatioChanged() {
+    if (!QApplication::instance()) return;
+    for (QWidget* w : QApplication::allWidgets())
+        if (ControlOfWidget(w)) w->update();
+}
 
 // ---- Paint and erase messages ---------------------------------------------------------------
 void TWinControl::WMPaint(TWMPaint& Message) {

@@ -474,6 +474,16 @@ bool HandleControlEvent(TWinControl* c, QWidget* w, QEvent* e) {
     case QEvent::WindowActivate:
         c->Perform(CM_ACTIVATE, 0, 0);
         return false;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        // System colours are resolved through the palette at paint time: paint again.
+        InvalidateRect(im.handle, nullptr, true);
+        return false;
+    case QEvent::ScreenChangeInternal:
+        // Another screen may have another device pixel ratio: the next paint makes the picture
+        // anew at the new one.
+        w->update();
+        return false;
     case QEvent::WindowDeactivate:
         c->Perform(CM_DEACTIVATE, 0, 0);
         return false;
@@ -574,7 +584,7 @@ void TWinControl::CreateWnd() {
     fImpl->handle = RegisterHandle(w, [this](TMessage& m) { WndProc(m); });
     fImpl->handle->widget = w;
     fImpl->handle->control = this;
-    // We paint every pixel ourselves, on the classic rules: no background, no antialiasing.
+    // We paint every pixel ourselves: no background.
     w->setMouseTracking(true);
     w->setFocusPolicy(Qt::NoFocus);
     w->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,5 +1,6 @@
 // Fonts, pens and brushes; resolution of font faces to the installed DejaVu families.
 #include "platform/plGraphics.h"
+#include "platform/plDisplay.h"
 
 #include "platform/internal/plPaintGlue.h"
 #include "platform/internal/plQtGlue.h"
@@ -30,7 +31,7 @@ String Lower(String s) {
 // Height of DejaVu's text cell (ascent + descent) in units of its em size.
 constexpr double kCellPerEm = 2384.0 / 2048.0;
 
-using FontKey = std::tuple<QString, int, bool, bool, bool, bool, int>;
+using FontKey = std::tuple<QString, int, bool, bool, bool, bool, int, bool>;
 
 // Resolved fonts are shared by every TFont with the same description; main thread only.
 std::map<FontKey, std::shared_ptr<const xo::TFontData>>& FontCache() {
@@ -159,7 +160,8 @@ const xo::TFontData& TFont::Data(int aDotsPerInch) const {
 
 std::shared_ptr<const xo::TFontData> TFont::DataPtr(int aDotsPerInch) const {
     if (aDotsPerInch <= 0) aDotsPerInch = kScreenPixelsPerInch;
-    if (fData && fDataDpi == aDotsPerInch) return fData;
+    const bool antialiased = xo::TextAntialiasing();
+    if (fData && fDataDpi == aDotsPerInch && fData->antialiased == antialiased) return fData;
     if (!QGuiApplication::instance()) xo::qt::EnsureQtApplication();
 
     // Pixel size of the em square on the device.
@@ -175,7 +177,8 @@ std::shared_ptr<const xo::TFontData> TFont::DataPtr(int aDotsPerInch) const {
                 fStyle.Contains(fsItalic),
                 fStyle.Contains(fsUnderline),
                 fStyle.Contains(fsStrikeOut),
-                fOrientation};
+                fOrientation,
+                antialiased};
     auto& cache = FontCache();
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -185,9 +188,10 @@ std::shared_ptr<const xo::TFontData> TFont::DataPtr(int aDotsPerInch) const {
         f.setItalic(fStyle.Contains(fsItalic));
         f.setUnderline(fStyle.Contains(fsUnderline));
         f.setStrikeOut(fStyle.Contains(fsStrikeOut));
-        // Monochrome glyphs: pixel probes and snapshots must not depend on the rasteriser's
-        // grey levels.
-        f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+        // Antialiased as the desktop draws text, or monochrome glyphs for exact pixel probes.
+        // Unhinted, so that text is as wide in logical pixels at every device pixel ratio.
+        f.setStyleStrategy(antialiased ? QFont::NoFontMerging
+                                       : QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
         f.setHintingPreference(QFont::PreferNoHinting);
         f.setKerning(false);
         auto data = std::make_shared<xo::TFontData>(f);
@@ -196,6 +200,7 @@ std::shared_ptr<const xo::TFontData> TFont::DataPtr(int aDotsPerInch) const {
         data->orientation = fOrientation;
         data->underline = fStyle.Contains(fsUnderline);
         data->strikeOut = fStyle.Contains(fsStrikeOut);
+        data->antialiased = antialiased;
         if (cache.size() > 1024) cache.clear(); // fonts in use stay alive through their TFonts
         it = cache.emplace(key, std::move(data)).first;
     }

@@ -36,6 +36,16 @@ void SetBitmapImage(TBitmap* aBitmap, const QImage& aImage) {
     xo::TBitmapData& d = aBitmap->Data();
     ReleasePainter(d.dc);
     d.image = aImage.convertToFormat(QImage::Format_RGB32);
+    if (d.image.isNull()) {
+        d.width = d.height = 0;
+    } else {
+        // The picture keeps its own ratio (a rendered window's, for instance).
+        d.ratio = SaneRatio(d.image.devicePixelRatio());
+        d.image.setDevicePixelRatio(d.ratio);
+        QSize logical = LogicalSize(d.image);
+        d.width = logical.width();
+        d.height = logical.height();
+    }
     RetargetImage(d.dc, &d.image);
 }
 
@@ -68,10 +78,10 @@ void TBitmap::Assign(TPersistent* Source) {
 }
 
 int TBitmap::Width() const {
-    return fData->image.width();
+    return fData->width;
 }
 int TBitmap::Height() const {
-    return fData->image.height();
+    return fData->height;
 }
 void TBitmap::SetWidth(int Value) {
     SetSize(Value, Height());
@@ -85,20 +95,25 @@ void TBitmap::SetSize(int aWidth, int aHeight) {
     aHeight = std::max(aHeight, 0);
     if (aWidth == Width() && aHeight == Height()) return;
     if ((long long)aWidth * aHeight > kMaxBitmapPixels) throw Exception("Out of system resources");
+    const double ratio = fData->ratio;
+    if ((long long)DeviceLength(aWidth, ratio) * DeviceLength(aHeight, ratio) > kMaxBitmapPixels)
+        throw Exception("Out of system resources");
     ReleasePainter(fData->dc);
     QImage next;
     if (aWidth > 0 && aHeight > 0) {
-        next = QImage(aWidth, aHeight, QImage::Format_RGB32);
+        next = NewPicture(QSize(aWidth, aHeight), ratio);
         if (next.isNull()) throw Exception("Out of system resources");
         next.fill(0xFFFFFFFF);
         const QImage& old = fData->image;
-        int w = std::min(aWidth, old.width());
-        int h = std::min(aHeight, old.height());
+        int w = std::min(next.width(), old.width());
+        int h = std::min(next.height(), old.height());
         for (int y = 0; y < h; ++y)
             std::copy_n(reinterpret_cast<const QRgb*>(old.constScanLine(y)), w,
                         reinterpret_cast<QRgb*>(next.scanLine(y)));
     }
     fData->image = std::move(next);
+    fData->width = fData->image.isNull() ? 0 : aWidth;
+    fData->height = fData->image.isNull() ? 0 : aHeight;
     RetargetImage(fData->dc, &fData->image);
 }
 
@@ -118,6 +133,7 @@ void TBitmap::LoadFromFile(const String& FileName) {
     QImage img;
     if (!img.load(xo::qt::ToQString(FileName)) || img.isNull())
         throw Exception("Cannot read a picture from " + FileName);
+    img.setDevicePixelRatio(1); // a file's pixels are logical ones
     SetBitmapImage(this, img);
 }
 
@@ -168,8 +184,9 @@ static int AddImages(xo::TImageListData& d, int w, int h, const QImage& src,
 
 int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {
     if (!Image || Image->Empty()) return -1;
-    const QImage& src = BitmapImage(Image);
-    const QImage* mask = Mask && !Mask->Empty() ? &BitmapImage(Mask) : nullptr;
+    const QImage src = AtRatioOne(BitmapImage(Image));
+    const QImage maskImage = Mask && !Mask->Empty() ? AtRatioOne(BitmapImage(Mask)) : QImage();
+    const QImage* mask = maskImage.isNull() ? nullptr : &maskImage;
     int first = AddImages(*fData, fWidth, fHeight, src, [mask](int x, int y) {
         if (!mask || x >= mask->width() || y >= mask->height()) return false;
         return (mask->pixel(x, y) & 0xFFFFFFu) != 0; // white in the mask: transparent
@@ -180,7 +197,7 @@ int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {
 
 int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
     if (!Image || Image->Empty()) return -1;
-    const QImage& src = BitmapImage(Image);
+    const QImage src = AtRatioOne(BitmapImage(Image));
     // clDefault: the colour of the bottom-left pixel, as the framework takes it.
     QRgb key = MaskColor == clDefault ? src.pixel(0, src.height() - 1) : ToQColor(MaskColor).rgb();
     int first = AddImages(*fData, fWidth, fHeight, src, [&src, key](int x, int y) {

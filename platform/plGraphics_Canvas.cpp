@@ -1,5 +1,6 @@
 // The canvas: pen, brush and font drawing on a device context with the classic pixel rules.
 #include "platform/plGraphics.h"
+#include "platform/plDisplay.h"
 
 #include "platform/internal/plPaintDraw.h"
 #include "platform/internal/plPaintGlue.h"
@@ -16,10 +17,12 @@ using namespace xo::paint;
 namespace {
 
 // Dash patterns of one-pixel pens, in pixels (on, off, ...), as the system draws them.
-QPen MakePen(const TPen& aPen) {
+QPen MakePen(HDC dc, const TPen& aPen) {
     QPen pen(ToQColor(aPen.Color()));
     int w = std::max(aPen.Width(), 1);
-    pen.setWidth(w == 1 ? 0 : w);
+    // A cosmetic pen is one device pixel wide: on a picture with more device pixels than
+    // logical ones, a one-pixel pen covers a whole logical pixel instead.
+    pen.setWidth(w == 1 && xo::PixelRatio(dc) == 1 ? 0 : w);
     if (w == 1) {
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -230,7 +233,7 @@ void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t
         return;
     }
     SetMode(p, ModeFor(dc, aPen.Mode()));
-    p->setPen(MakePen(aPen));
+    p->setPen(MakePen(dc, aPen));
     p->drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
 }
 
@@ -318,7 +321,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
         if (fill.style() != Qt::NoBrush)
             FillLogical(p, TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), fill);
         if (r.Right - r.Left >= 1 && r.Bottom - r.Top >= 1) {
-            p->setPen(MakePen(*fPen));
+            p->setPen(MakePen(fHandle, *fPen));
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
         }
@@ -332,7 +335,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     TRect r = Normalized(X1, Y1, X2, Y2);
     if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
-    p->setPen(MakePen(*fPen));
+    p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
     p->drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
     p->setBrush(Qt::NoBrush);
@@ -345,7 +348,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
     TRect r = Normalized(X1, Y1, X2, Y2);
     if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
-    p->setPen(MakePen(*fPen));
+    p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
     p->drawRoundedRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1), std::abs(X3) / 2.0,
                        std::abs(Y3) / 2.0);
@@ -383,7 +386,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
             poly.setPoint(i, pt.X, pt.Y);
         }
         SetMode(p, ModeFor(fHandle, fPen->Mode()));
-        p->setPen(MakePen(*fPen));
+        p->setPen(MakePen(fHandle, *fPen));
         p->setBrush(Qt::NoBrush);
         p->drawPolyline(poly);
     }
@@ -414,7 +417,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
         for (int i = 0; i < Count; ++i)
             DrawLine(fHandle, p, *fPen, Points[i], Points[(i + 1) % Count], phase);
     } else {
-        p->setPen(MakePen(*fPen));
+        p->setPen(MakePen(fHandle, *fPen));
         p->setBrush(ToQBrush(*fBrush));
         p->drawPolygon(poly, Qt::OddEvenFill);
         p->setBrush(Qt::NoBrush);
@@ -510,11 +513,13 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     QRect from = ToQRect(Normalized(Source.Left, Source.Top, Source.Right, Source.Bottom))
                      .translated(src->viewportOrg.X, src->viewportOrg.Y);
     QRect to = ToQRect(Normalized(Dest.Left, Dest.Top, Dest.Right, Dest.Bottom));
+    // The source in its picture's own pixels, whatever ratio each side has.
+    QRect fromDevice = DeviceRect(*src->image, from);
     SetMode(p, QPainter::CompositionMode_SourceOver);
     if (src->image == fHandle->image)
-        p->drawImage(to, src->image->copy(from));
+        p->drawImage(to, src->image->copy(fromDevice));
     else
-        p->drawImage(to, *src->image, from);
+        p->drawImage(QRectF(to), *src->image, QRectF(fromDevice));
     Drawn(fHandle);
 }
 
@@ -523,9 +528,12 @@ TColor TCanvas::Pixels(int X, int Y) const {
     int64_t x = int64_t(X) + fHandle->viewportOrg.X;
     int64_t y = int64_t(Y) + fHandle->viewportOrg.Y;
     const QImage& img = *fHandle->image;
-    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
+    const QSize logical = LogicalSize(img);
+    if (x < 0 || y < 0 || x >= logical.width() || y >= logical.height()) return CLR_INVALID;
     if (fHandle->clip && !fHandle->clip->contains(int(x), int(y))) return CLR_INVALID;
-    return FromQRgb(img.pixel(int(x), int(y)));
+    const QPoint at = DevicePixel(img, int(x), int(y));
+    if (!img.valid(at)) return CLR_INVALID;
+    return FromQRgb(img.pixel(at));
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Value) {

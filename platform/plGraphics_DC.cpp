@@ -24,8 +24,9 @@ HDC CreateImageDC(QImage* aImage, int aDotsPerInch) {
     auto* dc = new HDC__;
     dc->image = aImage;
     dc->device = aImage;
-    dc->width = aImage ? aImage->width() : 0;
-    dc->height = aImage ? aImage->height() : 0;
+    const QSize logical = aImage ? LogicalSize(*aImage) : QSize();
+    dc->width = logical.width();
+    dc->height = logical.height();
     dc->dpiX = dc->dpiY = aDotsPerInch > 0 ? aDotsPerInch : kScreenPixelsPerInch;
     return dc;
 }
@@ -80,8 +81,9 @@ void RetargetImage(HDC aDC, QImage* aImage) {
     ReleasePainter(aDC);
     aDC->image = aImage;
     aDC->device = aImage;
-    aDC->width = aImage ? aImage->width() : 0;
-    aDC->height = aImage ? aImage->height() : 0;
+    const QSize logical = aImage ? LogicalSize(*aImage) : QSize();
+    aDC->width = logical.width();
+    aDC->height = logical.height();
 }
 
 void SetDrawHook(HDC aDC, std::function<void()> aHook) {
@@ -90,8 +92,9 @@ void SetDrawHook(HDC aDC, std::function<void()> aHook) {
 
 static void ApplyState(HDC dc) {
     QPainter* p = dc->painter;
+    // Figures on whole pixels; text as its font says (see the text antialiasing switch).
     p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::TextAntialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     p->setTransform(dc->baseTransform);
     if (dc->clip)

@@ -319,8 +319,10 @@ void Render(TControl* aControl, TBitmap* aResult) {
         img = ComposeShown(wc);
     } else if (TWinControl* p = aControl->Parent()) {
         int nc = TControlAccess::NonClientInset(p);
-        img = ComposeShown(p).copy(nc + aControl->Left(), nc + aControl->Top(), aControl->Width(),
-                                   aControl->Height());
+        QImage whole = ComposeShown(p);
+        if (!whole.isNull())
+            img = whole.copy(paint::DeviceRect(whole, QRect(nc + aControl->Left(), nc + aControl->Top(),
+                                                            aControl->Width(), aControl->Height())));
     }
     if (img.isNull()) {
         aResult->SetSize(0, 0);
@@ -345,8 +347,11 @@ TColor ShownPixel(TControl* aControl, int X, int Y) {
     }
     int nc = TControlAccess::NonClientInset(wc);
     const QImage& img = ShownImage(wc);
-    if (!img.valid(X + nc, Y + nc)) return CLR_INVALID;
-    return paint::FromQRgb(WithOverlays(wc, QPoint(X + nc, Y + nc), img.pixel(X + nc, Y + nc)));
+    const QSize logical = paint::LogicalSize(img);
+    if (X + nc < 0 || Y + nc < 0 || X + nc >= logical.width() || Y + nc >= logical.height()) return CLR_INVALID;
+    const QPoint at = paint::DevicePixel(img, X + nc, Y + nc);
+    if (!img.valid(at)) return CLR_INVALID;
+    return paint::FromQRgb(WithOverlays(wc, QPoint(X + nc, Y + nc), img.pixel(at)));
 }
 
 TColor ScreenPixel(TControl* aControl, int X, int Y) {
@@ -364,8 +369,11 @@ TColor ScreenPixel(TControl* aControl, int X, int Y) {
     QWidget* top = w->window();
     QPoint at = w->mapTo(top, QPoint(X + nc, Y + nc));
     QImage img = top->grab().toImage();
-    if (!img.valid(at)) return CLR_INVALID;
-    return paint::FromQRgb(img.pixel(at));
+    const QSize logical = paint::LogicalSize(img);
+    if (at.x() < 0 || at.y() < 0 || at.x() >= logical.width() || at.y() >= logical.height()) return CLR_INVALID;
+    const QPoint device = paint::DevicePixel(img, at.x(), at.y());
+    if (!img.valid(device)) return CLR_INVALID;
+    return paint::FromQRgb(img.pixel(device));
 }
 
 // ---- A host application's window ------------------------------------------------------------

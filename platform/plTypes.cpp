@@ -1,9 +1,13 @@
 #include "platform/plTypes.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +15,8 @@
 #include <limits>
 
 namespace {
-// A fixed palette for the system colours, close to a classic light desktop theme, so that
-// drawings (and the tests that probe them) do not depend on the user's theme.
+// The system colours before there is an application (and so a palette): a classic light
+// desktop theme.
 constexpr TColor kSystemColors[] = {
     0xC8C8C8, // scroll bar
     0x000000, // background
@@ -40,13 +44,71 @@ constexpr TColor kSystemColors[] = {
     0x000000, // info text
     0xE1FFFF, // info background
 };
+
+constexpr size_t kSystemColorCount = sizeof(kSystemColors) / sizeof(kSystemColors[0]);
+
+// Each system colour's role in Qt's palette.
+struct TPaletteRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+constexpr TPaletteRole kPaletteRoles[kSystemColorCount] = {
+    {QPalette::Active, QPalette::Mid},             // scroll bar
+    {QPalette::Active, QPalette::WindowText},      // background (the long lines of the views)
+    {QPalette::Active, QPalette::Highlight},       // active caption
+    {QPalette::Inactive, QPalette::Mid},           // inactive caption
+    {QPalette::Active, QPalette::Window},          // menu
+    {QPalette::Active, QPalette::Base},            // window
+    {QPalette::Active, QPalette::Dark},            // window frame
+    {QPalette::Active, QPalette::WindowText},      // menu text
+    {QPalette::Active, QPalette::Text},            // window text
+    {QPalette::Active, QPalette::HighlightedText}, // caption text
+    {QPalette::Active, QPalette::Mid},             // active border
+    {QPalette::Active, QPalette::Window},          // inactive border
+    {QPalette::Active, QPalette::Dark},            // app work space
+    {QPalette::Active, QPalette::Highlight},       // highlight
+    {QPalette::Active, QPalette::HighlightedText}, // highlight text
+    {QPalette::Active, QPalette::Button},          // button face
+    {QPalette::Active, QPalette::Dark},            // button shadow
+    {QPalette::Disabled, QPalette::Text},          // gray text
+    {QPalette::Active, QPalette::ButtonText},      // button text
+    {QPalette::Active, QPalette::WindowText},      // inactive caption text
+    {QPalette::Active, QPalette::Light},           // button highlight
+    {QPalette::Active, QPalette::Shadow},          // 3D dark shadow
+    {QPalette::Active, QPalette::Midlight},        // 3D light
+    {QPalette::Active, QPalette::ToolTipText},     // info text
+    {QPalette::Active, QPalette::ToolTipBase},     // info background
+};
+
+// The system colours as last taken from the application's palette (read by any thread,
+// refreshed on the main thread).
+std::array<std::atomic<TColor>, kSystemColorCount> gResolved;
+std::atomic<qint64> gResolvedKey{0};
+std::atomic<bool> gResolvedOnce{false};
+
+// Takes the system colours from the application's palette when it changed since last time.
+void RefreshSystemColors() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !xo::OnMainThread()) return;
+    const QPalette pal = QGuiApplication::palette();
+    if (gResolvedOnce.load(std::memory_order_acquire) && pal.cacheKey() == gResolvedKey.load()) return;
+    for (size_t i = 0; i < kSystemColorCount; ++i) {
+        QRgb c = pal.color(kPaletteRoles[i].group, kPaletteRoles[i].role).rgb();
+        gResolved[i].store(TColor(qRed(c)) | (TColor(qGreen(c)) << 8) | (TColor(qBlue(c)) << 16));
+    }
+    gResolvedKey.store(pal.cacheKey());
+    gResolvedOnce.store(true, std::memory_order_release);
+}
 } // namespace
 
 TColor ColorToRGB(TColor aColor) {
     if ((aColor & 0xFF000000u) == 0xFF000000u) {
         unsigned idx = aColor & 0xFFu;
-        if (idx < sizeof(kSystemColors) / sizeof(kSystemColors[0])) return kSystemColors[idx];
-        return 0x000000;
+        if (idx >= kSystemColorCount) return 0x000000;
+        // Through the application's palette, as it is now, so that a dark desktop gives
+        // dark components; the classic colours before there is an application.
+        RefreshSystemColors();
+        if (!gResolvedOnce.load(std::memory_order_acquire)) return kSystemColors[idx];
+        return gResolved[idx].load(std::memory_order_relaxed);
     }
     return aColor & 0x00FFFFFFu;
 }

@@ -43,6 +43,7 @@ struct TFontData : std::enable_shared_from_this<TFontData> {
     int orientation = 0; // tenths of a degree, counter-clockwise
     bool underline = false;
     bool strikeOut = false;
+    bool antialiased = false; // grey glyph edges (the text antialiasing switch when resolved)
     explicit TFontData(const QFont& f) : font(f), metrics(f) {}
 
     // The layout of a text, cached (main thread only).
@@ -54,8 +55,11 @@ private:
 };
 
 struct TBitmapData {
-    QImage image;     // Format_RGB32
+    QImage image;     // Format_RGB32, with the bitmap's device pixel ratio
     HDC dc = nullptr; // owned; the bitmap's canvas draws through it
+    int width = 0;    // logical size
+    int height = 0;
+    double ratio = 1;
 };
 
 } // namespace xo
@@ -90,7 +94,7 @@ struct HDC__ {
     QPainter* painter = nullptr;    // the painter in use (own or borrowed), or nullptr
     std::unique_ptr<QPainter> ownPainter;
     bool borrowed = false; // painter belongs to the caller (a paint event)
-    int width = 0;         // device size in pixels
+    int width = 0;         // device size in logical pixels
     int height = 0;
     int dpiX = kScreenPixelsPerInch;
     int dpiY = kScreenPixelsPerInch;
@@ -148,6 +152,27 @@ inline QRect ToQRect(const TRect& aRect) {
 inline TRect FromQRect(const QRect& r) {
     return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
+
+// ---- Pictures at a device pixel ratio -------------------------------------------------------
+// A ratio fit for a picture: 1..kMaxPixelRatio, 1 for anything else.
+double SaneRatio(double aRatio);
+// Device pixels needed for a logical length at a ratio (at least the length itself).
+int DeviceLength(int aLogical, double aRatio);
+// A picture of aLogical size at aRatio (Format_RGB32 unless told), not filled; null when
+// aLogical is empty.
+QImage NewPicture(const QSize& aLogical, double aRatio, QImage::Format aFormat = QImage::Format_RGB32);
+// The logical size of a picture made by NewPicture (or any image with its ratio set).
+QSize LogicalSize(const QImage& aImage);
+// The device pixel that stands for logical pixel (x, y) of a picture: the one at its centre.
+QPoint DevicePixel(const QImage& aImage, int x, int y);
+// The device rectangle covered by a logical one, as the painter fills it.
+QRect DeviceRect(const QImage& aImage, const QRect& aLogical);
+// The logical rectangle that covers a device one.
+QRect LogicalRect(const QImage& aImage, const QRect& aDevice);
+// A picture at ratio 1 with the logical size (the picture itself when its ratio is 1).
+QImage AtRatioOne(const QImage& aImage);
+// Called when the forced ratio changes: windows repaint at their new ratio.
+void ForcedRatioChanged();
 
 // A device context on an image the caller owns (Format_RGB32 or ARGB32_Premultiplied for the
 // inverting modes). While the context's painter is open the image must not be reassigned,

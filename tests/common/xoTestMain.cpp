@@ -1,4 +1,5 @@
 // Entry point of every test program: headless Qt, then GoogleTest.
+#include "platform/plDisplay.h"
 #include "platform/plMessages.h"
 
 #include <gtest/gtest.h>
@@ -11,5 +12,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TApplication::Initialize(argc, argv);
     Application();
+    // Tests compare text pixels exactly: glyphs in the font colour only. Tests of antialiased
+    // text switch it on for themselves.
+    xo::SetTextAntialiasing(false);
     return RUN_ALL_TESTS();
 }
