@@ -115,7 +115,7 @@ int TxoDateScaler::GetScaleMarkPix(const TScaleMarkList& list, int i, bool leftP
     return d + (c - d) / 2;
 }
 
-void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, int /*sy*/, TCanvas* aCanvas,
+void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int sx, int sy, TCanvas* aCanvas,
                                        const TRect& aRect, bool isShortRow, const std::vector<TRect>* avoid,
                                        std::vector<TRect>* placed, bool measureOnly) {
     aCanvas->Font()->SetColor(clBlack);
@@ -140,9 +140,17 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
             if (IntersectRect(common, a, r)) return true;
         return false;
     };
-    auto put = [&](const TRect& r, int x, int y, const String& text) {
+    // aPatch: the label lies across a tick, on a patch of the scale's colour that hides the
+    // tick behind the text (a pixel wider than the text on each side).
+    auto put = [&](const TRect& r, int x, int y, const String& text, bool aPatch = false) {
         if (placed) placed->push_back(r);
-        if (!measureOnly) aCanvas->TextOut(x, y, text);
+        if (measureOnly) return;
+        if (aPatch) {
+            aCanvas->Brush()->SetColor(Color());
+            aCanvas->FillRect(TRect(r.Left - 1, r.Top, r.Right + 1, r.Bottom));
+            aCanvas->Brush()->SetStyle(bsClear);
+        }
+        aCanvas->TextOut(x, y, text);
     };
 
     // Horizontal rows: the stretch of the axis free for labels at this row's height (the
@@ -169,6 +177,24 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
     auto tickIn = [&](int x1, int x2) -> const int* {
         auto it = std::upper_bound(longTicks.begin(), longTicks.end(), x1);
         return it != longTicks.end() && *it < x2 ? &*it : nullptr;
+    };
+    // Vertical scales: every tick as (y, leftmost pixel), in order of y; a tick runs from there
+    // to the scale's right edge.
+    std::vector<std::pair<int, int>> rowTicks;
+    if (!fHorizontal && fLookAndFeel != tlfBoxed) {
+        for (const TScaleMarkList* l : {&fShortScaleMarkDrawList, &fLongScaleMarkDrawList})
+            for (const auto& m : *l)
+                if (!m->Hidden)
+                    rowTicks.emplace_back(aRect.Top + int(Round(m->Pixel * sy)),
+                                          aRect.Right - sx * (m->LongNotShort ? 15 : 5) + 1);
+        std::sort(rowTicks.begin(), rowTicks.end());
+    }
+    // The first tick that crosses the rectangle, or nullptr.
+    auto rowTickAcross = [&](const TRect& r) -> const std::pair<int, int>* {
+        auto it = std::lower_bound(rowTicks.begin(), rowTicks.end(), std::make_pair(r.Top, INT32_MIN));
+        for (; it != rowTicks.end() && it->first < r.Bottom; ++it)
+            if (it->second < r.Right) return &*it;
+        return nullptr;
     };
 
     // a..b: the visible part of the label's interval, cut when the axis end or a scroll button
@@ -199,9 +225,12 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
                 if (b - a < tw) return;
                 x = a + (b - a - tw) / 2;
             }
+            bool patch = false;
             if (const int* t = tickIn(aRect.Left + x - 2, aRect.Left + x + tw + 2)) {
                 // A long tick would strike through it: a label on a mark gives way to the long
-                // row's label; one in an interval moves to the larger side of the tick.
+                // row's label; one in an interval moves to the larger side of the tick, or, when
+                // neither side is wide enough but the interval is, stays centred on a patch
+                // that hides the tick behind it (a week across a month's end keeps its label).
                 if (onMark) return;
                 int tick = *t - aRect.Left;
                 int l1 = a, r1 = tick, l2 = tick + 1, r2 = b;
@@ -209,15 +238,17 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
                     x = l1 + (r1 - l1 - tw) / 2;
                 else if (r2 - l2 >= tw + 4)
                     x = l2 + (r2 - l2 - tw) / 2;
+                else if (b - a >= tw + 4)
+                    patch = true;
                 else
                     return;
-                if (tickIn(aRect.Left + x - 2, aRect.Left + x + tw + 2)) return;
+                if (!patch && tickIn(aRect.Left + x - 2, aRect.Left + x + tw + 2)) return;
             }
             // Dropped when it would begin within 6 pixels of the end of the previous label,
             // or reach past the axis.
             TRect r(aRect.Left + x, offset, aRect.Left + x + tw, offset + th);
             if (x >= freeLeft && x + tw <= freeRight && last.end + 6 <= x && !blocked(r)) {
-                put(r, aRect.Left + x, offset, text);
+                put(r, aRect.Left + x, offset, text, patch);
                 last.pos = x;
                 last.end = x + tw;
             }
@@ -235,6 +266,13 @@ void TxoDateScaler::DrawScaleMarksText(const TScaleMarkList& list, int /*sx*/, i
             int th = aCanvas->TextHeight(text);
             int y = p - th / 2;
             TRect r(offset, aRect.Top + y, offset + tw, aRect.Top + y + th);
+            // A tick reaching under the label would strike it through: the label moves to just
+            // below that tick.
+            if (const auto* t = rowTickAcross(r)) {
+                y = t->first - aRect.Top + 2;
+                r = TRect(offset, aRect.Top + y, offset + tw, aRect.Top + y + th);
+                if (rowTickAcross(r)) return;
+            }
             if (y - th > 0 && y + th <= axisEnd && last.pos + th + 10 < y && !blocked(r)) {
                 put(r, offset, aRect.Top + y, text);
                 last.pos = y;

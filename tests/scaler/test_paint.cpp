@@ -344,7 +344,12 @@ TEST_F(Painting, LongTicksDoNotStrikeThroughShortLabels) {
         for (size_t i = 0; i < s->LongLinePos().size(); ++i) {
             const int x = s->LongLinePos()[i];
             if (x < 25 || x > 775 || s->LongScaleMarkDrawList()[i]->Hidden) continue;
-            EXPECT_FALSE(Ink(x - 1, 31, x, 42) || Ink(x + 1, 31, x + 2, 42)) << "scale " << scale << " tick at " << x;
+            // A label beside the tick lies across it (on a patch that hides the tick): the tick
+            // then does not run through the text's rows.
+            if (Ink(x - 1, 31, x, 42) || Ink(x + 1, 31, x + 2, 42)) {
+                EXPECT_FALSE(Ink(x, 31, x + 1, 32) && Ink(x, 36, x + 1, 37) && Ink(x, 41, x + 1, 42))
+                    << "scale " << scale << " tick at " << x;
+            }
         }
     }
 }
@@ -362,4 +367,76 @@ TEST_F(Painting, LabelsStayWithinTheAxisAndClearOfTheButtons) {
     EXPECT_TRUE(Ink(lastWeek + 2, 16, 800 - 22, 28));
     EXPECT_FALSE(Ink(800 - 20, 21, 800, 29)); // nothing under or beside the button
     EXPECT_FALSE(Ink(797, 31, 800, 39));      // no half label at the end of the short row
+}
+
+TEST_F(Painting, AWeekAcrossAMonthsEndKeepsALabelThatFitsItsInterval) {
+    // Working weeks of about 52 pixels labelled "d mmm", weekends hidden: the month's tick cuts
+    // the weeks of 30 Mar 2020 and 29 Jun 2020 into parts too narrow for their labels, while
+    // each week itself has room for its label.
+    s->SetDateFormat("d mmm");
+    TxoHiddenDays weekend;
+    weekend.Include(thdSAT);
+    weekend.Include(thdSUN);
+    s->SetHiddenDays(weekend);
+    TBitmap probe(10, 10);
+    probe.Canvas()->Font()->Assign(s->TextFont1());
+    const struct {
+        TDateTime windowStart, week;
+    } cases[] = {{EncodeDate(2020, 3, 2), EncodeDate(2020, 3, 30)},
+                 {EncodeDate(2020, 6, 1), EncodeDate(2020, 6, 29)},
+                 {EncodeDate(2020, 3, 2), EncodeDate(2020, 3, 23)},
+                 {EncodeDate(2020, 3, 2), EncodeDate(2020, 4, 6)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FormatDateTime("d mmm", c.week));
+        Window(c.windowStart, 5.0 / 52);
+        ASSERT_EQ(s->SmallStep(), kScale1Week);
+        ASSERT_EQ(s->LongStep(), kScale1Month);
+        const int x1 = s->DateToPixel(c.week), x2 = s->DateToPixel(c.week + 7);
+        ASSERT_GT(x1, 25);
+        ASSERT_LT(x2, 775);
+        ASSERT_GE(x2 - x1, probe.Canvas()->TextWidth(FormatDateTime("d mmm", c.week)) + 4);
+        // A label, not just the tick: ink in many columns of the week.
+        int inked = 0;
+        for (int x = x1 + 2; x < x2 - 1; ++x)
+            inked += Ink(x, 31, x + 1, 42);
+        EXPECT_GT(inked, 12);
+        // Not struck through by the month's tick: where the label lies on both sides of the
+        // tick, the tick does not run through the text's rows.
+        const int tick = s->DateToPixel(EncodeDate(2020, MonthOf(c.week + 7), 1));
+        if (tick > x1 && tick < x2 && Ink(tick - 2, 31, tick, 42) && Ink(tick + 1, 31, tick + 3, 42)) {
+            EXPECT_FALSE(Ink(tick, 31, tick + 1, 32) && Ink(tick, 36, tick + 1, 37) && Ink(tick, 41, tick + 1, 42));
+        }
+    }
+}
+
+TEST_F(Painting, VerticalLabelsAreNotStruckThroughByTheirTicks) {
+    // The hours of a day down a narrow vertical scale, as a week schedule shows them: each tick
+    // runs in from the right edge, where the hour labels end.
+    s->SetHorizontal(false);
+    s->SetBounds(0, 0, 50, 600);
+    Window(EncodeDate(2026, 12, 14) + 9.0 / 24, 1.0 / (24 * 40));
+    ASSERT_EQ(s->SmallStep(), kScale1Hour);
+    int checked = 0;
+    for (const auto* list : {&s->ShortScaleMarkDrawList(), &s->LongScaleMarkDrawList()}) {
+        for (const auto& m : *list) {
+            const int y = s->DateToPixel(m->DateTime);
+            if (m->Hidden || y < 30 || y > 570) continue;
+            const int left = 50 - (m->LongNotShort ? 15 : 5) + 1;
+            // The rows just above and below the tick, in its columns: never ink on both sides.
+            for (int x = left; x < 50; ++x) {
+                EXPECT_FALSE(Ink(x, y - 2, x + 1, y) && Ink(x, y + 1, x + 1, y + 3)) << "tick at " << y << " x " << x;
+        }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 8);
+    // Every hour has its label (10 gives way to the indicator's text): ink in several rows near
+    // its tick, apart from the tick's own.
+    for (int h = 11; h <= 18; ++h) {
+        const int y = s->DateToPixel(EncodeDate(2026, 12, 14) + h / 24.0);
+        int rows = 0;
+        for (int yy = y - 8; yy < y + 17; ++yy)
+            rows += yy != y && Ink(38, yy, 45, yy + 1);
+        EXPECT_GT(rows, 5) << h;
+    }
 }
