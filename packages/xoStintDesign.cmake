@@ -1,10 +1,5 @@
-# Units that only the design-time plug-in holds (besides the runtime units,
-# which it links from the same objects).
-set(XO_DESIGN_SOURCES)
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../design/units.cmake)
-  set(XO_UNITS)
-  include(${CMAKE_CURRENT_LIST_DIR}/../design/units.cmake)
-  foreach(unit ${XO_UNITS})
-    list(APPEND XO_DESIGN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../design/${unit})
-  endforeach()
-endif()
+# Units that only the design-time plug-in holds: the palette registration. The published-property
+# tables, the grid's component editor and the designer services it relies on live in the Qt
+# widget library (qtwidgets/CMakeLists.txt), which the plug-in links together with the runtime
+# library: a widget the plug-in creates is then of the class a program links.
+set(XO_DESIGN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../design/xoRegStuff.cpp)

@@ -1,7 +1,6 @@
-// A plain Qt application with a Gantt chart in its main window, next to ordinary Qt widgets.
-// With --quit-after-ms N it closes itself after N milliseconds (for automatic runs).
-#include "gantt/xoGant.h"
-#include "platform/plDateUtils.h"
+// A plain Qt application with a Gantt chart in its main window, in a layout next to ordinary Qt
+// widgets. With --quit-after-ms N it closes itself after N milliseconds (for automatic runs).
+#include "qtwidgets/XoGanttWidget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,33 +25,29 @@ int main(int argc, char** argv) {
     side->addWidget(add);
     row->addLayout(side);
 
-    auto* gantt = new TxoGant(nullptr); // a control without a parent, hosted by a Qt widget
-    gantt->SetParentWidget(central);
-    row->addWidget(gantt->Widget(), 1);
-    gantt->SetStart(EncodeDate(2027, 1, 1));
-    gantt->SetStop(EncodeDate(2027, 2, 1));
-    TxoDataEntity_Tree* project = gantt->AddRootDataEntityTree();
-    project->SetText("Project");
+    auto* gantt = new XoGanttWidget(central); // owned by its parent, like any widget
+    row->addWidget(gantt, 1);
+    gantt->setStart(QDateTime(QDate(2027, 1, 1), QTime()));
+    gantt->setStop(QDateTime(QDate(2027, 2, 1), QTime()));
+    TxoDataEntity_Tree* project = gantt->addRow("Project");
     int tasks = 0;
     auto addTask = [&] {
-        TxoDataEntity_Tree* node = gantt->AddDataEntityTree(project);
-        node->SetText("Task " + std::to_string(++tasks));
-        TxoDataEntity_Stint* item = gantt->AddStint(node, 0);
-        item->SetStart(EncodeDate(2027, 1, 4) + 3 * tasks);
-        item->SetStop(item->Start() + 5);
-        item->SetColor(0x40A0F0);
-        item->DoInfoPush();
+        const QString name = QString("Task %1").arg(++tasks);
+        TxoDataEntity_Tree* node = gantt->addRow(name, project);
+        const QDateTime start(QDate(2027, 1, 4).addDays(3 * tasks), QTime());
+        gantt->addItem(node, start, start.addDays(5), QColor(240, 160, 64), name);
         project->SetExpanded(true);
-        list->addItem(QString::fromStdString(node->Text()));
+        list->addItem(name);
     };
     for (int i = 0; i < 4; ++i) addTask();
     QObject::connect(add, &QPushButton::clicked, addTask);
+    QObject::connect(gantt, &XoGanttWidget::itemChanged, &window, [&window](TxoDataEntity_Stint* item) {
+        window.statusBar()->showMessage(QString("Moved to %1").arg(XoQt::toDateTime(item->Start()).toString()));
+    });
 
     window.setCentralWidget(central);
     window.resize(900, 400);
     window.show();
     if (argc > 2 && QString(argv[1]) == "--quit-after-ms") QTimer::singleShot(QString(argv[2]).toInt(), &app, &QApplication::quit);
-    const int rc = app.exec();
-    delete gantt; // before the Qt widgets that host it
-    return rc;
+    return app.exec();
 }

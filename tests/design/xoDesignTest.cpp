@@ -1,5 +1,5 @@
 // The design-time library as Qt Designer and QUiLoader see it: the plug-in's widget box
-// entries, the property sheets and task menus it gives Designer, and forms loaded at run time.
+// entries, the widget classes they make, the task menu it gives Designer, and forms loaded at run time.
 #include <gtest/gtest.h>
 
 #ifndef XO_NO_DESIGNER
@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaProperty>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QTableWidget>
@@ -77,20 +78,37 @@ QStringList PublishedNames(QWidget* w) {
     return r;
 }
 
-const QStringList kExpected{"TxoSchema", "TxoGant", "TxoDateScaler", "TxoTree", "TxoGrid"};
+// The widget box's classes, in the order of registration; then the component classes' own
+// names, which forms of the first plug-in hold.
+const QStringList kExpected{"XoScheduleWidget", "XoGanttWidget", "XoDateScalerWidget", "XoTreeWidget", "XoGridWidget"};
+const QStringList kLegacy{"TxoSchema", "TxoGant", "TxoDateScaler", "TxoTree", "TxoGrid"};
+
+// What a Qt property is called for a published property: TreeWidth is treeWidth,
+// StartSnapONOFF startSnapOnOff, FocusRect_Cell focusRectCell.
+QByteArray QtName(const QString& published) {
+    QString n = published;
+    n.replace("ONOFF", "OnOff");
+    n.remove('_');
+    n[0] = n[0].toLower();
+    return n.toLatin1();
+}
 
 } // namespace
 
 TEST(DesignPlugin, ListsTheComponentsInOrderOnOnePageOfTheirOwn) {
     auto* c = Collection();
     ASSERT_NE(c, nullptr);
-    QStringList names;
+    QStringList names, hidden;
     QSet<QString> groups;
     for (auto* w : c->customWidgets()) {
-        names << w->name();
         groups << w->group();
         EXPECT_FALSE(w->isContainer());
-        EXPECT_FALSE(w->includeFile().isEmpty());
+        EXPECT_TRUE(w->includeFile().startsWith("qtwidgets/")) << w->includeFile().toStdString();
+        if (w->domXml().isEmpty()) { // the old names have no widget box item
+            hidden << w->name();
+            continue;
+        }
+        names << w->name();
         // The widget box entry is a form fragment of that class.
         QXmlStreamReader xml(w->domXml());
         QString cls;
@@ -101,52 +119,53 @@ TEST(DesignPlugin, ListsTheComponentsInOrderOnOnePageOfTheirOwn) {
         EXPECT_EQ(cls, w->name());
     }
     EXPECT_EQ(names, kExpected);
+    EXPECT_EQ(hidden, kLegacy);
     ASSERT_EQ(groups.size(), 1);
     const QString page = *groups.begin();
     EXPECT_FALSE(page.isEmpty());
     for (const char* qtPage : {"Containers", "Input Widgets", "Display Widgets", "Layouts"}) EXPECT_NE(page, qtPage);
 }
 
-TEST(DesignPlugin, HostsAreWidgetsOfTheComponentsClassName) {
+TEST(DesignPlugin, EachClassCreatesItsQtWidgetClass) {
+    for (int i = 0; i < kExpected.size(); ++i)
+        for (const QString& name : {kExpected[i], kLegacy[i]}) {
+            SCOPED_TRACE(name.toStdString());
+            auto* cls = WidgetClass(name);
+            ASSERT_NE(cls, nullptr);
+            std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
+            ASSERT_NE(w, nullptr);
+            // The old name makes the new class: uic and qobject_cast see one class.
+            EXPECT_STREQ(w->metaObject()->className(), kExpected[i].toUtf8().constData());
+            EXPECT_TRUE(w->inherits("XoComponentWidget"));
+            EXPECT_FALSE(PublishedNames(w.get()).isEmpty());
+            w->resize(300, 160);
+            w->show();
+            QApplication::processEvents();
+            ASSERT_EQ(w->children().size() >= 1, true);
+            w.reset();
+            QApplication::processEvents();
+        }
+}
+
+// Designer edits the widget's own Q_PROPERTYs with its property editor (no sheet of ours).
+TEST(DesignPlugin, EveryPublishedPropertyIsAQtProperty) {
+    TTestCore core;
     for (const QString& name : kExpected) {
         SCOPED_TRACE(name.toStdString());
         auto* cls = WidgetClass(name);
-        ASSERT_NE(cls, nullptr);
+        cls->initialize(&core);
         std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
-        ASSERT_NE(w, nullptr);
-        EXPECT_STREQ(w->metaObject()->className(), name.toUtf8().constData());
-        EXPECT_TRUE(w->inherits(name.toUtf8().constData()));
-        EXPECT_TRUE(w->inherits("QWidget"));
-        EXPECT_FALSE(PublishedNames(w.get()).isEmpty());
-        // The component fills its host.
-        w->resize(300, 160);
-        w->show();
-        QApplication::processEvents();
-        ASSERT_EQ(w->children().size() >= 1, true);
-        w.reset();
-        QApplication::processEvents();
+        EXPECT_EQ(qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get()), nullptr);
+        for (const QString& p : PublishedNames(w.get())) {
+            if (p.startsWith("Font")) continue; // fonts are not Qt properties yet
+            const int i = w->metaObject()->indexOfProperty(QtName(p).constData());
+            ASSERT_GE(i, 0) << p.toStdString();
+            const QMetaProperty mp = w->metaObject()->property(i);
+            EXPECT_TRUE(mp.isWritable() && mp.isDesignable() && mp.isStored()) << p.toStdString();
+        }
     }
-}
-
-TEST(DesignPlugin, PropertySheetListsAndEditsThePublishedProperties) {
-    TTestCore core;
-    auto* cls = WidgetClass("TxoDateScaler");
-    ASSERT_NE(cls, nullptr);
-    cls->initialize(&core);
+    auto* cls = WidgetClass("XoDateScalerWidget");
     std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
-    ASSERT_NE(w, nullptr);
-    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
-    ASSERT_NE(sheet, nullptr);
-    // What Designer itself relies on, then every published property.
-    for (const char* qt : {"objectName", "geometry", "enabled"}) EXPECT_GE(sheet->indexOf(qt), 0) << qt;
-    for (const QString& p : PublishedNames(w.get())) {
-        const int i = sheet->indexOf(p);
-        ASSERT_GE(i, 0) << p.toStdString();
-        EXPECT_EQ(sheet->propertyName(i), p);
-        EXPECT_EQ(sheet->propertyGroup(i), "TxoDateScaler");
-        EXPECT_TRUE(sheet->isVisible(i));
-        EXPECT_TRUE(sheet->property(i).isValid()) << p.toStdString();
-    }
     // Typed values in, the component's values out.
     struct Case {
         const char* name;
@@ -159,50 +178,24 @@ TEST(DesignPlugin, PropertySheetListsAndEditsThePublishedProperties) {
         {"WeekPrefix", QString(" v "), " v "},
         {"Color", QColor(0x10, 0x20, 0x30), "$00302010"},
         {"Start", QDateTime(QDate(2027, 3, 1), QTime(6, 30)), "2027-03-01 06:30:00.000"},
-        {"IndicatorStyle", QString("isSober"), "isSober"},
-        {"HiddenDays", QString("[thdSUN,thdSAT]"), "[thdSUN,thdSAT]"},
+        {"IndicatorStyle", 3, "isSober"},
+        {"HiddenDays", (1 << 0) | (1 << 6), "[thdSUN,thdSAT]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int i = sheet->indexOf(c.name);
-        ASSERT_GE(i, 0);
-        sheet->setProperty(i, c.value);
-        sheet->setChanged(i, true);
+        EXPECT_TRUE(w->setProperty(QtName(c.name).constData(), c.value));
         EXPECT_EQ(Published(w.get(), c.name), c.text);
-        EXPECT_TRUE(sheet->isChanged(i));
-        if (c.value.metaType().id() != QMetaType::QDateTime) {
-            EXPECT_EQ(sheet->property(i), c.value);
-        } else {
-            EXPECT_EQ(sheet->property(i).toDateTime(), c.value.toDateTime());
-        }
+        QVariant back = w->property(QtName(c.name).constData());
+        if (back.metaType().flags().testFlag(QMetaType::IsEnumeration)) back = back.toInt();
+        EXPECT_EQ(back, c.value);
     }
-    // Reset returns to what the component started with.
-    const int zoom = sheet->indexOf("ZoomFactor");
-    EXPECT_TRUE(sheet->hasReset(zoom));
-    EXPECT_TRUE(sheet->reset(zoom));
-    EXPECT_EQ(Published(w.get(), "ZoomFactor"), "0.9");
-    EXPECT_FALSE(sheet->isChanged(zoom));
-    // Values that are not values of the property leave it alone; indexes out of range are ignored.
-    sheet->setProperty(sheet->indexOf("IndicatorStyle"), QString("isLoud"));
+    // Values that are not values of the property leave it alone.
+    w->setProperty("indicatorStyle", 9);
     EXPECT_EQ(Published(w.get(), "IndicatorStyle"), "isSober");
-    sheet->setProperty(sheet->indexOf("FirstDayOfWeek"), 9);
+    w->setProperty("firstDayOfWeek", 9);
     EXPECT_EQ(Published(w.get(), "FirstDayOfWeek"), "2");
-    for (int bad : {-1, sheet->count(), 1 << 20}) {
-        EXPECT_FALSE(sheet->property(bad).isValid());
-        sheet->setProperty(bad, 1);
-        sheet->setChanged(bad, true);
-        EXPECT_FALSE(sheet->isChanged(bad));
-        EXPECT_TRUE(sheet->propertyName(bad).isEmpty());
-    }
-    EXPECT_EQ(sheet->indexOf("NoSuchProperty"), -1);
-    // Designer names the widget: the component takes the name too.
-    sheet->setProperty(sheet->indexOf("objectName"), QString("scaleOne"));
-    EXPECT_EQ(w->objectName(), "scaleOne");
     // No component editor, no task menu.
     EXPECT_EQ(qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), w.get()), nullptr);
-    // Plain Qt widgets keep Designer's own sheets.
-    QWidget plain;
-    EXPECT_EQ(qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), &plain), nullptr);
 }
 
 TEST(DesignPlugin, PublishedValuesRefuseTextThatIsNoValueOfTheProperty) {
@@ -289,7 +282,7 @@ TEST(DesignForms, AFormLoadsThroughQUiLoaderWithItsValues) {
     QUiLoader loader;
     loader.clearPluginPaths();
     loader.addPluginPath(QString::fromLatin1(XO_DESIGNER_DIR));
-    for (const QString& n : kExpected) EXPECT_TRUE(loader.availableWidgets().contains(n)) << n.toStdString();
+    for (const QString& n : kExpected + kLegacy) EXPECT_TRUE(loader.availableWidgets().contains(n)) << n.toStdString();
     QByteArray xml(kForm);
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);
@@ -301,27 +294,27 @@ TEST(DesignForms, AFormLoadsThroughQUiLoaderWithItsValues) {
         const char* property;
         const char* text;
     } expects[] = {
-        {"schema1", "TxoSchema", "FlipView", "true"},
-        {"schema1", "TxoSchema", "SchemaColor", "$00DCD2C8"},
-        {"schema1", "TxoSchema", "ScalerDateFormat", "dd/mm"},
-        {"schema1", "TxoSchema", "StartSnap", "0.25"},
-        {"schema1", "TxoSchema", "HiddenHours", "[thh00,thh01,thh23]"},
-        {"gant1", "TxoGant", "TreeWidth", "150"},
-        {"gant1", "TxoGant", "Start", "2027-01-04 00:00:00.000"},
-        {"gant1", "TxoGant", "Stop", "2027-02-01 12:00:00.000"},
-        {"gant1", "TxoGant", "GantBackColor", "$00030201"},
-        {"gant1", "TxoGant", "TodayLineOnOff", "true"},
-        {"gant1", "TxoGant", "LinkShow", "lsAlways"},
-        {"gant1", "TxoGant", "DateFormat", "YYYY-MM-DD"},
-        {"scaler1", "TxoDateScaler", "Horizontal", "true"},
-        {"scaler1", "TxoDateScaler", "WeekNumbers", "true"},
-        {"scaler1", "TxoDateScaler", "FirstDayOfWeek", "1"},
-        {"scaler1", "TxoDateScaler", "ZoomFactor", "0.5"},
-        {"scaler1", "TxoDateScaler", "IndicatorStyle", "isColorfull"},
-        {"scaler1", "TxoDateScaler", "HiddenDays", "[thdSUN,thdSAT]"},
-        {"tree1", "TxoTree", "MaxLevels", "4"},
-        {"tree1", "TxoTree", "DrawGridLines", "true"},
-        {"tree1", "TxoTree", "ScrollBarHorz", "false"},
+        {"schema1", "XoScheduleWidget", "FlipView", "true"},
+        {"schema1", "XoScheduleWidget", "SchemaColor", "$00DCD2C8"},
+        {"schema1", "XoScheduleWidget", "ScalerDateFormat", "dd/mm"},
+        {"schema1", "XoScheduleWidget", "StartSnap", "0.25"},
+        {"schema1", "XoScheduleWidget", "HiddenHours", "[thh00,thh01,thh23]"},
+        {"gant1", "XoGanttWidget", "TreeWidth", "150"},
+        {"gant1", "XoGanttWidget", "Start", "2027-01-04 00:00:00.000"},
+        {"gant1", "XoGanttWidget", "Stop", "2027-02-01 12:00:00.000"},
+        {"gant1", "XoGanttWidget", "GantBackColor", "$00030201"},
+        {"gant1", "XoGanttWidget", "TodayLineOnOff", "true"},
+        {"gant1", "XoGanttWidget", "LinkShow", "lsAlways"},
+        {"gant1", "XoGanttWidget", "DateFormat", "YYYY-MM-DD"},
+        {"scaler1", "XoDateScalerWidget", "Horizontal", "true"},
+        {"scaler1", "XoDateScalerWidget", "WeekNumbers", "true"},
+        {"scaler1", "XoDateScalerWidget", "FirstDayOfWeek", "1"},
+        {"scaler1", "XoDateScalerWidget", "ZoomFactor", "0.5"},
+        {"scaler1", "XoDateScalerWidget", "IndicatorStyle", "isColorfull"},
+        {"scaler1", "XoDateScalerWidget", "HiddenDays", "[thdSUN,thdSAT]"},
+        {"tree1", "XoTreeWidget", "MaxLevels", "4"},
+        {"tree1", "XoTreeWidget", "DrawGridLines", "true"},
+        {"tree1", "XoTreeWidget", "ScrollBarHorz", "false"},
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(std::string(e.widget) + "." + e.property);
@@ -447,8 +440,7 @@ TEST(DesignGrid, TaskMenuOffersExactlyColumns) {
     EXPECT_EQ(actions[0]->text(), "Columns");
     // A double-click on the grid in the form runs it too.
     EXPECT_EQ(menu->preferredEditAction(), actions[0]);
-    const int columns = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get())->indexOf("Columns");
-    EXPECT_GE(columns, 0);
+    EXPECT_GE(w->metaObject()->indexOfProperty("columns"), 0);
 }
 
 TEST(DesignGrid, ColumnsOpensTheEditorOfTheColumnCollection) {
@@ -458,8 +450,7 @@ TEST(DesignGrid, ColumnsOpensTheEditorOfTheColumnCollection) {
     w->resize(400, 200);
     w->show();
     auto* menu = qt_extension<QDesignerTaskMenuExtension*>(core.extensionManager(), w.get());
-    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
-    ASSERT_TRUE(menu && sheet);
+    ASSERT_TRUE(menu);
     EXPECT_EQ(Published(w.get(), "Columns"), "");
     QStringList shown;
     bool driven = false;
@@ -497,8 +488,8 @@ TEST(DesignGrid, ColumnsOpensTheEditorOfTheColumnCollection) {
     EXPECT_TRUE(columns.startsWith("(HeaderText=Task;Width=120;Kind=tckSimpleEdit;")) << columns.toStdString();
     EXPECT_TRUE(columns.contains(")(HeaderText=Due;Width=0;Kind=tckDate;")) << columns.toStdString();
     EXPECT_EQ(columns.count('('), 2);
-    // Designer saves what the editor changed.
-    EXPECT_TRUE(sheet->isChanged(sheet->indexOf("Columns")));
+    // The Qt property that Designer saves holds what the editor made.
+    EXPECT_EQ(w->property("columns").toString(), columns);
     // The collection written back as text (as a form stores it) gives the same columns.
     auto copy = DesignedGrid(core);
     ASSERT_TRUE(SetPublished(copy.get(), "columns", columns));
@@ -532,7 +523,7 @@ TEST(DesignGrid, AFormWithColumnsLoadsThroughQUiLoader) {
     ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
     auto* g = form->findChild<QWidget*>("grid1");
     ASSERT_NE(g, nullptr);
-    EXPECT_STREQ(g->metaObject()->className(), "TxoGrid");
+    EXPECT_STREQ(g->metaObject()->className(), "XoGridWidget");
     EXPECT_EQ(Published(g, "HasInfoCol"), "false");
     EXPECT_EQ(Published(g, "RowSelect"), "true");
     const QString columns = Published(g, "Columns");
@@ -572,8 +563,6 @@ TEST(DesignRandom, PropertiesThroughSheetsAndTextWithPaints) {
         ASSERT_NE(cls, nullptr);
         cls->initialize(&core);
         std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
-        auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get());
-        ASSERT_NE(sheet, nullptr);
         const QStringList props = PublishedNames(w.get());
         w->resize(200 + int(rng() % 400), 100 + int(rng() % 300));
         w->show();
@@ -585,7 +574,7 @@ TEST(DesignRandom, PropertiesThroughSheetsAndTextWithPaints) {
                 SetPublished(w.get(), prop, texts[int(rng() % texts.size())]);
                 break;
             case 2:
-                sheet->setProperty(sheet->indexOf(prop), variants[int(rng() % variants.size())]);
+                w->setProperty(QtName(prop).constData(), variants[int(rng() % variants.size())]);
                 break;
             case 3:
                 w->setProperty(prop.toUtf8().constData(), variants[int(rng() % variants.size())]);

@@ -1,0 +1,85 @@
+// The base of the Qt widget classes of the components: a QWidget that owns one component of the
+// library, shows it over its whole area, and is owned by its Qt parent like any widget (deleting
+// the widget, or its parent, frees the component first). Its Q_PROPERTYs are those of the
+// component's published properties, named as Qt names properties (TreeWidth is treeWidth /
+// setTreeWidth); the derived classes declare them.
+//
+// A form written by the first Designer plug-in of this library holds the component's own
+// property names (TreeWidth, Columns, ...). QUiLoader sets them as dynamic properties, and the
+// widget applies them to the component, so such forms keep loading.
+#pragma once
+
+#include "qtwidgets/XoQtValues.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class TWinControl;
+
+class XoComponentWidget : public QWidget {
+    Q_OBJECT
+public:
+    ~XoComponentWidget() override;
+
+    // The component this widget shows (never null while the widget lives).
+    TWinControl* component() const { return fControl; }
+    // The class name of the component ("TxoGant").
+    QString componentClassName() const;
+
+    // A published property of the component by its own name (any case), as text in the form
+    // that Designer's first plug-in stored ("$00BBGGRR" colours, "yyyy-mm-dd hh:nn:ss" dates,
+    // enumerator names, "(Name=Value;...)" collections). Empty for an unknown name.
+    Q_INVOKABLE QString publishedValue(const QString& name) const;
+    // Sets it from such text; false (and nothing changed) when the text is no value of it.
+    Q_INVOKABLE bool setPublishedValue(const QString& name, const QString& value);
+    Q_INVOKABLE QStringList publishedNames() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    // Takes ownership of aControl, which must have been created without owner and parent.
+    XoComponentWidget(TWinControl* aControl, const char* aComponentClass, QWidget* aParent);
+
+    // A published property's value: bool, int (integers, enumerations as their ordinal, sets as
+    // bits), double, QString (texts and collections), QColor or QDateTime; invalid when the
+    // component has no such property.
+    QVariant propValue(const char* aPublished) const;
+    // Sets it. A value the property refuses (an invalid colour or date, an enumeration out of
+    // range, a collection text that does not parse) leaves it as it was, with a warning.
+    bool setPropValue(const char* aPublished, const QVariant& aValue);
+
+    bool event(QEvent* e) override;
+    // Frees the component now: a derived class calls it first in its destructor, so that what
+    // the component reports while it goes reaches a whole widget.
+    void deleteComponent();
+
+private:
+    TWinControl* fControl = nullptr;
+    const char* fComponentClass;
+};
+
+// The Q_PROPERTY accessors of a published property P of the component, by its type.
+#define XO_QT_BOOL(Get, Set, P)                                                              \
+    bool Get() const { return propValue(P).toBool(); }                                        \
+    void Set(bool aValue) { setPropValue(P, aValue); }
+#define XO_QT_INT(Get, Set, P)                                                               \
+    int Get() const { return propValue(P).toInt(); }                                          \
+    void Set(int aValue) { setPropValue(P, aValue); }
+#define XO_QT_REAL(Get, Set, P)                                                              \
+    double Get() const { return propValue(P).toDouble(); }                                    \
+    void Set(double aValue) { setPropValue(P, aValue); }
+#define XO_QT_STRING(Get, Set, P)                                                            \
+    QString Get() const { return propValue(P).toString(); }                                   \
+    void Set(const QString& aValue) { setPropValue(P, aValue); }
+#define XO_QT_COLOR(Get, Set, P)                                                             \
+    QColor Get() const { return propValue(P).value<QColor>(); }                               \
+    void Set(const QColor& aValue) { setPropValue(P, aValue); }
+#define XO_QT_DATETIME(Get, Set, P)                                                          \
+    QDateTime Get() const { return propValue(P).toDateTime(); }                               \
+    void Set(const QDateTime& aValue) { setPropValue(P, aValue); }
+#define XO_QT_ENUM(E, Get, Set, P)                                                           \
+    E Get() const { return E(propValue(P).toInt()); }                                         \
+    void Set(E aValue) { setPropValue(P, int(aValue)); }
