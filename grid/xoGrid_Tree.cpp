@@ -106,6 +106,10 @@ TxoDataEntity_GridTreeNode* TxoGrid::CellToNode(TBabCell* theCell) const {
 void TxoGrid::DoButtonAction(TBabCell* aCell) {
     TBabCell* cell = aCell;
     if (TBabGridCell* g = cell ? cell->AsGridCell() : nullptr) cell = g->FocusedCell();
+    // The OnExpand or OnCollapse handler may scroll far and repaint, or remove rows: the cells
+    // are held meanwhile, and OnButtonClick gets the cell only if it is still there.
+    TBabCellGuard hold(aCell);
+    hold.Add(cell);
     if (TxoDataEntity_GridTreeNode* node = CellToNode(cell)) {
         const bool was = fIsExpanding;
         fIsExpanding = true;
@@ -116,7 +120,7 @@ void TxoGrid::DoButtonAction(TBabCell* aCell) {
         } end{fIsExpanding, was};
         node->SetExpanded(!node->Expanded());
     }
-    TBabGridView_Custom::DoButtonAction(aCell);
+    TBabGridView_Custom::DoButtonAction(hold.Cell(0));
 }
 
 bool TxoGrid::IsButtonExpanded(TBabCell* aCell) {

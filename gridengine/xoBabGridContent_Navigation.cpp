@@ -56,10 +56,20 @@ void TBabGridCell::SetSelected(bool Value) {
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
     if (!X || !Y || X->LoadedCount() <= X->FixedItems() || Y->LoadedCount() <= Y->FixedItems()) return;
-    AreaSelect(Value, TRect(X->IndexConvert_LoadedToReal(X->FixedItems()),
-                            Y->IndexConvert_LoadedToReal(Y->FixedItems()),
-                            X->IndexConvert_LoadedToReal(X->LoadedCount() - 1),
-                            Y->IndexConvert_LoadedToReal(Y->LoadedCount() - 1)));
+    // The loaded cells only, run by run: the unloaded rows between two runs (a held row far from
+    // the window) are not loaded for this.
+    TAxisWindowHold hold(this);
+    std::vector<int> xs, ys;
+    for (int j = X->FixedItems(); j < X->LoadedCount(); ++j)
+        xs.push_back(X->IndexConvert_LoadedToReal(j));
+    for (int j = Y->FixedItems(); j < Y->LoadedCount(); ++j)
+        ys.push_back(Y->IndexConvert_LoadedToReal(j));
+    for (int x : xs)
+        for (int y : ys) {
+            if (!fCellMatris) return;
+            if (!X->IsLoaded(x) || !Y->IsLoaded(y)) continue;
+            if (TBabCell* cell = fCellMatris->getCell(x, y)) cell->SetSelected(Value);
+        }
 }
 
 void TBabGridCell::AreaSelect(bool Value, const TRect& theRect) {

@@ -47,6 +47,10 @@ using TOnChooseEditor =
     std::function<void(TBabGridView_Custom* theBabGridView, TBabSimpleCellStringData* theData, TBabEditorType& EditorChoise)>;
 using TOnEditStop = std::function<void(TBabGridView_Custom* theBabGridView, TObject* theEditComponent,
                                        TBabSimpleCellStringData* theData, String& theText)>;
+// The text the root's cell at (theColumn, theRow) would show, for a row that is not loaded; true
+// when theText was given. Type-ahead search reads unloaded rows through it instead of loading them.
+using TOnGetRowText =
+    std::function<bool(TBabGridView_Custom* theBabGridView, int theColumn, int theRow, String& theText)>;
 
 // The text of a leaf cell; IsBoolean cells show a check box, ticked for "TRUE" in any case.
 class TBabSimpleCellStringData : public TBabSimpleCellData {
@@ -145,6 +149,9 @@ public:
     // Moves the focus as a key would (Part of the keyboard handling; public for applications).
     void Scroll(TBabDirection theDirection, TShiftState Shift = {});
     void MakeSureFocusedIsVisible();
+    // Runs the layout now when it is out of date (as the next paint would) and gives every
+    // on-screen cell its rectangle, without painting; the paint follows.
+    void LayOutNow();
     // Puts the text of the root's focused cell on the clipboard; nothing without one.
     void Copy();
     // Scrolls so that visible index theIndex of the bar's axis is in view.
@@ -213,6 +220,7 @@ public:
     TOnEditStop fOnEditStop;
     TOnAfterUserSize fOnAfterUserSize;
     TNotifyEvent fOnVerticalScrollVisibilityChanged;
+    TOnGetRowText fOnGetRowText;
 
     // ---- overridable operations
     virtual void OnCellDeInit(TBabCell* cell);
@@ -338,6 +346,9 @@ protected:
     bool HasFocusNow();
     void TrackWLine(int x1, int y1, int x2, int y2);
     void NavigateKey_Async(TObject* data);
+    // The row of the type-ahead search's winner in column theColumn of the root, searching from
+    // theFrom to the last row and then from the first row to theFrom - 1; -1 when none matches.
+    int FindTypeAheadRow(int theColumn, int theFrom, const String& theUpperText);
     // Press and hold: with AutoEditMode, the left button held still for 750 ms starts editing.
     void SlowStart(int X, int Y);
     void SlowStartTest(TObject* Sender);
@@ -357,6 +368,10 @@ private:
     void UpdateOneBar(bool horizontal, int H0, int W0);
     void ClampLeftToShown(int from);
     void ClearDeferredSelection();
+    // The layout part of a paint: first content, sizes, placing and the scroll bars.
+    void LayOut();
+    // Keeps the deepest focused cell loaded (its row and column), as the selection is kept.
+    void HoldFocusedCell();
 
     std::unique_ptr<TLayoutProp> fDefaultContentLayoutProperty;
     std::unique_ptr<TBabGridCellForViewer> fBabGridCellForViewer;
@@ -398,6 +413,11 @@ private:
     bool fMouseUp_Selection = false;
     TBabCellGuard fMouseUp_Selection_Cell;
     TShiftState fMouseUp_Selection_Shift;
+    // The focused cell, held loaded so that focus survives scrolling away and back.
+    TBabCellGuard fFocusGuard;
+    // A typed character is on its way to the editor just opened: if the editor refuses it and
+    // it comes back to the view, it goes no further.
+    bool fForwardingChar = false;
     String fNaviString;
     TDateTime fNaviStringEditTime = 0;
     bool fVertWasVisible = false;

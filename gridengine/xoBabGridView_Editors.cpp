@@ -17,6 +17,16 @@ struct TFlagScope {
     ~TFlagScope() { f = false; }
 };
 
+// Whether the latest layout placed the cell on screen (its row and column, and those of every
+// grid cell it lies in); a cell's last drawn rectangle stays behind when its row scrolls away.
+bool OnScreen(TBabCell* theCell) {
+    for (TBabCell* c = theCell; c && c->getGridCell(); c = c->getGridCell())
+        if (!c->AxisContentItemX() || !c->AxisContentItemY() || !c->AxisContentItemX()->IsOnScreen() ||
+            !c->AxisContentItemY()->IsOnScreen())
+            return false;
+    return true;
+}
+
 template <class E> void SetUpEditor(E* e, TBabGridView_Custom* view) {
     e->fBabGridView = view;
     if (!view->ComponentState().Contains(csDesigning)) e->SetParent(view);
@@ -92,7 +102,13 @@ void TBabGridView_Custom::DeInitEditor(TWinControl* editor, TBabCell* cell, cons
     fCurrentSortCol = nullptr;
     fCurrentSortUpNotDown = false;
     String t = text;
-    if (fOnEditStop) fOnEditStop(this, editor, d, t);
+    if (fOnEditStop) {
+        // The handler may remove the row being edited (an emptied name meaning "delete this
+        // record"): the text then goes nowhere.
+        TBabCellGuard hold(cell);
+        fOnEditStop(this, editor, d, t);
+        if (!hold.Cell()) return;
+    }
     d->SetString(t);
 }
 
@@ -110,10 +126,23 @@ void TBabGridView_Custom::StartEditing() {
     TBabCell* cell = MainGrid()->FocusedCellDownTrack();
     if (!cell || cell->AsGridCell() || !cell->getGridCell()) return;
     if (!EditorCanModify(cell)) return;
-    // The editor needs the cell's place on screen: lay out first when marked.
-    if (fHardViewParamsOutOfDate || fSoftViewParamsOutOfDate) Update();
+    // The editor needs the cell's place on screen: a focused cell scrolled away is brought into
+    // view, and the layout runs when marked. Either may unload rows (or a handler may remove
+    // them): the cell is held meanwhile and read again afterwards.
+    {
+        TBabCellGuard hold(cell);
+        for (int round = 0; round < 2; ++round) {
+            LayOutNow();
+            TBabCell* c = hold.Cell();
+            if (!c || MainGrid()->FocusedCellDownTrack() != c) break;
+            if (round > 0 || OnScreen(c)) break;
+            MakeSureFocusedIsVisible();
+        }
+        cell = hold.Cell();
+        if (!cell || fEditing || fDestroying || MainGrid()->FocusedCellDownTrack() != cell || !cell->getGridCell()) return;
+    }
     const TRect v = cell->getVisibleRect();
-    if (v.Right <= v.Left || v.Bottom <= v.Top) return;
+    if (!OnScreen(cell) || v.Right <= v.Left || v.Bottom <= v.Top) return;
     fEditBabSimpleCell.Release();
     fEditBabSimpleCell.Add(cell);
     const TBabEditorType type = InternalGetEditorType(cell);

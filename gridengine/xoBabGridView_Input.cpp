@@ -157,14 +157,20 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
     if (Button == mbRight && fEditing) StopEditing();
     TBabGridCellForViewer* root = MainGrid();
     // The layout must be current for hit tests (a click may come before the first paint).
-    if (fHardViewParamsOutOfDate || fSoftViewParamsOutOfDate) Update();
+    LayOutNow();
     TBabCell* cell = root->CellFromPix(X, Y, true);
     if (Button == mbRight && fOnRightClick) {
         fOnRightClick(this, cell);
         cell = root->CellFromPix(X, Y, true);
     }
     const bool fixed = cell && cell->IsFixed();
-    if (cell && !fixed) root->SetFocusedCell(cell);
+    if (cell && !fixed) {
+        // The focus change runs the application's OnTopLeftChanged, which may remove the row:
+        // the click then ends here.
+        TBabCellGuard hold(cell);
+        root->SetFocusedCell(cell);
+        if (!hold.Cell()) return;
+    }
     if (!fEditing && cell && !fixed) {
         if (Button == mbRight && Shift == TShiftState{ssRight}) {
             TBabCell* f = root->FocusedCellDownTrack();
@@ -360,13 +366,21 @@ void TBabGridView_Custom::Scroll(TBabDirection theDirection, TShiftState Shift) 
 void TBabGridView_Custom::KeyPress(char32_t& Key) {
     TxoOffscreenPaint::KeyPress(Key);
     if (Key == 0) return;
+    if (fForwardingChar) {
+        // The editor just opened refused the character it was sent (a check box takes no
+        // letters): it ends here instead of stopping and restarting the edit for ever.
+        Key = 0;
+        return;
+    }
     if (fEditing) StopEditing();
     if (Key == 13) {
         TBabCell* f = MainGrid()->FocusedCellDownTrack();
-        if (f && CellHasButton(f))
+        if (f && CellHasButton(f)) {
+            TBabCellGuard hold(f);
             DoButtonAction(f);
-        else if (fStartEditOnEnter)
+        } else if (fStartEditOnEnter) {
             StartEditing();
+        }
         return;
     }
     const bool typing = Key == ' ' || (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z') || (Key >= 'a' && Key <= 'z') ||
@@ -374,7 +388,18 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
     if (!typing) return;
     StartEditing();
     if (fEditing) {
-        if (auto* e = dynamic_cast<TNativeControl*>(fCurrentEditor)) e->SendChar(Key);
+        if (fEditorChoise == babETBool) {
+            // A check box only answers Space, by toggling; other characters leave it as it was.
+            if (Key == ' ' && fCurrentEditor == fInplaceBooleanEditor)
+                fInplaceBooleanEditor->SetChecked(!fInplaceBooleanEditor->Checked());
+        } else if (auto* e = dynamic_cast<TNativeControl*>(fCurrentEditor)) {
+            fForwardingChar = true;
+            struct TEnd {
+                bool& f;
+                ~TEnd() { f = false; }
+            } end{fForwardingChar};
+            e->SendChar(Key);
+        }
     } else if (fAllowKeyNavigation) {
         const TDateTime now = Now();
         if (now - fNaviStringEditTime > 0.000011574074074074073) fNaviString.clear();
@@ -392,6 +417,62 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
     Key = 0;
 }
 
+namespace {
+// Whether theText begins with theUpper (upper-cased already), upper-casing only as much of the
+// text as the comparison needs: ASCII letters directly, the rest through the platform's
+// locale-aware upper-casing. Most texts differ in their first character, so a search over a
+// million rows costs about one comparison per row.
+bool BeginsWithUpper(const String& theText, const String& theUpper) {
+    size_t i = 0;
+    for (; i < theUpper.size(); ++i) {
+        if (i >= theText.size()) return false;
+        const unsigned char a = static_cast<unsigned char>(theText[i]), b = static_cast<unsigned char>(theUpper[i]);
+        if (a >= 0x80 || b >= 0x80) break;
+        if ((a >= 'a' && a <= 'z' ? a - 32 : a) != b) return false;
+    }
+    if (i == theUpper.size()) return true;
+    // From a character outside ASCII on (both texts are at a character boundary here): as many
+    // characters of the text as the search text still has.
+    size_t wanted = 0;
+    for (size_t k = i; k < theUpper.size(); ++k)
+        if ((static_cast<unsigned char>(theUpper[k]) & 0xC0) != 0x80) ++wanted;
+    size_t end = i;
+    for (size_t seen = 0; end < theText.size(); ++end) {
+        if ((static_cast<unsigned char>(theText[end]) & 0xC0) != 0x80 && seen++ == wanted) break;
+    }
+    const String rest = AnsiUpperCase(theText.substr(i, end - i));
+    return rest.compare(0, theUpper.size() - i, theUpper, i, String::npos) == 0;
+}
+} // namespace
+
+int TBabGridView_Custom::FindTypeAheadRow(int theColumn, int theFrom, const String& theUpperText) {
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* xs = root->AxisContentListX();
+    TAxisContentList* ys = root->AxisContentListY();
+    const int n = ys->Count();
+    const int first = std::min(root->FixedRows(), n);
+    if (theColumn < 0 || theColumn >= xs->Count()) return -1;
+    theFrom = std::clamp(theFrom, first, n);
+    String text;
+    // A loaded row shows its cell's text; an unloaded one is read through OnGetRowText when the
+    // application gives it, and loaded otherwise (the window moves along, the focus stays held).
+    auto matches = [&](int r) {
+        if (ys->IsLoaded(r) && xs->IsLoaded(theColumn)) {
+            TBabCell* c = root->CellMatris()->getCell(theColumn, r);
+            return c && BeginsWithUpper(GetText(c), theUpperText);
+        }
+        text.clear();
+        if (fOnGetRowText && fOnGetRowText(this, theColumn, r, text)) return BeginsWithUpper(text, theUpperText);
+        TBabCell* c = root->CellMatris()->getCell(theColumn, r);
+        return c && BeginsWithUpper(GetText(c), theUpperText);
+    };
+    for (int r = theFrom; r < n; ++r)
+        if (matches(r)) return r;
+    for (int r = first; r < theFrom && r < ys->Count(); ++r)
+        if (matches(r)) return r;
+    return -1;
+}
+
 void TBabGridView_Custom::NavigateKey_Async(TObject*) {
     if (fDestroying) return;
     TBabGridCellForViewer* root = MainGrid();
@@ -402,31 +483,24 @@ void TBabGridView_Custom::NavigateKey_Async(TObject*) {
         int col = root->Left();
         if (fCurrentSortCol && fCurrentSortCol->getGridCell() == root && fCurrentSortCol->AxisContentItemX())
             col = fCurrentSortCol->AxisContentItemX()->ListIndex();
-        if (col < 0 || col >= xs->Count() || root->Top() >= ys->Count()) return;
-        if (TBabCell* c = root->CellMatris()->getCell(col, root->Top())) root->SetFocusedCell(c);
+        if (col < 0 || col >= xs->Count() || root->Top() < 0 || root->Top() >= ys->Count()) return;
+        if (TBabCell* c = root->CellMatris()->getCell(col, root->Top()); c && !c->IsFixed()) root->SetFocusedCell(c);
     }
     TBabCell* f = root->FocusedCell();
     if (!f || !f->AxisContentItemX() || !f->AxisContentItemY()) return;
     const int col = f->AxisContentItemX()->ListIndex();
     const int from = f->AxisContentItemY()->ListIndex();
     const String want = AnsiUpperCase(fNaviString);
-    const int n = ys->Count();
-    // Bounded: a virtual axis may be huge, and every step loads a row.
-    const int limit = std::min(n, 100000);
-    TBabCell* hit = nullptr;
-    for (int pass = 0; pass < 2 && !hit; ++pass) {
-        const int a = pass == 0 ? from : 0, z = pass == 0 ? std::min(n, from + limit) : std::min(from, limit);
-        for (int r = a; r < z && !hit; ++r) {
-            if (r < root->FixedRows()) continue;
-            TBabCell* c = root->CellMatris()->getCell(col, r);
-            if (c && AnsiUpperCase(GetText(c)).rfind(want, 0) == 0) hit = c;
-        }
-    }
+    if (want.empty()) return;
+    const int row = FindTypeAheadRow(col, from, want);
+    if (row < 0) return; // nothing matches: the focus stays where it was
+    TBabCell* hit = root->CellMatris()->getCell(col, row);
     if (!hit) return;
     TBabCellGuard hold(hit);
     root->UpdateMultiSelect(hit, {});
     if (!hold.Cell()) return;
     root->SetFocusedCell(hit);
+    if (!hold.Cell()) return;
     MakeSureFocusedIsVisible();
     Invalidate();
 }

@@ -127,6 +127,7 @@ TBabGridView_Custom::~TBabGridView_Custom() {
     TDoLater::NeverMind(MakeMethod(this, &TBabGridView_Custom::NavigateKey_Async));
     fMouseDownCell.Release();
     fMouseUp_Selection_Cell.Release();
+    fFocusGuard.Release();
     fEditing = false;
     fEditBabSimpleCell.Release();
     for (TWinControl* e : std::initializer_list<TWinControl*>{fInplaceEditor, fInplaceComboEditor, fInplaceMemoEditor,
@@ -169,6 +170,13 @@ void TBabGridView_Custom::SetImageList(TCustomImageList* v) {
 
 void TBabGridView_Custom::OnAxisChange(TSingleEventListener*) {
     if (fDestroying) return;
+    if (fInPaint) {
+        // Rows and columns the layout itself loads or unloads (and the content of nested grids
+        // made for them) are measured by that same pass: marking the layout out of date again
+        // here would repaint for ever, and stop every edit at the next paint.
+        if (fOnAxisChanged) fOnAxisChanged(this);
+        return;
+    }
     StopEditing();
     fHardViewParamsOutOfDate = true;
     if (fOnAxisChanged) fOnAxisChanged(this);
@@ -193,8 +201,16 @@ void TBabGridView_Custom::WMSize(TWMSize& Message) {
     if (fBabGridCellForViewer) DoGridResize();
 }
 
+void TBabGridView_Custom::HoldFocusedCell() {
+    TBabCell* f = MainGrid()->FocusedCellDownTrack();
+    if (f && f == fFocusGuard.Cell()) return;
+    fFocusGuard.Release();
+    if (f) fFocusGuard.Add(f);
+}
+
 void TBabGridView_Custom::OnFocusedCellChange(TSingleEventListener*) {
     if (fDestroying) return;
+    HoldFocusedCell();
     StopEditing();
     TDoLater::DoLater(MakeMethod(this, &TBabGridView_Custom::MakeSureFocusedIsVisible_Async), nullptr);
     if (fOnTopLeftChanged) fOnTopLeftChanged(this);
@@ -204,7 +220,7 @@ void TBabGridView_Custom::OnFocusedCellChange(TSingleEventListener*) {
 
 void TBabGridView_Custom::MakeSureFocusedIsVisible_Async(TObject*) {
     // The layout must know the current page before the bars can be positioned.
-    Update();
+    LayOutNow();
     MakeSureFocusedIsVisible();
 }
 
@@ -255,13 +271,7 @@ void TBabGridView_Custom::SoftViewParamsUpdate() {
     UpdateScrollbars();
 }
 
-void TBabGridView_Custom::OffscreenPaint() {
-    if (fInPaint) return;
-    fInPaint = true;
-    struct TEnd {
-        bool& f;
-        ~TEnd() { f = false; }
-    } end{fInPaint};
+void TBabGridView_Custom::LayOut() {
     TBabGridCellForViewer* root = MainGrid();
     if (fDoFirstGridInit) {
         fDoFirstGridInit = false;
@@ -281,6 +291,31 @@ void TBabGridView_Custom::OffscreenPaint() {
         if (GetDrawRect() != before) fSoftViewParamsOutOfDate = true;
     }
     fSoftViewParamsOutOfDate = false;
+}
+
+void TBabGridView_Custom::LayOutNow() {
+    if (fInPaint || IsPrinting() || fDestroying) return;
+    if (!fHardViewParamsOutOfDate && !fSoftViewParamsOutOfDate && !fDoFirstGridInit) return;
+    fInPaint = true;
+    struct TEnd {
+        bool& f;
+        ~TEnd() { f = false; }
+    } end{fInPaint};
+    LayOut();
+    // The cells' rectangles come from the drawing walk: walk without drawing; the paint follows.
+    MainGrid()->Draw(GetDrawRect(), [](const TRect&, TBabCell*, TBabDrawStateSet) {});
+    Invalidate();
+}
+
+void TBabGridView_Custom::OffscreenPaint() {
+    if (fInPaint) return;
+    fInPaint = true;
+    struct TEnd {
+        bool& f;
+        ~TEnd() { f = false; }
+    } end{fInPaint};
+    TBabGridCellForViewer* root = MainGrid();
+    LayOut();
     fCellsThatNeedButtonsAndLines.clear();
     fLastSeenLayoutProp = nullptr;
     fFontChanges = 0;
