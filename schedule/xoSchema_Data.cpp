@@ -520,7 +520,11 @@ bool TxoSchema_ComBasic::IsVisible(TxoDataEntity_SchemaTime* theDataEntity) {
     if (!theDataEntity) return false;
     bool runDefault = true;
     bool result = true;
-    if (OnIsVisible) result = OnIsVisible(this, theDataEntity, runDefault);
+    if (OnIsVisible) {
+        xo::TWatch<TxoDataEntity> alive(theDataEntity);
+        result = OnIsVisible(this, theDataEntity, runDefault);
+        if (!alive) return false; // the handler removed it: nothing of it is shown
+    }
     if (runDefault && result) {
         TDateTime s, t;
         int c;

@@ -163,11 +163,15 @@ TEST_F(HandlersThatRemove, TimeHandlersRemoveTheTimeTheyAreAskedAbout) {
         const char* name;
         bool visibility; // else the drawing-rectangle handler
         bool flip;
+        bool answer; // what the handler answers about the time it removed
     } cases[] = {
-        {"visibility, normal view", true, false},
-        {"visibility, flipped view", true, true},
-        {"drawing rectangle, normal view", false, false},
-        {"drawing rectangle, flipped view", false, true},
+        {"visibility, normal view", true, false, false},
+        {"visibility, flipped view", true, true, false},
+        {"visibility answering shown, normal view", true, false, true},
+        {"visibility answering shown, flipped view", true, true, true},
+        {"drawing rectangle, normal view", false, false, false},
+        {"drawing rectangle, flipped view", false, true, false},
+        {"drawing rectangle answering drawn", false, false, true},
     };
     for (const Case& k : cases) {
         s->SetFlipView(k.flip);
@@ -184,9 +188,13 @@ TEST_F(HandlersThatRemove, TimeHandlersRemoveTheTimeTheyAreAskedAbout) {
             return true;
         };
         if (k.visibility)
-            s->OnIsVisible = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, bool&) { return !remove(e); };
+            s->OnIsVisible = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, bool&) {
+                return !remove(e) || k.answer;
+            };
         else
-            s->OnGetDrawingRect = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, TRect&) { return !remove(e); };
+            s->OnGetDrawingRect = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, TRect&) {
+                return !remove(e) || k.answer;
+            };
         // The hit test over a doomed time: nothing is hit (it went while asked about).
         TRect r = RectOf(keeper); // may itself be asked about: the keeper stays
         // Column 0 (a row 18 pixels high in the flipped view), at 10:30.
