@@ -44,17 +44,20 @@ void TxoGant_ComBasic::HandleMoveOfSelected(TPoint point, TPoint d, bool copy) {
     if ((d.X == 0 && d.Y == 0 && !inTime) || fScrollabeMoveSnapShot.empty() || !fDateScaler || !fRowList) return;
     // The handlers below may add or remove items, which must not disturb the walk.
     const std::vector<TDrawRect> snapshot = fScrollabeMoveSnapShot;
+    // The handlers may also free the chart (and its area with it).
+    const xo::TGantAlive alive(this);
     struct Bracket {
         TxoOffscreenPaint* area;
-        explicit Bracket(TxoOffscreenPaint* a) : area(a) {
+        const xo::TGantAlive& alive;
+        Bracket(TxoOffscreenPaint* a, const xo::TGantAlive& l) : area(a), alive(l) {
             if (area) area->BeginUpdate();
         }
         ~Bracket() {
-            if (area) area->EndUpdate();
+            if (area && alive.Chart()) area->EndUpdate();
         }
-    } bracket(fGA);
+    } bracket(fGA, alive);
     for (size_t i = 0; i < snapshot.size(); ++i) {
-        if (Destroying()) return;
+        if (!alive) return;
         auto* item = static_cast<TxoDataEntity_Stint*>(snapshot[i].DataEntity.Get());
         TGantRow* row = item ? item->Row() : nullptr;
         if (!row) continue; // gone, or taken out of its row by an earlier handler

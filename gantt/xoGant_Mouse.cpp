@@ -190,10 +190,13 @@ void TxoGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftSt
     auto current = [&item]() { return static_cast<TxoDataEntity_Stint*>(item.Get()); };
 
     const TGantStickyMode sticky = fLocalStickyMode;
+    const xo::TGantAlive alive(this); // the handlers may free the chart
     if (sticky == smNone) UpdateMultiSelect(current(), Shift, true);
+    if (!alive) return;
     if (fOnClickGantArea) fOnClickGantArea(this, current());
+    if (!alive) return;
     if (Button == mbRight && fOnRightClickGantArea) fOnRightClickGantArea(this, current());
-    if (Destroying()) return;
+    if (!alive) return;
     SetActiveDataEntity(current());
 
     if (Button == mbLeft && current()) {
@@ -451,21 +454,24 @@ void TxoGant_ComBasic::GantAreaMouseUp(TObject*, TMouseButton Button, TShiftStat
     TPoint d(X - fLocalMouseDownStart.X, Y - fLocalMouseDownStart.Y);
     fLastMouseUpPos = d;
     const TGantMouseMoveMode mode = fLocalmmMode;
+    // The handlers below may free the chart.
+    const xo::TGantAlive alive(this);
     // Whatever happens below, the mode ends and the release is reported.
     struct Finally {
         TxoGant_ComBasic* g;
+        const xo::TGantAlive& alive;
         TMouseButton button;
         TShiftState shift;
         int x, y;
         ~Finally() noexcept(false) {
-            if (g->Destroying()) return;
+            if (!alive.Chart()) return;
             g->fLocalmmMode = TGantMouseMoveMode::mmNone;
             g->fScrollabeMoveSnapShot.clear();
             g->fReleaseKeepsTime = false;
             g->RaiseHintInfo(g->fMouseDownDataEntity);
             if (g->fOnGantAreaMouseUp) g->fOnGantAreaMouseUp(g->fGA, button, shift, x, y);
         }
-    } finally{this, Button, Shift, X, Y};
+    } finally{this, alive, Button, Shift, X, Y};
 
     EraseFeedback();
     if (mode == TGantMouseMoveMode::mmDependency) {
@@ -473,7 +479,7 @@ void TxoGant_ComBasic::GantAreaMouseUp(TObject*, TMouseButton Button, TShiftStat
         TxoDataEntity_Stint* target = GetDataEntityFromXY(X, Y);
         auto* source = static_cast<TxoDataEntity_Stint*>(fLocalmmDataEntity.Get());
         if (target && source && fOnDependencyAction) fOnDependencyAction(source, target);
-        InvalidateGA();
+        if (alive) InvalidateGA();
     } else if (ModeMoves(mode)) {
         if (fDateScaler) fDateScaler->StopStep();
         const bool canMove = row && row->TimeItems_CanMove();
@@ -483,6 +489,7 @@ void TxoGant_ComBasic::GantAreaMouseUp(TObject*, TMouseButton Button, TShiftStat
         fReleaseKeepsTime = !canMove;
         const bool changed = d.X != 0 || d.Y != 0 || (canMove && ScaleMovedSincePress());
         HandleMoveOfSelected(TPoint(X, Y), d, mode == TGantMouseMoveMode::mmCopy);
+        if (!alive) return;
         if (changed) fDeferedSelection = false;
         InvalidateGA();
     } else if (ModeGrows(mode)) {
@@ -490,9 +497,9 @@ void TxoGant_ComBasic::GantAreaMouseUp(TObject*, TMouseButton Button, TShiftStat
         if (!(row && row->TimeItems_CanResize())) d.X = 0;
         fReleaseKeepsTime = !(row && row->TimeItems_CanResize());
         HandleGrow(d);
-        InvalidateGA();
+        if (alive) InvalidateGA();
     }
-    if (Destroying()) return;
+    if (!alive) return;
     UpdateMultiSelect(fMouseDownDataEntity, Shift, false);
 }
 

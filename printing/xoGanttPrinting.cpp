@@ -61,7 +61,11 @@ TxoDataEntity_GridTreeNode* GridNodeAfter(TxoGant_ComBasic* g, TObject* o) {
     return nullptr;
 }
 
-void ExpandNodes(TxoGant_ComBasic* g, bool expandAll, std::vector<TObject*>& list, bool grid) {
+// The nodes a print expanded, watched: a handler (a draw hook, a new-page handler) may free them
+// before they are collapsed again.
+using TExpanded = std::vector<xo::TWatch<TxoDataEntity>>;
+
+void ExpandNodes(TxoGant_ComBasic* g, bool expandAll, TExpanded& list, bool grid) {
     if (!expandAll || !g || !g->RowList()) return;
     // Only nodes that show more once expanded change: a childless node left marked expanded
     // would open by itself when it gets children later.
@@ -73,12 +77,12 @@ void ExpandNodes(TxoGant_ComBasic* g, bool expandAll, std::vector<TObject*>& lis
         if (grid) {
             TxoDataEntity_GridTreeNode* n = row->GridTreeNode();
             if (!n || n->Expanded() || n->SubDataListCount() == 0) continue;
-            list.push_back(n);
+            list.emplace_back(n);
             n->SetExpanded(true);
         } else {
             TxoDataEntity_Tree* n = row->TreeNode();
             if (!n || n->Expanded() || n->ChildCount() == 0) continue;
-            list.push_back(n);
+            list.emplace_back(n);
             n->SetExpanded(true);
         }
         changed = true;
@@ -86,17 +90,18 @@ void ExpandNodes(TxoGant_ComBasic* g, bool expandAll, std::vector<TObject*>& lis
     if (changed && !grid && g->TreeView()) g->TreeView()->EnsureDisplayUpToDate();
 }
 
-void CollapseNodes(TxoGant_ComBasic* g, std::vector<TObject*>& list, bool grid) {
+void CollapseNodes(TxoGant_ComBasic* g, TExpanded& list, bool grid) {
     if (!g) return;
-    // A node freed meanwhile (by a handler) is no longer a row of the chart: it is left alone.
+    // A node freed meanwhile, or no longer a row of the chart, is left alone.
     TGantRowList* rows = g->RowList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        TxoDataEntity* e = it->Get();
+        if (!e || !rows) continue;
         if (grid) {
-            auto* n = static_cast<TxoDataEntity_GridTreeNode*>(*it);
-            if (rows && rows->FindRowFromGridNode(n)) n->SetExpanded(false);
+            if (auto* n = dynamic_cast<TxoDataEntity_GridTreeNode*>(e); n && rows->FindRowFromGridNode(n))
+                n->SetExpanded(false);
         } else {
-            auto* n = static_cast<TxoDataEntity_Tree*>(*it);
-            if (rows && rows->FindRowFromTreeNode(n)) n->SetExpanded(false);
+            if (auto* n = dynamic_cast<TxoDataEntity_Tree*>(e); n && rows->FindRowFromTreeNode(n)) n->SetExpanded(false);
         }
     }
     const bool any = !list.empty();
@@ -136,11 +141,28 @@ int TxoPrintGantt::PrintedRows() { return gPrintedRows; }
 int TxoPrintGantt::PrintedPages() { return gPrintedPages; }
 
 void TxoPrintGantt::Expand(TxoGant_ComBasic* theGantt, bool expandAll, std::vector<TObject*>& list) {
-    ExpandNodes(theGantt, expandAll, list, theGantt && theGantt->UseGridNotTree());
+    TExpanded expanded;
+    ExpandNodes(theGantt, expandAll, expanded, theGantt && theGantt->UseGridNotTree());
+    for (const auto& w : expanded) list.push_back(w.Get());
 }
 
 void TxoPrintGantt::Collapse(TxoGant_ComBasic* theGantt, bool, std::vector<TObject*>& list) {
-    CollapseNodes(theGantt, list, theGantt && theGantt->UseGridNotTree());
+    if (!theGantt) return;
+    // The nodes are the caller's: a node that is no longer a row of the chart is left alone.
+    const bool grid = theGantt->UseGridNotTree();
+    TGantRowList* rows = theGantt->RowList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (grid) {
+            auto* n = static_cast<TxoDataEntity_GridTreeNode*>(*it);
+            if (rows && rows->FindRowFromGridNode(n)) n->SetExpanded(false);
+        } else {
+            auto* n = static_cast<TxoDataEntity_Tree*>(*it);
+            if (rows && rows->FindRowFromTreeNode(n)) n->SetExpanded(false);
+        }
+    }
+    const bool any = !list.empty();
+    list.clear();
+    if (any && !grid && theGantt->TreeView()) theGantt->TreeView()->EnsureDisplayUpToDate();
 }
 
 void TxoPrintGantt::Print(TxoGant_ComBasic* theGantt, HDC aHDC, int x, int y, double xScale, double yScale,
@@ -232,7 +254,7 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
         // Set again even where it reads the same: the tree may not have laid out the collapse yet.
         if (chart.Chart() && tree && oldTopAlive.Get() && TreeNodeOf(g, oldTop)) tree->SetTopItem(oldTop);
     });
-    std::vector<TObject*> expanded;
+    TExpanded expanded;
     xo::ScopeExit collapse([&] {
         if (chart.Chart()) CollapseNodes(g, expanded, withGrid);
     });
@@ -309,7 +331,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
     const int oldOffset = g->RowDrawOffset();
     TxoDataEntity_Tree* const oldTop = tree->TopItem();
     const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop); // a drawing handler may free rows
-    std::vector<TObject*> expanded;
+    TExpanded expanded;
     bool gridPrinted = false;
 
     g->BeginUpdate();

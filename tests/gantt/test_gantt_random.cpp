@@ -4,6 +4,7 @@
 #include "GanttTestKit.h"
 
 #include "platform/plPrinters.h"
+#include "printing/xoGanttPrinting.h"
 
 #include <cstdlib>
 #include <random>
@@ -79,9 +80,49 @@ TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
     std::printf("RandomGantt seed %u (XO_SEED to repeat)\n", seed);
     rng.seed(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+
+    // Handlers that now and then remove what they are told about, another item or a whole node
+    // (with its row) from inside the chart's events; a generator of their own, so that the steps
+    // stay those of the seed.
+    std::mt19937 vandalRng(seed ^ 0x9E3779B9u);
+    int depth = 0, vandalised = 0;
+    auto vandal = [&](TxoDataEntity_Stint* told) {
+        if (depth > 0 || vandalRng() % 5 != 0) return;
+        ++depth;
+        ++vandalised;
+        switch (vandalRng() % 4) {
+        case 0:
+            if (told && told->GetDataList()) g->RemoveStint(told);
+            break;
+        case 1:
+            if (TxoDataEntity_Stint* e = AnyItem()) g->RemoveStint(e);
+            break;
+        default:
+            if (TxoDataEntity_Tree* n = told && told->Row() ? told->Row()->TreeNode() : AnyNode()) {
+                ForgetSubtree(n);
+                g->TreeView()->RemoveDataEntity(n);
+            }
+            break;
+        }
+        --depth;
+    };
+    g->SetOnInsertItem_Stint([&](TObject*, TxoDataEntity* e) { vandal(static_cast<TxoDataEntity_Stint*>(e)); });
+    g->SetOnChangeDataEntity_Stint([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { vandal(e); });
+    g->SetOnValueChanged_Stint([&](TObject*, TxoDataEntity* e) { vandal(static_cast<TxoDataEntity_Stint*>(e)); });
+    g->SetOnCollisionDetected([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, int) { vandal(e); });
+    g->SetOnUserDrawTime([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TCanvas*, const TRect&) { vandal(e); });
+    g->SetOnUserDrawLinks([&](TxoGant_ComBasic*, TxoDataEntity_Link* l, TCanvas*, TPoint, TPoint) {
+        vandal(l->LinkedTo());
+    });
+    g->SetOnKeyNavigateDataList([&](TxoGant_ComBasic*, TGantRow*) {
+        vandal(nullptr);
+        return int(vandalRng() % 3);
+    });
+    g->SetOnClickGantArea([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { vandal(e); });
+
     for (int step = 0; step < 400; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        switch (rng() % 16) {
+        switch (rng() % 20) {
         case 0:
         case 1:
             nodes.push_back(Node(rng() % 3 == 0 ? nullptr : AnyNode(), "N" + std::to_string(step)));
@@ -96,6 +137,7 @@ TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
                     ASSERT_EQ(e, nullptr);
                     break;
                 }
+                if (!e) break; // the insert's handler removed it again
                 const TDateTime a = kMon + uniform(-30, 40);
                 e->SetStart(a);
                 e->SetStop(a + uniform(-1, 10));
@@ -166,6 +208,43 @@ TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
         case 15:
             xo::test::Wheel(g->TreeView(), 20, 20, rng() % 2 ? 120 : -120);
             break;
+        case 16: {
+            const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_SPACE};
+            if (rng() % 2)
+                if (TxoDataEntity_Stint* e = AnyItem()) g->SetActiveDataEntity(e);
+            xo::test::PressKey(g->GA(), keys[rng() % 7]);
+            break;
+        }
+        case 17:
+            if (TxoDataEntity_Stint* a = AnyItem())
+                if (TxoDataEntity_Stint* b = AnyItem()) {
+                    TxoDataEntity_Link* l = g->AddLink();
+                    l->SetLinkOwner(a);
+                    l->SetLinkedTo(b);
+                    l->SetLinkStyle(TLinkStyle(rng() % 3));
+                }
+            break;
+        case 18: {
+            // Page by page; the new-page handler may remove rows and items too.
+            TImagePrinter printer(700, 240, 96);
+            const int lastPage = 1 + int(rng() % 4);
+            g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int page, int& h, int& w, bool& goahead, bool&) {
+                if (page > 1) printer.NewPage();
+                h = 240;
+                w = 700;
+                goahead = page <= lastPage;
+                vandal(AnyItem());
+            });
+            int usedW = 0, usedH = 0;
+            TxoPrintGantt::Print(g, printer.Handle(), 0, 0, uniform(0.5, 2), uniform(0.5, 2), 100, nullptr, -1,
+                                 rng() % 2, g->Start(), g->Stop(), 500, 40, usedW, usedH, -1, -1, nullptr);
+            g->SetOnPrintToHdcNewPage(nullptr);
+            break;
+        }
+        case 19:
+            // Some rows lay out their items in sub-rows (the collision handler may remove things).
+            if (TxoDataEntity_Tree* n = AnyNode()) RowOf(n)->SetCollisionDetection(true);
+            break;
         }
         if (rng() % 3 == 0) {
             Paint();
@@ -181,4 +260,5 @@ TEST_F(RandomGantt, InterleavedOperationsKeepTheChartConsistent) {
         CheckInvariants();
         if (HasFatalFailure()) return;
     }
+    std::printf("RandomGantt: handlers removed things %d times\n", vandalised);
 }

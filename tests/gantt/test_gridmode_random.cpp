@@ -7,7 +7,9 @@
 
 #include "../common/xoTestSeed.h"
 #include "platform/plPrinters.h"
+#include "printing/xoGanttPrinting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -69,11 +71,52 @@ TEST_F(GridModeRandom, RowsStayOnTheirLines) {
 
     g->SetUseGridNotTree(true);
     std::vector<TxoDataEntity_GridTreeNode*> nodes;
+    // A node goes with its subtree: forget every node under it too.
+    auto removeNode = [&](TxoDataEntity_GridTreeNode* victim) {
+        std::vector<TxoDataEntity_GridTreeNode*> keep;
+        for (TxoDataEntity_GridTreeNode* n : nodes) {
+            bool under = false;
+            for (TxoDataEntity_GridTreeNode* p = n; p; p = p->ParentNode()) under |= p == victim;
+            if (!under) keep.push_back(n);
+        }
+        g->GridNode_Remove(victim);
+        nodes = keep;
+    };
+    // Handlers that now and then remove what they are told about, another item or a whole node
+    // (with its row) from inside the chart's events; a generator of their own keeps the steps.
+    std::mt19937 vandalRng(seed ^ 0x9E3779B9u);
+    int depth = 0, vandalised = 0;
+    auto vandal = [&](TxoDataEntity_Stint* told) {
+        if (depth > 0 || vandalRng() % 8 != 0) return;
+        ++depth;
+        ++vandalised;
+        const unsigned what = vandalRng() % 3;
+        if (what == 0 && told && told->GetDataList()) {
+            g->RemoveStint(told);
+        } else if (what == 1 && told && told->Row() && told->Row()->GridTreeNode()) {
+            TxoDataEntity_GridTreeNode* n = told->Row()->GridTreeNode();
+            if (std::find(nodes.begin(), nodes.end(), n) != nodes.end()) removeNode(n);
+        } else if (nodes.size() > 10) {
+            removeNode(nodes[vandalRng() % nodes.size()]);
+        }
+        --depth;
+    };
+    g->SetOnInsertItem_Stint([&](TObject*, TxoDataEntity* e) { vandal(static_cast<TxoDataEntity_Stint*>(e)); });
+    g->SetOnChangeDataEntity_Stint([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { vandal(e); });
+    g->SetOnCollisionDetected([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, int) { vandal(e); });
+    g->SetOnUserDrawTime([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TCanvas*, const TRect&) { vandal(e); });
+    g->SetOnKeyNavigateDataList([&](TxoGant_ComBasic*, TGantRow*) {
+        vandal(nullptr);
+        return 0;
+    });
     auto add = [&](TxoDataEntity_GridTreeNode* parent) {
         TxoDataEntity_GridTreeNode* n = g->GridNode_Add(parent);
         nodes.push_back(n);
         const int d = pick(12);
         TxoDataEntity_Stint* e = g->GridNode_AddStint(n, 0);
+        if (!e) return; // the insert's handler removed it (or its node)
+        if (pick(4) == 0) e->SetStyle(stsUser);
+        if (pick(4) == 0 && e->Row()) e->Row()->SetCollisionDetection(true);
         e->SetStart(kMon + d);
         e->SetStop(kMon + d + 1 + pick(3));
         e->SetColor(0x0000C0 + 0x100 * pick(200));
@@ -87,25 +130,13 @@ TEST_F(GridModeRandom, RowsStayOnTheirLines) {
     Paint();
 
     for (int step = 0; step < 160; ++step) {
-        const int op = pick(13);
+        const int op = pick(15);
         const std::string what = "step " + std::to_string(step) + " op " + std::to_string(op);
         switch (op) {
         case 0:
         case 1: add(nodes.empty() || pick(3) == 0 ? nullptr : nodes[size_t(pick(int(nodes.size())))]); break;
         case 2:
-            if (!nodes.empty()) {
-                const size_t i = size_t(pick(int(nodes.size())));
-                TxoDataEntity_GridTreeNode* victim = nodes[i];
-                // The node goes with its subtree: forget every node under it too.
-                std::vector<TxoDataEntity_GridTreeNode*> keep;
-                for (TxoDataEntity_GridTreeNode* n : nodes) {
-                    bool under = false;
-                    for (TxoDataEntity_GridTreeNode* p = n; p; p = p->ParentNode()) under |= p == victim;
-                    if (!under) keep.push_back(n);
-                }
-                g->GridNode_Remove(victim);
-                nodes = keep;
-            }
+            if (!nodes.empty()) removeNode(nodes[size_t(pick(int(nodes.size())))]);
             break;
         case 3:
             if (!nodes.empty()) {
@@ -141,6 +172,31 @@ TEST_F(GridModeRandom, RowsStayOnTheirLines) {
             g->GA()->Print(printer.Handle(), 0, 0, 1 + pick(2), 1 + pick(2), pick(2) == 0);
             break;
         }
+        case 13: {
+            const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_SPACE};
+            xo::test::PressKey(g->GA(), keys[pick(7)]);
+            break;
+        }
+        case 14: {
+            // Page by page; the new-page handler may remove items and nodes too.
+            TImagePrinter printer(700, 200, 96);
+            const int lastPage = 1 + pick(4);
+            g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int page, int& h, int& w, bool& goahead, bool&) {
+                if (page > 1) printer.NewPage();
+                h = 200;
+                w = 700;
+                goahead = page <= lastPage;
+                TGantRow* row = nodes.empty() ? nullptr : g->RowList()->FindRowFromGridNode(nodes[vandalRng() % nodes.size()]);
+                TxoDataList* layer = row && row->LayerCount() > 0 ? row->DataLists()->GetDataList(0) : nullptr;
+                vandal(layer && layer->LoadedCount() > 0 ? static_cast<TxoDataEntity_Stint*>(layer->GetLoaded(0)) : nullptr);
+            });
+            int usedW = 0, usedH = 0;
+            TxoPrintGantt::PrintWithGrid(g, printer.Handle(), 0, 0, 0.5 * (1 + pick(3)), 0.5 * (1 + pick(3)), 120,
+                                         nullptr, -1, pick(2) == 0, g->Start(), g->Stop(), 500, 40, usedW, usedH, -1,
+                                         -1, nullptr);
+            g->SetOnPrintToHdcNewPage(nullptr);
+            break;
+        }
         }
         Paint();
         EXPECT_EQ(g->RowList()->Count(), int(nodes.size())) << what;
@@ -149,6 +205,7 @@ TEST_F(GridModeRandom, RowsStayOnTheirLines) {
         if (HasFatalFailure()) return;
     }
     EXPECT_GE(notified, 0);
+    std::printf("GridModeRandom: handlers removed things %d times\n", vandalised);
 }
 
 } // namespace

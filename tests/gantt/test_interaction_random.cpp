@@ -6,6 +6,7 @@
 #include "platform/plPrinters.h"
 #include "tests/common/xoTestSeed.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -29,7 +30,8 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
     for (int i = 0; i < 30; ++i) rows.push_back(Node(nullptr, "Row " + std::to_string(i)));
     for (int i = 0; i < 60; ++i) {
         const TDateTime a = kMon + pick(14 * 24) / 24.0;
-        Item(rows[size_t(pick(30))], a, a + (1 + pick(48)) / 24.0, pick(2), TColor(rng() & 0xFFFFFF));
+        TxoDataEntity_Stint* e = Item(rows[size_t(pick(30))], a, a + (1 + pick(48)) / 24.0, pick(2), TColor(rng() & 0xFFFFFF));
+        if (i % 7 == 0) e->SetStyle(stsUser); // drawn through the application's hook
     }
     int links = 0, copies = 0, rowChanges = 0;
     g->SetOnDependencyAction([&](TxoDataEntity_Stint* a, TxoDataEntity_Stint* b) {
@@ -39,9 +41,45 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
         l->SetLinkOwner(a);
         l->SetLinkedTo(b);
     });
+    // Handlers that now and then remove what they are told about, another item or a whole row
+    // from inside the chart's events (a generator of their own keeps the steps those of the seed).
+    std::mt19937 vandalRng(seed ^ 0x9E3779B9u);
+    int depth = 0, vandalised = 0;
+    auto vandal = [&](TxoDataEntity_Stint* told) {
+        if (depth > 0 || vandalRng() % 12 != 0) return;
+        ++depth;
+        ++vandalised;
+        const unsigned what = vandalRng() % 4;
+        if (what == 0 && told && told->GetDataList()) {
+            g->RemoveStint(told);
+        } else if (what == 1 && rows.size() > 15) {
+            TxoDataEntity_Tree* n = told && told->Row() ? told->Row()->TreeNode() : rows[vandalRng() % rows.size()];
+            if (auto it = std::find(rows.begin(), rows.end(), n); it != rows.end()) {
+                rows.erase(it);
+                g->TreeView()->RemoveDataEntity(n);
+            }
+        } else if (!rows.empty()) {
+            TGantRow* row = RowOf(rows[vandalRng() % rows.size()]);
+            if (row && row->LayerCount() > 0 && row->Layer(0)->LoadedCount() > 0)
+                g->RemoveStint(static_cast<TxoDataEntity_Stint*>(row->Layer(0)->GetLoaded(0)));
+        }
+        --depth;
+    };
+    g->SetOnInsertItem_Stint([&](TObject*, TxoDataEntity* e) { vandal(static_cast<TxoDataEntity_Stint*>(e)); });
+    g->SetOnChangeDataEntity_Stint([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { vandal(e); });
+    g->SetOnCollisionDetected([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, int) { vandal(e); });
+    g->SetOnUserDrawTime([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TCanvas*, const TRect&) { vandal(e); });
+    g->SetOnKeyNavigateDataList([&](TxoGant_ComBasic*, TGantRow*) {
+        vandal(nullptr);
+        return 0;
+    });
+    g->SetOnClickGantArea([&](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { vandal(e); });
+    for (int i = 0; i < 30; i += 3) RowOf(rows[size_t(i)])->SetCollisionDetection(true);
+
     g->SetOnTimeCopy([&](TxoGant_ComBasic* gg, TxoDataEntity_Stint*, TGantRow*, TGantRow* to, TDateTime s, TDateTime t) {
         ++copies;
         TxoDataEntity_Stint* n = gg->AddStintToGantRow(to, 0);
+        if (!n) return; // the insert's handler removed it
         n->SetStart(s);
         n->SetStop(t);
         n->DoInfoPush();
@@ -49,11 +87,13 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
     g->SetOnTimeChangeRow([&](TxoGant_ComBasic* gg, TxoDataEntity_Stint* item, TGantRow*, TGantRow* to, TDateTime s,
                               TDateTime t) {
         ++rowChanges;
-        TxoDataEntity_Stint* n = gg->AddStintToGantRow(to, 0);
-        n->SetStart(s);
-        n->SetStop(t);
-        n->DoInfoPush();
-        gg->RemoveStint(item);
+        xo::TWatch<TxoDataEntity> moved(item);
+        if (TxoDataEntity_Stint* n = gg->AddStintToGantRow(to, 0)) {
+            n->SetStart(s);
+            n->SetStop(t);
+            n->DoInfoPush();
+        }
+        if (moved) gg->RemoveStint(item);
     });
     Paint();
 
@@ -136,7 +176,7 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
             const TDateTime a = kMon - 3 + pick(10);
             g->DateScaler()->SetStart(a);
             g->DateScaler()->SetStop(a + 1 + pick(14));
-            if (pick(2)) g->TreeView()->SetTopItem(rows[size_t(pick(30))]);
+            if (pick(2) && !rows.empty()) g->TreeView()->SetTopItem(rows[size_t(pick(int(rows.size())))]);
             break;
         }
         case 7: { // print
@@ -157,6 +197,6 @@ TEST_F(RandomInteraction, InterleavedDragsKeysPaintsAndScrolls) {
         check(step);
         if (HasFatalFailure()) return;
     }
-    std::printf("RandomInteraction: %d links, %d copies, %d row changes, %zu items\n", links, copies, rowChanges,
-                allItems().size());
+    std::printf("RandomInteraction: %d links, %d copies, %d row changes, %zu items, handlers removed things %d times\n",
+                links, copies, rowChanges, allItems().size(), vandalised);
 }
