@@ -10,6 +10,9 @@
 #include "demo/xoDemoSchedule.h"
 #include "demo/xoDemoSplitter.h"
 #include "demo/xoDemoTree.h"
+#ifdef XO_DEMO_PLAN_DB
+#include "demo/xoDemoPlanDb.h"
+#endif
 
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
@@ -27,6 +30,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: xoStintDemo [--snapshot DIR] [--print FILE.pdf] [--grid-rows N]\n");
+    std::fprintf(stderr, "       [--plan-db FILE]   the plan database window's plan (default: a generated plan)\n");
     return 2;
 }
 
@@ -58,9 +62,12 @@ int Snapshots(const String& aDir, TForm* const* aForms, int aCount) {
 
 int main(int argc, char** argv) {
     String snapshotDir, printFile;
+    String planDbFile; // the plan database window's file (empty: the generated plan of a million tasks)
     int gridRows = 0; // the plan grid's rows: the sample plan repeated (0: the plan itself)
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--plan-db") == 0 && i + 1 < argc)
+            planDbFile = argv[++i];
+        else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshotDir = argv[++i];
         else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc)
             printFile = argv[++i];
@@ -92,6 +99,9 @@ int main(int argc, char** argv) {
     auto gridView = std::make_unique<TDemoGridViewForm>(nullptr);
     auto planGrid = std::make_unique<TDemoGridForm>(nullptr, plan);
     if (gridRows > 0) planGrid->LoadPlan(gridRows);
+#ifdef XO_DEMO_PLAN_DB
+    auto planDb = std::make_unique<TDemoPlanDbForm>(nullptr, planDbFile);
+#endif
 
     if (!printFile.empty()) {
         try {
@@ -116,7 +126,17 @@ int main(int argc, char** argv) {
     if (!snapshotDir.empty()) {
         TForm* const forms[] = {mainForm.get(), ganttGrid.get(), scalers.get(), tree.get(), splitters.get(), schedule.get(), about.get(),
                                 gridView.get(), planGrid.get()};
-        return Snapshots(snapshotDir, forms, int(sizeof(forms) / sizeof(forms[0])));
+        int rc = Snapshots(snapshotDir, forms, int(sizeof(forms) / sizeof(forms[0])));
+#ifdef XO_DEMO_PLAN_DB
+        // The plan database window only for a plan given: the default one takes a while to make.
+        if (rc == 0 && !planDbFile.empty()) {
+            xo::test::ShowForm(planDb.get());
+            if (!planDb->OpenPlan()) return 1;
+            TForm* const db[] = {planDb.get()};
+            rc = Snapshots(snapshotDir, db, 1);
+        }
+#endif
+        return rc;
     }
     scalers->Show();
     tree->Show();
@@ -125,6 +145,11 @@ int main(int argc, char** argv) {
     ganttGrid->Show();
     gridView->Show();
     planGrid->Show();
+#ifdef XO_DEMO_PLAN_DB
+    // Opened once shown: the default plan is made on first use, its progress in the window.
+    planDb->Show();
+    planDb->OpenPlan();
+#endif
     app->SetMainForm(mainForm.get());
     mainForm->Show();
     return app->Run();
