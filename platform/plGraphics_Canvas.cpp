@@ -61,6 +61,26 @@ QPen MakePen(HDC dc, const TPen& aPen) {
     return pen;
 }
 
+// Qt centres a pen on the figure's coordinates. At a ratio other than 1 a pen of odd width then
+// straddles two logical pixels: half a logical pixel puts it on whole ones, as at ratio 1 (and
+// the figure's fill with it).
+class TPenOnPixels {
+public:
+    TPenOnPixels(HDC dc, QPainter* p, const TPen& aPen) : fPainter(p) {
+        fOn = aPen.Style() != psClear && std::max(aPen.Width(), 1) % 2 == 1 && xo::PixelRatio(dc) != 1;
+        if (fOn) p->translate(0.5, 0.5);
+    }
+    ~TPenOnPixels() {
+        if (fOn) fPainter->translate(-0.5, -0.5);
+    }
+    TPenOnPixels(const TPenOnPixels&) = delete;
+    TPenOnPixels& operator=(const TPenOnPixels&) = delete;
+
+private:
+    QPainter* fPainter;
+    bool fOn = false;
+};
+
 bool SolidThin(const TPen& aPen) {
     return aPen.Width() <= 1 && (aPen.Style() == psSolid || aPen.Style() == psInsideFrame);
 }
@@ -234,6 +254,7 @@ void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t
     }
     SetMode(p, ModeFor(dc, aPen.Mode()));
     p->setPen(MakePen(dc, aPen));
+    TPenOnPixels onPixels(dc, p, aPen);
     p->drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
 }
 
@@ -323,6 +344,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
         if (r.Right - r.Left >= 1 && r.Bottom - r.Top >= 1) {
             p->setPen(MakePen(fHandle, *fPen));
             p->setBrush(Qt::NoBrush);
+            TPenOnPixels onPixels(fHandle, p, *fPen);
             p->drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
         }
     }
@@ -337,6 +359,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
     p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
+    TPenOnPixels onPixels(fHandle, p, *fPen);
     p->drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
     p->setBrush(Qt::NoBrush);
     Drawn(fHandle);
@@ -350,6 +373,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
     p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
+    TPenOnPixels onPixels(fHandle, p, *fPen);
     p->drawRoundedRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1), std::abs(X3) / 2.0,
                        std::abs(Y3) / 2.0);
     p->setBrush(Qt::NoBrush);
@@ -388,6 +412,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
         SetMode(p, ModeFor(fHandle, fPen->Mode()));
         p->setPen(MakePen(fHandle, *fPen));
         p->setBrush(Qt::NoBrush);
+        TPenOnPixels onPixels(fHandle, p, *fPen);
         p->drawPolyline(poly);
     }
     Drawn(fHandle);
@@ -419,6 +444,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     } else {
         p->setPen(MakePen(fHandle, *fPen));
         p->setBrush(ToQBrush(*fBrush));
+        TPenOnPixels onPixels(fHandle, p, *fPen);
         p->drawPolygon(poly, Qt::OddEvenFill);
         p->setBrush(Qt::NoBrush);
     }

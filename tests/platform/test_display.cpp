@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -185,6 +186,72 @@ TEST_P(RatioTest, FillsFramesAndThinLinesCoverWholeLogicalPixels) {
                 const int x = int(std::ceil((dx + 0.5) / r())) - 1, y = int(std::ceil((dy + 0.5) / r())) - 1;
                 ASSERT_EQ(d->Canvas()->Pixels(dx, dy), f.expect(x, y)) << "device " << dx << "," << dy;
             }
+    }
+}
+
+// The logical pixels that differ from white.
+TRect InkBox(TCanvas* c, int w, int h) {
+    TRect box(w, h, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (c->Pixels(x, y) != clWhite) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box;
+}
+
+TEST_P(RatioTest, FiguresOutlinedByQtKeepTheBoxTheyHaveAtRatioOne) {
+    // Outlines of one-pixel pens cover the same logical pixels; a wide pen's (whose ends Qt
+    // rounds on its own pixel grid) lies within one pixel of them.
+    const struct {
+        const char* name;
+        std::function<void(TCanvas*)> draw;
+        int slack;
+    } cases[] = {
+        {"ellipse", [](TCanvas* c) { c->Ellipse(2, 3, 21, 14); }, 0},
+        {"round rectangle", [](TCanvas* c) { c->RoundRect(1, 2, 20, 15, 6, 6); }, 0},
+        {"dotted rectangle",
+         [](TCanvas* c) {
+             c->Pen()->SetStyle(psDot);
+             c->Brush()->SetStyle(bsClear);
+             c->Rectangle(0, 0, 23, 16);
+         },
+         0},
+        {"wide line",
+         [](TCanvas* c) {
+             c->Pen()->SetWidth(3);
+             c->MoveTo(4, 4);
+             c->LineTo(18, 11);
+         },
+         1},
+        {"wide polygon",
+         [](TCanvas* c) {
+             c->Pen()->SetWidth(3);
+             c->Brush()->SetColor(kYellow);
+             c->Polygon(std::vector<TPoint>{{4, 3}, {19, 6}, {9, 13}});
+         },
+         1},
+        {"dashed slanted line",
+         [](TCanvas* c) {
+             c->Pen()->SetStyle(psDash);
+             c->MoveTo(1, 14);
+             c->LineTo(22, 2);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto one = BitmapAt(1, 24, 17), here = BitmapAt(r(), 24, 17);
+        c.draw(one->Canvas());
+        c.draw(here->Canvas());
+        const TRect got = InkBox(here->Canvas(), 24, 17), want = InkBox(one->Canvas(), 24, 17);
+        EXPECT_LE(std::abs(got.Left - want.Left), c.slack);
+        EXPECT_LE(std::abs(got.Top - want.Top), c.slack);
+        EXPECT_LE(std::abs(got.Right - want.Right), c.slack);
+        EXPECT_LE(std::abs(got.Bottom - want.Bottom), c.slack);
     }
 }
 
