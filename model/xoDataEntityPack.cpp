@@ -153,10 +153,26 @@ void TxoDataEntity::ChangeOwner(TxoDataList* theNewOwner, int theIndex) {
     TxoDataList* oldOwner = fDataList;
     if (!theNewOwner || !oldOwner || theNewOwner == oldOwner || !fInWindow) return;
     if (!theNewOwner->fDataEntityClass.IsInstance(this)) return;
-    if (theIndex < 0 || theIndex > theNewOwner->LoadedCount()) xo::ListIndexError(theIndex);
+    // theIndex is a position of the new list's loaded window; one past the window, in a list
+    // with unloaded entities, is a list index (0..Count), as Insert takes it: what it needs is
+    // loaded first.
+    const bool byIndex = theIndex > theNewOwner->LoadedCount();
+    if (theIndex < 0 || theIndex > (byIndex ? theNewOwner->Count() : theNewOwner->LoadedCount()))
+        xo::ListIndexError(theIndex);
     theNewOwner->CheckRoomFor(1);
     xo::TWatch<TxoDataEntity> self(this);
     xo::TWatch<TxoDataList> oldAlive(oldOwner), newAlive(theNewOwner);
+    // The entity it goes in front of (or the last one) is loaded, as Insert does.
+    auto loadAround = [&] {
+        if (theIndex < theNewOwner->Count())
+            theNewOwner->EnsureLoadedItem(theIndex);
+        else if (theIndex > 0)
+            theNewOwner->EnsureLoadedItem(theIndex - 1);
+    };
+    if (byIndex) {
+        loadAround();
+        if (!self || !oldAlive || !newAlive || fDataList != oldOwner || !fInWindow) return;
+    }
     if (TxoListController* c = theNewOwner->fListController; c && c->OnCanChangeOwner()) {
         bool allow = true;
         xo::Fire(c->OnCanChangeOwner(), this, theNewOwner, allow);
@@ -167,9 +183,27 @@ void TxoDataEntity::ChangeOwner(TxoDataList* theNewOwner, int theIndex) {
     // The callback may have removed or moved the entity, or freed a list: then there is
     // nothing left to do.
     if (!self || !oldAlive || !newAlive || fDataList != oldOwner || !fInWindow) return;
-    if (theIndex > theNewOwner->LoadedCount()) xo::ListIndexError(theIndex);
+    int position = theIndex, index = -1;
+    if (byIndex) {
+        // The callbacks may have moved the window: load again when needed.
+        const bool loaded = theIndex < theNewOwner->Count() ? theNewOwner->IsLoaded(theIndex)
+                                                              : theIndex == 0 || theNewOwner->IsLoaded(theIndex - 1);
+        if (!loaded) {
+            loadAround();
+            if (!self || !oldAlive || !newAlive || fDataList != oldOwner || !fInWindow) return;
+        }
+        if (theIndex > theNewOwner->Count() ||
+            (theIndex < theNewOwner->Count() ? !theNewOwner->IsLoaded(theIndex)
+                                             : theIndex > 0 && !theNewOwner->IsLoaded(theIndex - 1)))
+            xo::ListIndexError(theIndex);
+        position = theNewOwner->FindIndex(theIndex).pos;
+        index = theIndex;
+    } else {
+        if (theIndex > theNewOwner->LoadedCount()) xo::ListIndexError(theIndex);
+        index = theNewOwner->IndexForPosition(theIndex);
+    }
     oldOwner->TakeOut(oldOwner->PositionOf(this), TxoDataList::TTakeOut::Remove);
-    theNewOwner->PutAt(theIndex, theNewOwner->IndexForPosition(theIndex), this);
+    theNewOwner->PutAt(position, index, this);
     if (TxoListController* c = theNewOwner->fListController) xo::Fire(c->OnEnterOwnerAfterChange(), this);
     if (newAlive)
         if (TxoListController* c = theNewOwner->fListController) xo::Fire(c->OnContentChanged(), theNewOwner);
