@@ -532,6 +532,9 @@ public:
     // The sort key of a row: the type-aware text of its cell in the sorting column, then the row
     // index so that equal keys keep their order.
     virtual String GetSortString(TAxisContentItem* aItem, bool& isNegative);
+    // Whether the root's rows are loaded on demand (a virtual grid): such a grid is not sorted
+    // by the grid itself; a sort raises Exception before anything moves.
+    bool RowsLoadedOnDemand();
     void InternalSortList(std::vector<TAxisContentItem*>& aList);
     // The date of a text in the short date format (month names allowed); raises EConvertError
     // when the text is no date.

@@ -119,7 +119,30 @@ void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
     }
     bool goOn = true;
     if (fOnColumnSort) fOnColumnSort(this, fSortingColumn, fSortUpNotDown, goOn);
-    if (goOn) DoInternalResortOfContent();
+    if (!goOn) return;
+    if (RowsLoadedOnDemand()) {
+        // Nothing has moved: no sort symbol either.
+        if (aCell == fCurrentSortCol) {
+            fCurrentSortCol = nullptr;
+            fCurrentSortUpNotDown = false;
+        }
+        Invalidate();
+        throw Exception("The rows of this grid are loaded on demand: the grid cannot sort them. Sort the "
+                        "application's data in OnColumnSort (setting GoOnInternalSort to false)");
+    }
+    DoInternalResortOfContent();
+}
+
+// Rows that the application loads on demand (unloaded rows now, or virtual root nodes of the
+// tree) are bound by their index whenever they load again: an order the grid gave them would be
+// lost at the next load, and reading every row to sort it would load them all. The application,
+// which holds the data, sorts it instead.
+bool TxoGrid::RowsLoadedOnDemand() {
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (rows->Count() != rows->LoadedCount()) return true;
+    if (TxoGridTree* tree = GetTree())
+        if (tree->RootDataEntities()->Count() != tree->RootDataEntities()->LoadedCount()) return true;
+    return false;
 }
 
 void TxoGrid::SortColumn(int aColIndex, bool aUpToDown) {
@@ -227,6 +250,8 @@ void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
 
 void TxoGrid::DoInternalResortOfContent() {
     if (!fSortingColumn) return;
+    if (RowsLoadedOnDemand())
+        throw Exception("The rows of this grid are loaded on demand: the grid cannot sort them");
     StopEditing();
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
