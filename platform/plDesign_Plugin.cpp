@@ -23,8 +23,6 @@
 #include <QMetaProperty>
 #include <QPointer>
 #include <QWidget>
-#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
-#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
@@ -33,6 +31,8 @@
 #include <QtDesigner/QExtensionFactory>
 #include <QtDesigner/QExtensionManager>
 #include <QtPlugin>
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 #include <cstring>
 #include <functional>
@@ -57,14 +57,14 @@ const std::vector<TQtWidgetClass>& QtWidgetClasses() {
     static const std::vector<TQtWidgetClass> classes{
         {"TxoSchema", "XoScheduleWidget", "qtwidgets/XoScheduleWidget.h",
          [](QWidget* p) { return new XoScheduleWidget(p); }, QSize(400, 300)},
-        {"TxoGant", "XoGanttWidget", "qtwidgets/XoGanttWidget.h", [](QWidget* p) { return new XoGanttWidget(p); },
-         QSize(480, 240)},
+        {"TxoGant", "XoGanttWidget", "qtwidgets/XoGanttWidget.h",
+         [](QWidget* p) { return new XoGanttWidget(p); }, QSize(480, 240)},
         {"TxoDateScaler", "XoDateScalerWidget", "qtwidgets/XoDateScalerWidget.h",
          [](QWidget* p) { return new XoDateScalerWidget(p); }, QSize(320, 45)},
-        {"TxoTree", "XoTreeWidget", "qtwidgets/XoTreeWidget.h", [](QWidget* p) { return new XoTreeWidget(p); },
-         QSize(200, 240)},
-        {"TxoGrid", "XoGridWidget", "qtwidgets/XoGridWidget.h", [](QWidget* p) { return new XoGridWidget(p); },
-         QSize(320, 200)},
+        {"TxoTree", "XoTreeWidget", "qtwidgets/XoTreeWidget.h",
+         [](QWidget* p) { return new XoTreeWidget(p); }, QSize(200, 240)},
+        {"TxoGrid", "XoGridWidget", "qtwidgets/XoGridWidget.h",
+         [](QWidget* p) { return new XoGridWidget(p); }, QSize(320, 200)},
     };
     return classes;
 }
@@ -135,11 +135,13 @@ private:
             auto it = before.find(name);
             if (it != before.end() && it->second == value) continue;
             any = true;
-            if (fw && fw->cursor()) fw->cursor()->setWidgetProperty(fWidget.data(), QString::fromLatin1(name), value);
+            if (fw && fw->cursor())
+                fw->cursor()->setWidgetProperty(fWidget.data(), QString::fromLatin1(name), value);
         }
         if (any) {
             fDesigner.Modified();
-            if (fw && fw->core() && fw->core()->propertyEditor()) fw->core()->propertyEditor()->setObject(fWidget.data());
+            if (fw && fw->core() && fw->core()->propertyEditor())
+                fw->core()->propertyEditor()->setObject(fWidget.data());
         }
     }
 
@@ -175,16 +177,16 @@ class TDesignWidget : public QObject, public QDesignerCustomWidgetInterface {
 public:
     // aLegacy: the entry under the component's own class name, for forms of the first plug-in;
     // it has no widget box item.
-    TDesignWidget(const TRegisteredComponent& aReg, const TQtWidgetClass& aClass, bool aLegacy, QObject* aParent)
+    TDesignWidget(const TRegisteredComponent& aReg, const TQtWidgetClass& aClass, bool aLegacy,
+                  QObject* aParent)
         : QObject(aParent), fReg(aReg), fClass(aClass), fLegacy(aLegacy) {}
 
-    QString name() const override {
-        return QString::fromLatin1(fLegacy ? fClass.Component : fClass.QtClass);
-    }
+    QString name() const override { return QString::fromLatin1(fLegacy ? fClass.Component : fClass.QtClass); }
     QString group() const override { return QString::fromStdString(fReg.Page); }
     QString toolTip() const override { return QString::fromLatin1(fClass.Component); }
     QString whatsThis() const override {
-        return QStringLiteral("%1: the %2 component as a Qt widget").arg(QLatin1String(fClass.QtClass), QLatin1String(fClass.Component));
+        return QStringLiteral("%1: the %2 component as a Qt widget")
+            .arg(QLatin1String(fClass.QtClass), QLatin1String(fClass.Component));
     }
     QString includeFile() const override { return QString::fromLatin1(fClass.IncludeFile); }
     QIcon icon() const override { return {}; }
@@ -257,7 +259,8 @@ public:
         // The widget classes in the order of registration, then the old names.
         for (bool legacy : {false, true})
             for (const TRegisteredComponent& r : RegisteredComponents())
-                if (const TQtWidgetClass* c = QtWidgetClassOf(r.Class.Name)) fWidgets << new TDesignWidget(r, *c, legacy, this);
+                if (const TQtWidgetClass* c = QtWidgetClassOf(r.Class.Name))
+                    fWidgets << new TDesignWidget(r, *c, legacy, this);
     }
     QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return fWidgets; }
 

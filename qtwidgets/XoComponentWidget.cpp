@@ -9,6 +9,7 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,7 +43,8 @@ void ApplyStoredValue(TPersistent* obj, const TPublishedProperty& p, const QVari
         return;
     }
     if (p.Kind == dkDateTime && (type == QMetaType::QDateTime || type == QMetaType::QDate)) {
-        p.Set(obj, type == QMetaType::QDate ? XoQt::fromDate(value.toDate()) : XoQt::fromDateTime(value.toDateTime()));
+        p.Set(obj, type == QMetaType::QDate ? XoQt::fromDate(value.toDate())
+                                            : XoQt::fromDateTime(value.toDateTime()));
         return;
     }
     if (p.Kind == dkBool && type == QMetaType::Bool) {
@@ -65,18 +67,31 @@ XoComponentWidget::XoComponentWidget(TWinControl* aControl, const char* aCompone
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-XoComponentWidget::~XoComponentWidget() { deleteComponent(); }
+XoComponentWidget::~XoComponentWidget() {
+    deleteComponent();
+}
 
 void XoComponentWidget::deleteComponent() {
     // The component goes before the Qt widgets that show it.
     TWinControl* c = fControl;
     fControl = nullptr;
-    delete c;
+    if (!c) return;
+    if (fEmitting == 0) {
+        delete c;
+        return;
+    }
+    if (QWidget* w = c->Widget()) w->hide();
+    c->SetParentWidget(nullptr);
+    QTimer::singleShot(0, [c] { delete c; });
 }
 
-QString XoComponentWidget::componentClassName() const { return QString::fromLatin1(fComponentClass); }
+QString XoComponentWidget::componentClassName() const {
+    return QString::fromLatin1(fComponentClass);
+}
 
-QSize XoComponentWidget::minimumSizeHint() const { return QSize(40, 24); }
+QSize XoComponentWidget::minimumSizeHint() const {
+    return QSize(40, 24);
+}
 
 QString XoComponentWidget::publishedValue(const QString& name) const {
     const TPropertyTable* t = TableOf(fComponentClass);
@@ -165,8 +180,9 @@ bool XoComponentWidget::setPropValue(const char* aPublished, const QVariant& aVa
             break;
         }
         case dkDateTime:
-            p->Set(fControl, aValue.metaType().id() == QMetaType::QDate ? XoQt::fromDate(aValue.toDate())
-                                                                          : XoQt::fromDateTime(aValue.toDateTime()));
+            p->Set(fControl, aValue.metaType().id() == QMetaType::QDate
+                                 ? XoQt::fromDate(aValue.toDate())
+                                 : XoQt::fromDateTime(aValue.toDateTime()));
             break;
         case dkString:
             p->Set(fControl, aValue.toString().toStdString());

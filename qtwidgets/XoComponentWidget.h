@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -52,34 +53,74 @@ protected:
     bool setPropValue(const char* aPublished, const QVariant& aValue);
 
     bool event(QEvent* e) override;
-    // Frees the component now: a derived class calls it first in its destructor, so that what
-    // the component reports while it goes reaches a whole widget.
+    // Frees the component: a derived class calls it first in its destructor, after it has taken
+    // its handlers off the component, so that what the component reports while it goes reaches
+    // a whole widget. When a slot deletes the widget from inside one of its signals, the
+    // component is still in the handler that emitted it: it is hidden and taken out of the
+    // widget then, and freed from the event loop once its handler has returned.
     void deleteComponent();
+    bool emitting() const { return fEmitting > 0; }
+    // Runs anEmit (which emits a signal) from inside a component's handler.
+    template <class F> void emitFromComponent(F&& anEmit) {
+        QPointer<XoComponentWidget> self(this);
+        ++fEmitting;
+        anEmit();
+        if (self) --fEmitting;
+    }
 
 private:
     TWinControl* fControl = nullptr;
+    int fEmitting = 0;
     const char* fComponentClass;
 };
 
 // The Q_PROPERTY accessors of a published property P of the component, by its type.
-#define XO_QT_BOOL(Get, Set, P)                                                              \
-    bool Get() const { return propValue(P).toBool(); }                                        \
-    void Set(bool aValue) { setPropValue(P, aValue); }
-#define XO_QT_INT(Get, Set, P)                                                               \
-    int Get() const { return propValue(P).toInt(); }                                          \
-    void Set(int aValue) { setPropValue(P, aValue); }
-#define XO_QT_REAL(Get, Set, P)                                                              \
-    double Get() const { return propValue(P).toDouble(); }                                    \
-    void Set(double aValue) { setPropValue(P, aValue); }
-#define XO_QT_STRING(Get, Set, P)                                                            \
-    QString Get() const { return propValue(P).toString(); }                                   \
-    void Set(const QString& aValue) { setPropValue(P, aValue); }
-#define XO_QT_COLOR(Get, Set, P)                                                             \
-    QColor Get() const { return propValue(P).value<QColor>(); }                               \
-    void Set(const QColor& aValue) { setPropValue(P, aValue); }
-#define XO_QT_DATETIME(Get, Set, P)                                                          \
-    QDateTime Get() const { return propValue(P).toDateTime(); }                               \
-    void Set(const QDateTime& aValue) { setPropValue(P, aValue); }
-#define XO_QT_ENUM(E, Get, Set, P)                                                           \
-    E Get() const { return E(propValue(P).toInt()); }                                         \
-    void Set(E aValue) { setPropValue(P, int(aValue)); }
+#define XO_QT_BOOL(Get, Set, P)                                                                              \
+    bool Get() const {                                                                                       \
+        return propValue(P).toBool();                                                                        \
+    }                                                                                                        \
+    void Set(bool aValue) {                                                                                  \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_INT(Get, Set, P)                                                                               \
+    int Get() const {                                                                                        \
+        return propValue(P).toInt();                                                                         \
+    }                                                                                                        \
+    void Set(int aValue) {                                                                                   \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_REAL(Get, Set, P)                                                                              \
+    double Get() const {                                                                                     \
+        return propValue(P).toDouble();                                                                      \
+    }                                                                                                        \
+    void Set(double aValue) {                                                                                \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_STRING(Get, Set, P)                                                                            \
+    QString Get() const {                                                                                    \
+        return propValue(P).toString();                                                                      \
+    }                                                                                                        \
+    void Set(const QString& aValue) {                                                                        \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_COLOR(Get, Set, P)                                                                             \
+    QColor Get() const {                                                                                     \
+        return propValue(P).value<QColor>();                                                                 \
+    }                                                                                                        \
+    void Set(const QColor& aValue) {                                                                         \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_DATETIME(Get, Set, P)                                                                          \
+    QDateTime Get() const {                                                                                  \
+        return propValue(P).toDateTime();                                                                    \
+    }                                                                                                        \
+    void Set(const QDateTime& aValue) {                                                                      \
+        setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_ENUM(E, Get, Set, P)                                                                           \
+    E Get() const {                                                                                          \
+        return E(propValue(P).toInt());                                                                      \
+    }                                                                                                        \
+    void Set(E aValue) {                                                                                     \
+        setPropValue(P, int(aValue));                                                                        \
+    }

@@ -10,15 +10,28 @@ constexpr int kThickness = 45;
 
 XoDateScalerWidget::XoDateScalerWidget(QWidget* aParent)
     : XoComponentWidget(new TxoDateScaler(nullptr), "TxoDateScaler", aParent) {
-    scaler()->SetOnChange([this](TObject*) {
-        Q_EMIT scaleChanged(XoQt::toDateTime(scaler()->Start()), XoQt::toDateTime(scaler()->Stop()));
+    scaler()->SetOnChange([w = QPointer<XoDateScalerWidget>(this)](TObject*) {
+        if (w)
+            w->emitFromComponent([&] {
+                Q_EMIT w->scaleChanged(XoQt::toDateTime(w->scaler()->Start()),
+                                       XoQt::toDateTime(w->scaler()->Stop()));
+            });
     });
     UpdateSizePolicy();
 }
 
-XoDateScalerWidget::~XoDateScalerWidget() { deleteComponent(); }
+XoDateScalerWidget::~XoDateScalerWidget() {
+    // Nothing the component reports while it goes reaches the widget (unless a slot deletes the
+    // widget from inside a signal: the component goes later, and finds no widget then).
+    if (!emitting()) {
+        scaler()->SetOnChange(nullptr);
+    }
+    deleteComponent();
+}
 
-TxoDateScaler* XoDateScalerWidget::scaler() const { return static_cast<TxoDateScaler*>(component()); }
+TxoDateScaler* XoDateScalerWidget::scaler() const {
+    return static_cast<TxoDateScaler*>(component());
+}
 
 void XoDateScalerWidget::setHorizontal(bool aValue) {
     setPropValue("Horizontal", aValue);
@@ -27,7 +40,8 @@ void XoDateScalerWidget::setHorizontal(bool aValue) {
 
 void XoDateScalerWidget::UpdateSizePolicy() {
     const bool h = !component() || scaler()->Horizontal();
-    setSizePolicy(h ? QSizePolicy::Expanding : QSizePolicy::Fixed, h ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    setSizePolicy(h ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  h ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     updateGeometry();
 }
 

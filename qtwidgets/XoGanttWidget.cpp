@@ -4,24 +4,55 @@
 
 XoGanttWidget::XoGanttWidget(QWidget* aParent) : XoComponentWidget(new TxoGant(nullptr), "TxoGant", aParent) {
     TxoGant* g = gantt();
-    g->SetOnChangeDataEntity_Stint([this](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { Q_EMIT itemChanged(e); });
-    g->SetOnSelectionChanged_Stint([this](TObject*, TxoDataList*, TxoDataEntity* e) {
-        Q_EMIT selectionChanged(dynamic_cast<TxoDataEntity_Stint*>(e));
+    g->SetOnChangeDataEntity_Stint(
+        [w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
+            if (w) w->emitFromComponent([&] { Q_EMIT w->itemChanged(e); });
+        });
+    g->SetOnSelectionChanged_Stint([w = QPointer<XoGanttWidget>(this)](TObject*, TxoDataList*,
+                                                                       TxoDataEntity* e) {
+        if (w)
+            w->emitFromComponent([&] { Q_EMIT w->selectionChanged(dynamic_cast<TxoDataEntity_Stint*>(e)); });
     });
-    g->SetOnClickGantArea([this](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { Q_EMIT itemClicked(e); });
-    g->SetOnDblClickGantArea([this](TxoGant_ComBasic*, TxoDataEntity_Stint* e) { Q_EMIT itemDoubleClicked(e); });
-    g->SetOnTimeChangeRow([this](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TGantRow* from, TGantRow* to,
-                                 TDateTime start, TDateTime stop) {
-        Q_EMIT itemDroppedOnRow(e, from, to, XoQt::toDateTime(start), XoQt::toDateTime(stop));
+    g->SetOnClickGantArea([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
+        if (w) w->emitFromComponent([&] { Q_EMIT w->itemClicked(e); });
     });
-    g->SetOnScalerChange([this](TxoGant_ComBasic*, TDateTime start, TDateTime stop) {
-        Q_EMIT scaleChanged(XoQt::toDateTime(start), XoQt::toDateTime(stop));
+    g->SetOnDblClickGantArea([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
+        if (w) w->emitFromComponent([&] { Q_EMIT w->itemDoubleClicked(e); });
     });
+    g->SetOnTimeChangeRow([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e,
+                                                              TGantRow* from, TGantRow* to, TDateTime start,
+                                                              TDateTime stop) {
+        if (w)
+            w->emitFromComponent([&] {
+                Q_EMIT w->itemDroppedOnRow(e, from, to, XoQt::toDateTime(start), XoQt::toDateTime(stop));
+            });
+    });
+    g->SetOnScalerChange(
+        [w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TDateTime start, TDateTime stop) {
+            if (w)
+                w->emitFromComponent(
+                    [&] { Q_EMIT w->scaleChanged(XoQt::toDateTime(start), XoQt::toDateTime(stop)); });
+        });
 }
 
-XoGanttWidget::~XoGanttWidget() { deleteComponent(); }
+XoGanttWidget::~XoGanttWidget() {
+    // Nothing the component reports while it goes reaches the widget (unless a slot deletes the
+    // widget from inside a signal: the component goes later, and finds no widget then).
+    if (!emitting()) {
+        TxoGant* g = gantt();
+        g->SetOnChangeDataEntity_Stint(nullptr);
+        g->SetOnSelectionChanged_Stint(nullptr);
+        g->SetOnClickGantArea(nullptr);
+        g->SetOnDblClickGantArea(nullptr);
+        g->SetOnTimeChangeRow(nullptr);
+        g->SetOnScalerChange(nullptr);
+    }
+    deleteComponent();
+}
 
-TxoGant* XoGanttWidget::gantt() const { return static_cast<TxoGant*>(component()); }
+TxoGant* XoGanttWidget::gantt() const {
+    return static_cast<TxoGant*>(component());
+}
 
 TxoDataEntity_Tree* XoGanttWidget::addRow(const QString& aText, TxoDataEntity_Tree* aParent) {
     TxoGant* g = gantt();
@@ -33,8 +64,9 @@ TxoDataEntity_Tree* XoGanttWidget::addRow(const QString& aText, TxoDataEntity_Tr
     return row;
 }
 
-TxoDataEntity_Stint* XoGanttWidget::addItem(TxoDataEntity_Tree* aRow, const QDateTime& aStart, const QDateTime& aStop,
-                                            const QColor& aColor, const QString& aText, int aLayer) {
+TxoDataEntity_Stint* XoGanttWidget::addItem(TxoDataEntity_Tree* aRow, const QDateTime& aStart,
+                                            const QDateTime& aStop, const QColor& aColor,
+                                            const QString& aText, int aLayer) {
     const TDateTime start = XoQt::fromDateTime(aStart);
     const TDateTime stop = XoQt::fromDateTime(aStop);
     if (stop < start) throw Exception("Incorrect intervall");
@@ -44,9 +76,12 @@ TxoDataEntity_Stint* XoGanttWidget::addItem(TxoDataEntity_Tree* aRow, const QDat
     item->SetStart(start);
     item->SetStop(stop);
     if (aColor.isValid()) item->SetColor(XoQt::fromColor(aColor));
-    if (!aText.isEmpty()) item->TextCollection()->AddTextEx(XoQt::fromString(aText), 4, 1, 1, trpOutsideFar, trpInside);
+    if (!aText.isEmpty())
+        item->TextCollection()->AddTextEx(XoQt::fromString(aText), 4, 1, 1, trpOutsideFar, trpInside);
     item->DoInfoPush();
     return item;
 }
 
-QSize XoGanttWidget::sizeHint() const { return QSize(640, 320); }
+QSize XoGanttWidget::sizeHint() const {
+    return QSize(640, 320);
+}

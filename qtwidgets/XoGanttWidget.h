@@ -35,7 +35,8 @@ class XoGanttWidget : public XoComponentWidget {
     Q_PROPERTY(QColor defaultLinkColor READ defaultLinkColor WRITE setDefaultLinkColor)
     Q_PROPERTY(int defaultLinkPenWidth READ defaultLinkPenWidth WRITE setDefaultLinkPenWidth)
     Q_PROPERTY(LinkShow linkShow READ linkShow WRITE setLinkShow)
-    Q_PROPERTY(bool startDragWhenTimeMoveOutside READ startDragWhenTimeMoveOutside WRITE setStartDragWhenTimeMoveOutside)
+    Q_PROPERTY(bool startDragWhenTimeMoveOutside READ startDragWhenTimeMoveOutside WRITE
+                   setStartDragWhenTimeMoveOutside)
     Q_PROPERTY(TimeItemAutoScroll timeItemAutoScroll READ timeItemAutoScroll WRITE setTimeItemAutoScroll)
     Q_PROPERTY(int cursorGantArea READ cursorGantArea WRITE setCursorGantArea)
     Q_PROPERTY(QString dateFormat READ dateFormat WRITE setDateFormat)
@@ -75,7 +76,8 @@ public:
     // aText beside it, shown at once. Raises Exception for a row of another chart, an invalid
     // time or a stop before the start.
     TxoDataEntity_Stint* addItem(TxoDataEntity_Tree* aRow, const QDateTime& aStart, const QDateTime& aStop,
-                                 const QColor& aColor = QColor(), const QString& aText = QString(), int aLayer = 0);
+                                 const QColor& aColor = QColor(), const QString& aText = QString(),
+                                 int aLayer = 0);
 
     QSize sizeHint() const override;
 
@@ -123,8 +125,8 @@ Q_SIGNALS:
     void itemDoubleClicked(TxoDataEntity_Stint* item);
     // The user dropped item on another row, at the new times: the application moves it there
     // (or leaves it where it is).
-    void itemDroppedOnRow(TxoDataEntity_Stint* item, TGantRow* fromRow, TGantRow* toRow, const QDateTime& start,
-                          const QDateTime& stop);
+    void itemDroppedOnRow(TxoDataEntity_Stint* item, TGantRow* fromRow, TGantRow* toRow,
+                          const QDateTime& start, const QDateTime& stop);
     // The visible time changed (scrolling, zooming, setStart/setStop).
     void scaleChanged(const QDateTime& start, const QDateTime& stop);
 };

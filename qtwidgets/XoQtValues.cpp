@@ -25,7 +25,8 @@ QDate toDate(TDateTime aTime) {
 }
 
 TDateTime fromDateTime(const QDateTime& aValue) {
-    if (!aValue.isValid() || !aValue.date().isValid() || aValue.date().year() < 1 || aValue.date().year() > 9999)
+    if (!aValue.isValid() || !aValue.date().isValid() || aValue.date().year() < 1 ||
+        aValue.date().year() > 9999)
         throw Exception("Invalid date");
     const QDate d = aValue.date();
     const QTime t = aValue.time();

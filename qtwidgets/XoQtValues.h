@@ -28,7 +28,11 @@ QColor toColor(TColor aColor);
 // for an invalid QColor.
 TColor fromColor(const QColor& aColor);
 
-inline QString toString(const String& aText) { return QString::fromStdString(aText); }
-inline String fromString(const QString& aText) { return aText.toStdString(); }
+inline QString toString(const String& aText) {
+    return QString::fromStdString(aText);
+}
+inline String fromString(const QString& aText) {
+    return aText.toStdString();
+}
 
 } // namespace XoQt

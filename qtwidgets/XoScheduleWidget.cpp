@@ -7,17 +7,36 @@
 XoScheduleWidget::XoScheduleWidget(QWidget* aParent)
     : XoComponentWidget(new TxoSchema(nullptr), "TxoSchema", aParent) {
     TxoSchema* s = schedule();
-    s->OnChangeDataEntity_SchemaTime = [this](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* t) { Q_EMIT timeChanged(t); };
-    s->OnSelectionChanged = [this](TObject*) { Q_EMIT selectionChanged(); };
-    s->OnScalerChange = [this](TObject*) {
-        TxoDateScaler* sc = schedule()->Scaler();
-        if (sc) Q_EMIT scaleChanged(XoQt::toDateTime(sc->Start()), XoQt::toDateTime(sc->Stop()));
+    s->OnChangeDataEntity_SchemaTime = [w = QPointer<XoScheduleWidget>(this)](TxoSchema_ComBasic*,
+                                                                              TxoDataEntity_SchemaTime* t) {
+        if (w) w->emitFromComponent([&] { Q_EMIT w->timeChanged(t); });
+    };
+    s->OnSelectionChanged = [w = QPointer<XoScheduleWidget>(this)](TObject*) {
+        if (w) w->emitFromComponent([&] { Q_EMIT w->selectionChanged(); });
+    };
+    s->OnScalerChange = [w = QPointer<XoScheduleWidget>(this)](TObject*) {
+        TxoDateScaler* sc = w ? w->schedule()->Scaler() : nullptr;
+        if (sc && w)
+            w->emitFromComponent(
+                [&] { Q_EMIT w->scaleChanged(XoQt::toDateTime(sc->Start()), XoQt::toDateTime(sc->Stop())); });
     };
 }
 
-XoScheduleWidget::~XoScheduleWidget() { deleteComponent(); }
+XoScheduleWidget::~XoScheduleWidget() {
+    // Nothing the component reports while it goes reaches the widget (unless a slot deletes the
+    // widget from inside a signal: the component goes later, and finds no widget then).
+    if (!emitting()) {
+        TxoSchema* s = schedule();
+        s->OnChangeDataEntity_SchemaTime = nullptr;
+        s->OnSelectionChanged = nullptr;
+        s->OnScalerChange = nullptr;
+    }
+    deleteComponent();
+}
 
-TxoSchema* XoScheduleWidget::schedule() const { return static_cast<TxoSchema*>(component()); }
+TxoSchema* XoScheduleWidget::schedule() const {
+    return static_cast<TxoSchema*>(component());
+}
 
 TxoDataEntity_SchemaColumn* XoScheduleWidget::addColumn(const QString& aText) {
     TxoDataEntity_SchemaColumn* c = schedule()->AddColumn();
@@ -26,8 +45,9 @@ TxoDataEntity_SchemaColumn* XoScheduleWidget::addColumn(const QString& aText) {
     return c;
 }
 
-TxoDataEntity_SchemaTime* XoScheduleWidget::addTime(int aColumn, const QDateTime& aStart, const QDateTime& aStop,
-                                                    const QColor& aColor, const QString& aText, int aLayer) {
+TxoDataEntity_SchemaTime* XoScheduleWidget::addTime(int aColumn, const QDateTime& aStart,
+                                                    const QDateTime& aStop, const QColor& aColor,
+                                                    const QString& aText, int aLayer) {
     const TDateTime start = XoQt::fromDateTime(aStart);
     const TDateTime stop = XoQt::fromDateTime(aStop);
     if (stop < start) throw Exception("Incorrect intervall");
@@ -42,4 +62,6 @@ TxoDataEntity_SchemaTime* XoScheduleWidget::addTime(int aColumn, const QDateTime
     return t;
 }
 
-QSize XoScheduleWidget::sizeHint() const { return QSize(480, 360); }
+QSize XoScheduleWidget::sizeHint() const {
+    return QSize(480, 360);
+}

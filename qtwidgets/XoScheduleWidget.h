@@ -5,7 +5,8 @@
 //   schedule->setScalerStart(QDateTime(QDate(2027, 1, 4), QTime(7, 0)));
 //   schedule->setScalerStop(QDateTime(QDate(2027, 1, 4), QTime(19, 0)));
 //   schedule->addColumn("Room 1");
-//   schedule->addTime(0, QDateTime(QDate(2027, 1, 4), QTime(9, 0)), QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+//   schedule->addTime(0, QDateTime(QDate(2027, 1, 4), QTime(9, 0)), QDateTime(QDate(2027, 1, 4), QTime(10,
+//   0)));
 //
 // The widget listens to the component's OnChangeDataEntity_SchemaTime, OnSelectionChanged and
 // OnScalerChange to emit its signals: an application that sets one of those itself takes that
@@ -34,12 +35,14 @@ class XoScheduleWidget : public XoComponentWidget {
     Q_PROPERTY(bool lengthSnapOnOff READ lengthSnapOnOff WRITE setLengthSnapOnOff)
     Q_PROPERTY(double startSnap READ startSnap WRITE setStartSnap)
     Q_PROPERTY(double lengthSnap READ lengthSnap WRITE setLengthSnap)
-    Q_PROPERTY(bool collisionDetectBetweenDataList READ collisionDetectBetweenDataList WRITE setCollisionDetectBetweenDataList)
+    Q_PROPERTY(bool collisionDetectBetweenDataList READ collisionDetectBetweenDataList WRITE
+                   setCollisionDetectBetweenDataList)
     Q_PROPERTY(bool collisionDetect READ collisionDetect WRITE setCollisionDetect)
     Q_PROPERTY(bool showBigOnOff READ showBigOnOff WRITE setShowBigOnOff)
     Q_PROPERTY(bool resizeAllCol READ resizeAllCol WRITE setResizeAllCol)
     Q_PROPERTY(bool moveInTimeWhenColSwitch READ moveInTimeWhenColSwitch WRITE setMoveInTimeWhenColSwitch)
-    Q_PROPERTY(bool startDragWhenTimeMoveOutside READ startDragWhenTimeMoveOutside WRITE setStartDragWhenTimeMoveOutside)
+    Q_PROPERTY(bool startDragWhenTimeMoveOutside READ startDragWhenTimeMoveOutside WRITE
+                   setStartDragWhenTimeMoveOutside)
     Q_PROPERTY(bool timeItemAutoScroll READ timeItemAutoScroll WRITE setTimeItemAutoScroll)
     Q_PROPERTY(bool rescaleWithCtrl READ rescaleWithCtrl WRITE setRescaleWithCtrl)
     Q_PROPERTY(LookAndFeel lookAndFeel READ lookAndFeel WRITE setLookAndFeel)
@@ -86,7 +89,8 @@ public:
     XO_QT_BOOL(lengthSnapOnOff, setLengthSnapOnOff, "LengthSnapONOFF")
     XO_QT_REAL(startSnap, setStartSnap, "StartSnap")
     XO_QT_REAL(lengthSnap, setLengthSnap, "LengthSnap")
-    XO_QT_BOOL(collisionDetectBetweenDataList, setCollisionDetectBetweenDataList, "CollisionDetectBetweenDataList")
+    XO_QT_BOOL(collisionDetectBetweenDataList, setCollisionDetectBetweenDataList,
+               "CollisionDetectBetweenDataList")
     XO_QT_BOOL(collisionDetect, setCollisionDetect, "CollisionDetect")
     XO_QT_BOOL(showBigOnOff, setShowBigOnOff, "ShowBigONOFF")
     XO_QT_BOOL(resizeAllCol, setResizeAllCol, "ResizeAllCol")

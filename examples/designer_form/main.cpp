@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     };
 
     window.show();
-    if (argc > 2 && QString(argv[1]) == "--quit-after-ms") QTimer::singleShot(QString(argv[2]).toInt(), &app, &QApplication::quit);
+    if (argc > 2 && QString(argv[1]) == "--quit-after-ms")
+        QTimer::singleShot(QString(argv[2]).toInt(), &app, &QApplication::quit);
     const int rc = app.exec();
     return rc;
 }

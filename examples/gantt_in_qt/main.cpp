@@ -39,15 +39,18 @@ int main(int argc, char** argv) {
         project->SetExpanded(true);
         list->addItem(name);
     };
-    for (int i = 0; i < 4; ++i) addTask();
+    for (int i = 0; i < 4; ++i)
+        addTask();
     QObject::connect(add, &QPushButton::clicked, addTask);
     QObject::connect(gantt, &XoGanttWidget::itemChanged, &window, [&window](TxoDataEntity_Stint* item) {
-        window.statusBar()->showMessage(QString("Moved to %1").arg(XoQt::toDateTime(item->Start()).toString()));
+        window.statusBar()->showMessage(
+            QString("Moved to %1").arg(XoQt::toDateTime(item->Start()).toString()));
     });
 
     window.setCentralWidget(central);
     window.resize(900, 400);
     window.show();
-    if (argc > 2 && QString(argv[1]) == "--quit-after-ms") QTimer::singleShot(QString(argv[2]).toInt(), &app, &QApplication::quit);
+    if (argc > 2 && QString(argv[1]) == "--quit-after-ms")
+        QTimer::singleShot(QString(argv[2]).toInt(), &app, &QApplication::quit);
     return app.exec();
 }

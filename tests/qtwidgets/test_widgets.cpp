@@ -19,7 +19,9 @@
 #include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #ifndef XO_NO_DESIGNER
 #include <QUiLoader>
 #endif
@@ -52,9 +54,13 @@ const std::vector<TWidgetClass>& WidgetClasses() {
     return v;
 }
 
-QDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
+QDateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
 
-void Pump(int ms = 0) { xo::test::Pump(ms); }
+void Pump(int ms = 0) {
+    xo::test::Pump(ms);
+}
 
 // The widget's own properties (those of its component), not QWidget's.
 std::vector<QMetaProperty> OwnProperties(const QObject* w) {
@@ -115,27 +121,55 @@ struct TPropCase {
 
 TEST(WidgetProperties, QtPropertiesReachTheComponent) {
     const std::vector<TPropCase> cases{
-        {"XoGanttWidget", "treeWidth", 160, [](auto* w) { return QVariant(static_cast<XoGanttWidget*>(w)->gantt()->TreeWidth()); }, 160},
-        {"XoGanttWidget", "start", At(2027, 1, 4, 6), [](auto* w) { return QVariant(static_cast<XoGanttWidget*>(w)->gantt()->Start()); }, EncodeDate(2027, 1, 4) + 0.25},
-        {"XoGanttWidget", "gantBackColor", QColor(1, 2, 3), [](auto* w) { return QVariant(uint(static_cast<XoGanttWidget*>(w)->gantt()->GantBackColor())); }, uint(0x030201)},
-        {"XoGanttWidget", "linkShow", int(XoGanttWidget::lsAlways), [](auto* w) { return QVariant(int(static_cast<XoGanttWidget*>(w)->gantt()->LinkShow())); }, int(lsAlways)},
-        {"XoGanttWidget", "dateFormat", QString("yyyy-mm-dd"), [](auto* w) { return QVariant(QString::fromStdString(static_cast<XoGanttWidget*>(w)->gantt()->DateScaler()->DateFormat())); }, QString("yyyy-mm-dd")},
-        {"XoScheduleWidget", "flipView", true, [](auto* w) { return QVariant(static_cast<XoScheduleWidget*>(w)->schedule()->FlipView()); }, true},
-        {"XoScheduleWidget", "scalerWidth", 60, [](auto* w) { return QVariant(static_cast<XoScheduleWidget*>(w)->schedule()->ScalerWidth()); }, 60},
-        {"XoGridWidget", "columns", QString("(HeaderText=Task;Width=120)(HeaderText=Due;Width=90;Kind=tckDate)"),
+        {"XoGanttWidget", "treeWidth", 160,
+         [](auto* w) { return QVariant(static_cast<XoGanttWidget*>(w)->gantt()->TreeWidth()); }, 160},
+        {"XoGanttWidget", "start", At(2027, 1, 4, 6),
+         [](auto* w) { return QVariant(static_cast<XoGanttWidget*>(w)->gantt()->Start()); },
+         EncodeDate(2027, 1, 4) + 0.25},
+        {"XoGanttWidget", "gantBackColor", QColor(1, 2, 3),
+         [](auto* w) { return QVariant(uint(static_cast<XoGanttWidget*>(w)->gantt()->GantBackColor())); },
+         uint(0x030201)},
+        {"XoGanttWidget", "linkShow", int(XoGanttWidget::lsAlways),
+         [](auto* w) { return QVariant(int(static_cast<XoGanttWidget*>(w)->gantt()->LinkShow())); },
+         int(lsAlways)},
+        {"XoGanttWidget", "dateFormat", QString("yyyy-mm-dd"),
+         [](auto* w) {
+             return QVariant(
+                 QString::fromStdString(static_cast<XoGanttWidget*>(w)->gantt()->DateScaler()->DateFormat()));
+         },
+         QString("yyyy-mm-dd")},
+        {"XoScheduleWidget", "flipView", true,
+         [](auto* w) { return QVariant(static_cast<XoScheduleWidget*>(w)->schedule()->FlipView()); }, true},
+        {"XoScheduleWidget", "scalerWidth", 60,
+         [](auto* w) { return QVariant(static_cast<XoScheduleWidget*>(w)->schedule()->ScalerWidth()); }, 60},
+        {"XoGridWidget", "columns",
+         QString("(HeaderText=Task;Width=120)(HeaderText=Due;Width=90;Kind=tckDate)"),
          [](auto* w) {
              TxoGrid* g = static_cast<XoGridWidget*>(w)->grid();
              QStringList r;
              for (int i = 0; i < g->Columns()->Count(); ++i)
-                 r << QString("%1/%2/%3").arg(QString::fromStdString(g->Columns()->Column(i)->HeaderText())).arg(g->Columns()->Column(i)->Width()).arg(int(g->Columns()->Column(i)->Kind()));
+                 r << QString("%1/%2/%3")
+                          .arg(QString::fromStdString(g->Columns()->Column(i)->HeaderText()))
+                          .arg(g->Columns()->Column(i)->Width())
+                          .arg(int(g->Columns()->Column(i)->Kind()));
              return QVariant(r);
          },
          QStringList{"Task/120/0", QString("Due/90/%1").arg(int(tckDate))}},
-        {"XoTreeWidget", "showLines", false, [](auto* w) { return QVariant(static_cast<XoTreeWidget*>(w)->tree()->ShowLines()); }, false},
-        {"XoTreeWidget", "autoExpandLevels", 2, [](auto* w) { return QVariant(static_cast<XoTreeWidget*>(w)->tree()->AutoExpandLevels()); }, 2},
-        {"XoDateScalerWidget", "weekNumbers", true, [](auto* w) { return QVariant(static_cast<XoDateScalerWidget*>(w)->scaler()->WeekNumbers()); }, true},
-        {"XoDateScalerWidget", "indicatorStyle", int(XoDateScalerWidget::isSober), [](auto* w) { return QVariant(int(static_cast<XoDateScalerWidget*>(w)->scaler()->IndicatorStyle())); }, int(isSober)},
-        {"XoDateScalerWidget", "horizontal", false, [](auto* w) { return QVariant(static_cast<XoDateScalerWidget*>(w)->scaler()->Horizontal()); }, false},
+        {"XoTreeWidget", "showLines", false,
+         [](auto* w) { return QVariant(static_cast<XoTreeWidget*>(w)->tree()->ShowLines()); }, false},
+        {"XoTreeWidget", "autoExpandLevels", 2,
+         [](auto* w) { return QVariant(static_cast<XoTreeWidget*>(w)->tree()->AutoExpandLevels()); }, 2},
+        {"XoDateScalerWidget", "weekNumbers", true,
+         [](auto* w) { return QVariant(static_cast<XoDateScalerWidget*>(w)->scaler()->WeekNumbers()); },
+         true},
+        {"XoDateScalerWidget", "indicatorStyle", int(XoDateScalerWidget::isSober),
+         [](auto* w) {
+             return QVariant(int(static_cast<XoDateScalerWidget*>(w)->scaler()->IndicatorStyle()));
+         },
+         int(isSober)},
+        {"XoDateScalerWidget", "horizontal", false,
+         [](auto* w) { return QVariant(static_cast<XoDateScalerWidget*>(w)->scaler()->Horizontal()); },
+         false},
     };
     for (const TPropCase& c : cases) {
         SCOPED_TRACE(std::string(c.QtClass) + "." + c.Property);
@@ -150,7 +184,8 @@ TEST(WidgetProperties, QtPropertiesReachTheComponent) {
         // It reads back as set (a collection reads back with every value of its items).
         if (std::string(c.Property) == "columns") continue;
         QVariant back = w->property(c.Property);
-        if (c.Value.metaType().id() == QMetaType::Int && back.metaType().flags().testFlag(QMetaType::IsEnumeration))
+        if (c.Value.metaType().id() == QMetaType::Int &&
+            back.metaType().flags().testFlag(QMetaType::IsEnumeration))
             back = back.toInt();
         EXPECT_EQ(back, c.Value);
     }
@@ -185,20 +220,21 @@ TEST(WidgetProperties, ValuesTheComponentRefusesLeaveTheOldOne) {
         QVariant Value;
     };
     const std::vector<TBad> cases{
-        {&g, "gantBackColor", QColor()},                 // invalid colour
-        {&g, "start", QDateTime()},                      // invalid date
+        {&g, "gantBackColor", QColor()}, // invalid colour
+        {&g, "start", QDateTime()},      // invalid date
         {&g, "stop", QDateTime(QDate(2027, 13, 40), QTime())},
-        {&g, "linkShow", 7},                             // no such enumerator
-        {&g, "firstDayOfWeekScaler", 0},                 // 1..7
+        {&g, "linkShow", 7},             // no such enumerator
+        {&g, "firstDayOfWeekScaler", 0}, // 1..7
         {&g, "zoomFactor", std::nan("")},
-        {&d, "hiddenDays", 1 << 9},                      // seven days
+        {&d, "hiddenDays", 1 << 9}, // seven days
         {&d, "firstDayOfWeek", 8},
-        {&grid, "columns", QString("(HeaderText=X")},    // no collection text
+        {&grid, "columns", QString("(HeaderText=X")}, // no collection text
         {&grid, "columns", QString("(Width=12x)")},
         {&grid, "columns", QString("(Kind=tckNone)")},
     };
     for (const TBad& b : cases) {
-        SCOPED_TRACE(std::string(b.W->metaObject()->className()) + "." + b.Property + " = " + b.Value.toString().toStdString());
+        SCOPED_TRACE(std::string(b.W->metaObject()->className()) + "." + b.Property + " = " +
+                     b.Value.toString().toStdString());
         const QVariant before = b.W->property(b.Property);
         b.W->setProperty(b.Property, b.Value);
         EXPECT_EQ(b.W->property(b.Property), before);
@@ -236,13 +272,15 @@ TEST(WidgetValues, ConversionsKeepTheWallClockTime) {
         {At(1899, 12, 30), 0.0},
         {At(2027, 1, 4, 6), EncodeDate(2027, 1, 4) + 0.25},
         {QDateTime(QDate(1, 1, 1), QTime(0, 0)), EncodeDate(1, 1, 1)},
-        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+         EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
     };
     for (const auto& [q, t] : cases) {
         EXPECT_DOUBLE_EQ(XoQt::fromDateTime(q), t) << q.toString().toStdString();
         EXPECT_EQ(XoQt::toDateTime(t), q);
     }
-    for (double bad : {std::nan(""), double(INFINITY), -1e9, 1e9}) EXPECT_FALSE(XoQt::toDateTime(bad).isValid()) << bad;
+    for (double bad : {std::nan(""), double(INFINITY), -1e9, 1e9})
+        EXPECT_FALSE(XoQt::toDateTime(bad).isValid()) << bad;
     EXPECT_EQ(XoQt::toColor(0x00332211), QColor(0x11, 0x22, 0x33));
     EXPECT_EQ(XoQt::fromColor(QColor(0x11, 0x22, 0x33)), TColor(0x00332211));
     EXPECT_TRUE(XoQt::toColor(clBtnFace).isValid()); // a system colour through the palette
@@ -336,7 +374,8 @@ protected:
 
 TEST_F(GanttWidgetOnScreen, AnItemAddedWithAQColorIsDrawnInIt) {
     TxoDataEntity_Tree* row = gantt->addRow("Design");
-    TxoDataEntity_Stint* item = gantt->addItem(row, At(2027, 1, 5), At(2027, 1, 9), QColor(200, 30, 40), "Design");
+    TxoDataEntity_Stint* item =
+        gantt->addItem(row, At(2027, 1, 5), At(2027, 1, 9), QColor(200, 30, 40), "Design");
     gantt->setGantBackColor(QColor(250, 240, 200));
     Pump();
     const TPoint m = Middle(item);
@@ -363,7 +402,8 @@ TEST_F(GanttWidgetOnScreen, ClicksAndChangesOfItemsAreSignals) {
     const int day = gantt->gantt()->DateScaler()->DateToPixel(EncodeDate(2027, 1, 7)) -
                     gantt->gantt()->DateScaler()->DateToPixel(EncodeDate(2027, 1, 6));
     xo::test::MouseDown(gantt->gantt()->GA(), mbLeft, m.X, m.Y);
-    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(gantt->gantt()->GA(), m.X + k * day / 2, m.Y);
+    for (int k = 1; k <= 4; ++k)
+        xo::test::MouseMove(gantt->gantt()->GA(), m.X + k * day / 2, m.Y);
     xo::test::MouseUp(gantt->gantt()->GA(), mbLeft, m.X + 2 * day, m.Y);
     Pump();
     ASSERT_GE(changed.count(), 1);
@@ -489,7 +529,8 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
         layout->addWidget(w, pick(3), pick(3));
         widgets.push_back(w);
     };
-    for (int i = 0; i < 4; ++i) add();
+    for (int i = 0; i < 4; ++i)
+        add();
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         std::erase_if(widgets, [](const auto& p) { return p.isNull(); });
@@ -503,22 +544,36 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
             const QVariant before = p.read(w);
             QVariant v;
             switch (before.metaType().id()) {
-            case QMetaType::Bool: v = bool(pick(2)); break;
-            case QMetaType::Int: v = pick(3) == 0 ? -pick(1000) : pick(400); break;
-            case QMetaType::Double: v = pick(4) == 0 ? std::nan("") : double(pick(100)) / 10.0; break;
-            case QMetaType::QColor: v = pick(5) == 0 ? QColor() : QColor(pick(256), pick(256), pick(256)); break;
-            case QMetaType::QDateTime: v = pick(5) == 0 ? QDateTime() : At(2026 + pick(3), 1 + pick(12), 1 + pick(28), pick(24)); break;
+            case QMetaType::Bool:
+                v = bool(pick(2));
+                break;
+            case QMetaType::Int:
+                v = pick(3) == 0 ? -pick(1000) : pick(400);
+                break;
+            case QMetaType::Double:
+                v = pick(4) == 0 ? std::nan("") : double(pick(100)) / 10.0;
+                break;
+            case QMetaType::QColor:
+                v = pick(5) == 0 ? QColor() : QColor(pick(256), pick(256), pick(256));
+                break;
+            case QMetaType::QDateTime:
+                v = pick(5) == 0 ? QDateTime() : At(2026 + pick(3), 1 + pick(12), 1 + pick(28), pick(24));
+                break;
             case QMetaType::QString:
                 v = std::string(p.name()) == "columns"
                         ? QString("(HeaderText=C%1;Width=%2)").arg(pick(9)).arg(pick(200))
                         : QString("t%1").arg(pick(99));
                 break;
-            default: v = pick(p.enumerator().keyCount() + 1); break; // an enumeration, sometimes out of range
+            default:
+                v = pick(p.enumerator().keyCount() + 1);
+                break; // an enumeration, sometimes out of range
             }
             p.write(w, v);
             QVariant after = p.read(w);
             if (after.metaType().flags().testFlag(QMetaType::IsEnumeration)) after = after.toInt();
-            QVariant b = before.metaType().flags().testFlag(QMetaType::IsEnumeration) ? QVariant(before.toInt()) : before;
+            QVariant b = before.metaType().flags().testFlag(QMetaType::IsEnumeration)
+                             ? QVariant(before.toInt())
+                             : before;
             if (after != b && v.metaType() == after.metaType() && after != v) {
                 // A value the component adjusts (a start after the stop, a width over the
                 // window): it must at least be a valid value of the type.
@@ -551,8 +606,10 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
             break;
         }
         case 6:
-            if (pick(4) == 0) delete w;
-            else if (pick(3) == 0) w->deleteLater();
+            if (pick(4) == 0)
+                delete w;
+            else if (pick(3) == 0)
+                w->deleteLater();
             break;
         case 7:
             add();
@@ -561,4 +618,29 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
         Pump();
     }
     xo::test::ReleaseButtons();
+}
+
+// ---- Freed from inside its own signal ---------------------------------------------------------
+TEST_F(GanttWidgetOnScreen, AWidgetDeletedByASlotOfItsOwnSignalGoesSafely) {
+    TxoDataEntity_Tree* row = gantt->addRow("Design");
+    TxoDataEntity_Stint* item = gantt->addItem(row, At(2027, 1, 5), At(2027, 1, 9), Qt::blue);
+    Pump();
+    const TPoint m = Middle(item);
+    TxoOffscreenPaint* area = gantt->gantt()->GA();
+    QPointer<XoGanttWidget> watch = gantt;
+    int heard = 0;
+    QObject::connect(gantt, &XoGanttWidget::itemClicked, [&](TxoDataEntity_Stint*) {
+        ++heard;
+        delete watch.data(); // the chart is inside its mouse handling here
+    });
+    // Through the window, as a real pointer: the press and release go to whatever is there.
+    QWindow* window = form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = area->Widget()->mapTo(form.get(), QPoint(m.X, m.Y));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    Pump(10);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(watch.isNull());
+    gantt = nullptr;
 }

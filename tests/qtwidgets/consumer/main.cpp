@@ -54,7 +54,8 @@ void CheckForm(XoGanttWidget* gantt, XoGridWidget* grid, XoScheduleWidget* sched
     Check(corner == QColor(250, 240, 200), "gantt background pixel");
     // The component takes rows.
     TxoDataEntity_Tree* row = gantt->addRow("Row");
-    Check(gantt->addItem(row, QDateTime(QDate(2027, 1, 5), {}), QDateTime(QDate(2027, 1, 7), {})) != nullptr, "an item");
+    Check(gantt->addItem(row, QDateTime(QDate(2027, 1, 5), {}), QDateTime(QDate(2027, 1, 7), {})) != nullptr,
+          "an item");
 }
 
 } // namespace
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
         Ui::PlanForm ui;
         ui.setupUi(&form);
         form.show();
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
         CheckForm(ui.gantt, ui.grid, ui.schedule, ui.tree, ui.scale, "uic");
     }
     {
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
         Check(form != nullptr, "QUiLoader loads the form");
         if (form) {
             form->show();
-            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
             CheckForm(qobject_cast<XoGanttWidget*>(form->findChild<QWidget*>("gantt")),
                       qobject_cast<XoGridWidget*>(form->findChild<QWidget*>("grid")),
                       qobject_cast<XoScheduleWidget*>(form->findChild<QWidget*>("schedule")),
