@@ -53,6 +53,11 @@ std::filesystem::path PdfPath(const char* what, double scale) {
 }
 
 constexpr double kScales[] = {0.5, 1.0, 2.0};
+
+// XO_KEEP_PDF=1 keeps the printed files in the temporary folder for a look.
+void Done(const std::filesystem::path& pdf) {
+    if (!std::getenv("XO_KEEP_PDF")) std::filesystem::remove(pdf);
+}
 } // namespace
 
 TEST(PdfPageSets, ScheduleColumnsAndTimesOnceEach) {
@@ -104,7 +109,7 @@ TEST(PdfPageSets, ScheduleColumnsAndTimesOnceEach) {
                 EXPECT_EQ(Occurrences(text, Token("tim", i)), 1) << flipped << " " << scale << " " << Token("tim", i);
             }
             EXPECT_GE(pages, 2) << flipped << " " << scale;
-            if (!std::getenv("XO_KEEP_PDF")) std::filesystem::remove(file);
+            Done(file);
         }
     }
 }
@@ -152,7 +157,7 @@ TEST_F(GridPages, GridRowsOnceEachColumnsOnEveryPage) {
         // The header row heads every block.
         EXPECT_EQ(Occurrences(text, "colName"), pages) << scale;
         EXPECT_EQ(Occurrences(text, "colText"), pages) << scale;
-        std::filesystem::remove(file);
+        Done(file);
     }
 }
 
@@ -196,6 +201,6 @@ TEST(PdfPageSets, TreeRowsOnceEach) {
         EXPECT_GE(pages, 2) << scale;
         const std::string text = TextOf(file);
         for (int i = 0; i < n; ++i) EXPECT_EQ(Occurrences(text, Token("node", i)), 1) << scale << " " << Token("node", i);
-        std::filesystem::remove(file);
+        Done(file);
     }
 }

@@ -1,6 +1,7 @@
 // Randomised runs of the grid's and the tree's printing interleaved with edits, scrolls, clicks
 // and paints: blocks that go on from where the one before stopped print every row once, the
-// counts agree with the content, and the controls are as before after every print.
+// counts agree with the content, and the controls are as before after every print (the grid's
+// cells in their screen rectangles at once, before any paint).
 #include "../common/xoTestSeed.h"
 #include "../grid/test_grid_kit.h"
 
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace gridtest;
 
@@ -50,6 +53,11 @@ TEST_F(PrintingRandomGrid, BlocksCoverEveryShownRowOnceAndGiveTheGridBack) {
             Paint();
             const int top = Grid->MainGrid()->Top(), left = Grid->MainGrid()->Left();
             const TRect bounds = Grid->BoundsRect();
+            // The screen rectangles of the cells, which the print must give back at once.
+            // (The rows on the screen: the first shown row and those below it.)
+            std::vector<std::pair<int, TRect>> screen;
+            for (int r = Grid->MainGrid()->Top(); r < Grid->MainGrid()->Top() + 8 && r < Grid->CellCountY(); ++r)
+                if (TBabCell* c = Cell(1, r); c && !ys->Items(r)->Hide()) screen.push_back({r, c->VisibleRect_Untampered()});
             int shown = 0;
             for (int r = 1; r < ys->Count(); ++r) shown += !ys->Items(r)->Hide();
             const double s = std::uniform_real_distribution<double>(0.4, 2.5)(rng);
@@ -79,6 +87,8 @@ TEST_F(PrintingRandomGrid, BlocksCoverEveryShownRowOnceAndGiveTheGridBack) {
             EXPECT_EQ(Grid->MainGrid()->Left(), left);
             EXPECT_EQ(Grid->BoundsRect(), bounds);
             EXPECT_FALSE(Grid->IsPrinting());
+            for (auto& [r, rect] : screen)
+                if (TBabCell* c = Cell(1, r)) EXPECT_EQ(c->VisibleRect_Untampered(), rect) << "scale " << s << " row " << r;
             break;
         }
         }
