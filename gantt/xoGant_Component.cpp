@@ -435,7 +435,9 @@ void TxoGant_ComBasic::UpdateRowRects() {
     if (!fUseGridNotTree && fTree) {
         fPaintedTopItem = fTree->TopItem();
         fPaintedTreeRows = fTree->VisibleRowCount();
-        const int h = fGA->Height() + std::abs(fRowDrawOffset);
+        // While printing, the area's height is in device pixels and the tree's bands in its own.
+        const double ys = fGA->IsPrinting() && fGA->PrintScaley() > 0 ? fGA->PrintScaley() : 1.0;
+        const int h = int(std::ceil(fGA->Height() / ys)) + std::abs(fRowDrawOffset);
         for (TxoDataEntity_Tree* n = fPaintedTopItem; n; n = fTree->GetNextVisible(n)) {
             TGantRow* row = fRowList->FindRowFromTreeNode(n);
             if (!row) continue;

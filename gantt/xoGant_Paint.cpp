@@ -6,6 +6,7 @@
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -136,10 +137,19 @@ void TxoGant_ComBasic::DrawRowsTreeMode() {
     std::vector<xo::TWatch<TGantRow>> rows(fRowsOnScreen.size());
     for (size_t i = 0; i < rows.size(); ++i) rows[i].Watch(fRowsOnScreen[i]);
     xo::TGantAlive alive(this);
+    // A print draws the rows of its page only: rows above the page's first one (the tree could
+    // not scroll that far) or below its last would land on the scale or beyond the page.
+    int printedTop = INT_MIN, printedBottom = INT_MAX;
+    if (fGA->IsPrinting()) {
+        printedTop = 0;
+        const double ys = fUseGridNotTree ? 1.0 : fGA->PrintScaley();
+        printedBottom = int(std::ceil(fGA->Height() / (ys > 0 ? ys : 1.0)));
+    }
     for (const auto& watch : rows) {
         if (!alive) return;
         TGantRow* row = watch.Get();
         if (!row || !row->fOnScreen || !RowTypeCheckOK(row)) continue;
+        if (row->fRect.Bottom <= printedTop || row->fRect.Top >= printedBottom) continue;
         row->DrawContent();
     }
 }
