@@ -3,6 +3,7 @@
 #include "test_grid_kit.h"
 
 #include "platform/plGraphics.h"
+#include "platform/plMessages.h"
 #include "tests/common/xoTestSeed.h"
 
 #include <cstdio>
@@ -167,4 +168,113 @@ TEST_F(GridRandom, RandomOperationsKeepTheGridConsistent) {
     }
     Paint();
     EXPECT_EQ("", Verify());
+}
+
+// A virtual grid of every column kind under random typing, editing, scrolling far, clicking and
+// sorting: OnEditStop handlers remove the edited row now and then (and always for an emptied
+// text), sorts are refused before anything moves, type-ahead reads unloaded rows through
+// OnGetRowText. Only a window of rows stays loaded, the focused row among them.
+TEST_F(GridRandom, VirtualRowsUnderTypingEditingSortingAndFarScrolls) {
+    const unsigned seed = TestSeed(20261214u);
+    std::printf("GridRandom virtual seed: %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto rnd = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
+    Make(620, 300);
+    const TColumnKind kinds[] = {tckSimpleEdit, tckMemo, tckBool, tckCombo, tckDate, tckTime};
+    for (TColumnKind k : kinds)
+        AddColumn("K" + std::to_string(int(k)), 90, k)->SetSortEnable(true);
+    Grid->Columns()->GetColumn(4)->SetCheckBoxOnDateTime(true);
+    auto text = [](int col, int row) -> String {
+        switch (col) {
+        case 2: return row % 2 ? "TRUE" : "FALSE";
+        case 3: return row % 3 ? "Low" : "High";
+        case 4: return "2027-01-0" + std::to_string(1 + row % 9);
+        case 5: return "08:" + std::to_string(10 + row % 50) + ":00";
+        default: return String(1, char('a' + row % 26)) + std::to_string(row);
+        }
+    };
+    Grid->fInitContent = [&](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+        TBabCell* c = d->BabCell();
+        if (c->IsFixed()) return;
+        const int x = c->AxisContentItemX()->ListIndex() - Grid->MainGrid()->FixedCols();
+        if (x >= 0) d->SetString(text(x, c->AxisContentItemY()->ListIndex()));
+    };
+    Grid->fOnGetRowText = [&](TBabGridView_Custom*, int col, int row, String& t) {
+        t = text(col - Grid->MainGrid()->FixedCols(), row);
+        return true;
+    };
+    Grid->fOnVirtualUnLoad = [](TBabGridCell*, TAxisContentItem*, bool isRow, bool perform, bool& can) {
+        if (isRow && !perform) can = true;
+    };
+    Grid->SetOnBeforeEditWithCombo([](TxoGrid* g, TxoGrid_Column*, TBabCell*) { g->InitEditCombo({"Low", "High"}, 0); });
+    int removals = 0, refusals = 0, edits = 0;
+    Grid->fOnEditStop = [&](TBabGridView_Custom*, TObject*, TBabSimpleCellStringData* d, String& t) {
+        ++edits;
+        if (t.empty() || rnd(5) == 0) {
+            ++removals;
+            Grid->MainGrid()->AxisContentListY()->Drop(d->BabCell()->AxisContentItemY()->ListIndex());
+        }
+    };
+    Grid->EnsureFixed();
+    TAxisContentList* Y = Grid->MainGrid()->AxisContentListY();
+    Y->AddUnloaded(200000);
+    Show();
+    std::vector<String> messages;
+    TShowMessageHandler saved = SetShowMessageHandler([&](const String& m) { messages.push_back(m); });
+    const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, VK_RETURN, 113, VK_ESCAPE, VK_TAB, VK_BACK};
+    const char32_t chars[] = {'a', 'q', 'z', '1', '7', ' ', 'B'};
+    for (int step = 0; step < 400; ++step) {
+        const int w = Grid->ClientWidth(), h = Grid->ClientHeight();
+        TWinControl* target = Grid->Editing() && Grid->CurrentEditor() ? Grid->CurrentEditor() : Grid;
+        switch (rnd(10)) {
+        case 0:
+        case 1:
+            xo::test::Click(Grid, rnd(w), rnd(h));
+            break;
+        case 2:
+        case 3:
+            TypeChar(target, chars[rnd(7)]);
+            break;
+        case 4:
+        case 5:
+            PressKey(target, keys[rnd(11)]);
+            break;
+        case 6:
+            Grid->MainGrid()->SetTop(1 + rnd(Y->Count()));
+            break;
+        case 7:
+            Wheel(Grid, rnd(w), rnd(h), rnd(2) ? 120 : -120);
+            break;
+        case 8:
+            try {
+                Grid->SortColumn(rnd(6), rnd(2) == 0);
+            } catch (const Exception&) {
+                ++refusals;
+            }
+            break;
+        default:
+            if (TBabCell* hcell = Cell(1 + rnd(6), 0)) {
+                const TRect r = hcell->VisibleRect_Untampered();
+                if (r.Right > r.Left) xo::test::Click(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+            }
+            break;
+        }
+        if (step % 5 == 0) Pump();
+        if (step % 10 == 0) Paint();
+        ASSERT_LE(Y->LoadedCount(), 1500) << "step " << step;
+        if (Grid->Editing()) {
+            ASSERT_NE(nullptr, Grid->EditCell()) << "step " << step;
+        }
+        if (TBabCell* f = Grid->MainGrid()->FocusedCell()) {
+            ASSERT_TRUE(Y->IsLoaded(f->AxisContentItemY()->ListIndex())) << "step " << step;
+        }
+        ASSERT_EQ(nullptr, Grid->CurrentSortCol()) << "step " << step;
+    }
+    SetShowMessageHandler(saved);
+    Paint();
+    std::printf("virtual grid: %d edits, %d rows removed by handlers, %d sorts refused, %zu messages\n", edits,
+                removals, refusals, messages.size());
+    EXPECT_GT(edits, 0);
+    EXPECT_GT(refusals, 0);
 }
