@@ -107,6 +107,8 @@ TPlanDbGantt::TPlanDbGantt(TxoGant* aGantt, TPlanDb* aDb) : fGantt(aGantt), fDb(
 
 TPlanDbGantt::~TPlanDbGantt() {
     TDoLater::NeverMind(MakeMethod(this, &TPlanDbGantt::ApplyMoves_Async));
+    TDoLater::NeverMind(MakeMethod(this, &TPlanDbGantt::EndReads_Async));
+    if (fReadsOpen) fDb->EndReads();
     if (fGrid) {
         fGrid->fInitContent = nullptr;
         fGrid->fOnVirtualLoad = nullptr;
@@ -167,7 +169,27 @@ void TPlanDbGantt::Changed() {
 }
 
 // ---- reading ------------------------------------------------------------------------------------
+// Rows come into view many at a time (a layout pass, an expansion): their queries share one read
+// transaction, which ends once the event that asked for them is over.
+void TPlanDbGantt::ReadsStarting() {
+    if (fReadsOpen) return;
+    try {
+        fDb->BeginReads();
+    } catch (const Exception&) {
+        return; // the queries then run one by one
+    }
+    fReadsOpen = true;
+    TDoLater::DoLater(MakeMethod(this, &TPlanDbGantt::EndReads_Async), nullptr);
+}
+
+void TPlanDbGantt::EndReads_Async(TObject*) {
+    if (!fReadsOpen) return;
+    fReadsOpen = false;
+    fDb->EndReads();
+}
+
 void TPlanDbGantt::FillRoot(TxoDataEntity_GridTreeNode* aNode) {
+    ReadsStarting();
     TTaskRec t;
     try {
         if (!fDb->ChildAt(0, aNode->ListIndex(), t)) return;
@@ -183,6 +205,7 @@ void TPlanDbGantt::FillChildren(TxoDataEntity_GridTreeNode* aNode) {
     const int parent = TaskOf(aNode);
     if (parent == 0) return;
     std::vector<TTaskRec> children;
+    ReadsStarting();
     try {
         fDb->Children(parent, children);
     } catch (const Exception& e) {

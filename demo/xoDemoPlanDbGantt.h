@@ -113,6 +113,10 @@ private:
                       TDateTime aStop);
     void NewLink(TxoDataEntity_Stint* aFrom, TxoDataEntity_Stint* aTo);
     void ApplyMoves_Async(TObject* aData);
+    // The reads of one event share a read transaction, ended after the event.
+    void ReadsStarting();
+    void EndReads_Async(TObject* aData);
+    bool fReadsOpen = false;
     void ApplyMove(const TMove& aMove);
 };
 

@@ -141,6 +141,7 @@ TPlanDb::TPlanDb(const String& aPath, bool aReadOnly) : fPath(aPath) {
 }
 
 TPlanDb::~TPlanDb() {
+    if (fDb && !sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
     fChildCount.reset();
     fChildAt.reset();
     fChildren.reset();
@@ -164,7 +165,24 @@ void TPlanDb::Exec(const char* aSql) {
     }
 }
 
+void TPlanDb::BeginReads() {
+    if (fReads++ == 0 && sqlite3_get_autocommit(fDb)) Exec("BEGIN");
+}
+
+void TPlanDb::EndReads() {
+    if (fReads == 0) return;
+    if (--fReads == 0 && !sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 template <typename F> void TPlanDb::Transaction(F&& aBody) {
+    // A write takes the file for itself: the shared reads end first and start again after it.
+    if (fReads > 0 && !sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+    struct TAgain {
+        TPlanDb& db;
+        ~TAgain() {
+            if (db.fReads > 0 && sqlite3_get_autocommit(db.fDb)) sqlite3_exec(db.fDb, "BEGIN", nullptr, nullptr, nullptr);
+        }
+    } again{*this};
     Exec("BEGIN IMMEDIATE");
     try {
         aBody();

@@ -80,10 +80,18 @@ public:
     // Lets no write through (PRAGMA query_only): what a file without write access does.
     void SetQueryOnly(bool aValue);
 
+    // Reads between BeginReads and EndReads (nested pairs count once) share one read
+    // transaction: the file is locked and checked once instead of once a query. A write in
+    // between ends it first and starts it again afterwards.
+    void BeginReads();
+    void EndReads();
+    bool InReads() const { return fReads > 0; }
+
 private:
     class TStmt;
     sqlite3* fDb = nullptr;
     String fPath;
+    int fReads = 0;
     std::unique_ptr<TStmt> fChildCount, fChildAt, fChildren, fTask, fLinksFrom, fLinksTo, fLinkExists,
         fTaskCount, fResource;
 
