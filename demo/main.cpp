@@ -14,6 +14,7 @@
 #include "demo/xoDemoPlanDb.h"
 #endif
 
+#include "platform/plDisplay.h"
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
 #include "platform/plPrinters.h"
@@ -29,7 +30,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: xoStintDemo [--snapshot DIR] [--print FILE.pdf] [--grid-rows N]\n");
+    std::fprintf(stderr, "usage: xoStintDemo [--snapshot DIR] [--print FILE.pdf] [--grid-rows N] [--scale-factor N] "
+                         "[--dark]\n");
     std::fprintf(stderr, "       [--plan-db FILE]   the plan database window's plan (default: a generated plan)\n");
     return 2;
 }
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     String snapshotDir, printFile;
     String planDbFile; // the plan database window's file (empty: the generated plan of a million tasks)
     int gridRows = 0; // the plan grid's rows: the sample plan repeated (0: the plan itself)
+    bool dark = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plan-db") == 0 && i + 1 < argc)
             planDbFile = argv[++i];
@@ -73,6 +76,14 @@ int main(int argc, char** argv) {
             printFile = argv[++i];
         else if (std::strcmp(argv[i], "--grid-rows") == 0 && i + 1 < argc)
             gridRows = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--scale-factor") == 0 && i + 1 < argc) {
+            // The screens' device pixel ratio (as QT_SCALE_FACTOR sets it): snapshots at 2 have
+            // twice as many pixels each way, drawn at that resolution.
+            const double f = std::atof(argv[++i]);
+            if (!(f >= 1 && f <= 8)) return Usage();
+            setenv("QT_SCALE_FACTOR", argv[i], 1);
+        } else if (std::strcmp(argv[i], "--dark") == 0)
+            dark = true;
         else
             return Usage();
     }
@@ -81,6 +92,7 @@ int main(int argc, char** argv) {
     TApplication::Initialize(argc, argv);
     TApplication* app = Application();
     app->SetTitle("xoStint demo");
+    if (dark) xo::UseDarkPalette(true);
     if (snapshotDir.empty() && printFile.empty() && !app->HasDisplay()) {
         snapshotDir = "snapshots";
         std::printf("No display: rendering the demo's windows to %s/ instead.\n", snapshotDir.c_str());

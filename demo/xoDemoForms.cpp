@@ -29,6 +29,12 @@ TPanel* NewDemoStatusBar(TForm* aForm) {
     return p;
 }
 
+TColor DemoTint(TColor aBase, TColor aTowards, int aPercent) {
+    const TColor a = ColorToRGB(aBase), b = ColorToRGB(aTowards);
+    auto mix = [aPercent](int x, int y) { return uint8_t(x + (y - x) * aPercent / 100); };
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+}
+
 TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm(AOwner), fPlan(aPlan) {
     SetName("MainForm");
     SetCaption("xoStint demo");
@@ -45,6 +51,11 @@ TDemoMainForm::TDemoMainForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm
     fGantt->SetParent(this);
     fGantt->SetTreeWidth(250);
     fGantt->PanelAboveTree()->SetCaption("Work breakdown");
+    // Items never lie over one another: one dropped onto a busy row moves into a sub-row of
+    // its own instead of covering that row's bar and text.
+    fGantt->SetOnAfterAddGantRow([](TGantRowList*, TGantRow* row) {
+        if (row) row->SetCollisionDetection(true);
+    });
     // The status date lies inside the plan, so that the status line and the progress show.
     FillDemoGantt(fGantt, fPlan, fPlan.First + 41);
     fGantt->TreeView()->SetOnCurrentDataEntityChange([this](TxoTree_ComBasic*, TxoDataEntity_Tree*) { UpdateStatus(); });

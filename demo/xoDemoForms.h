@@ -11,6 +11,10 @@ class TxoGant;
 // A status line along the bottom of a demo window, its text left-aligned.
 TPanel* NewDemoStatusBar(TForm* aForm);
 
+// aBase moved aPercent of the way towards aTowards, system colours resolved through the
+// application's palette as it is now: the demo's quiet fills follow a light or a dark palette.
+TColor DemoTint(TColor aBase, TColor aTowards, int aPercent);
+
 // The main window: a tool bar, the plan in a Gantt chart and a status bar, laid out by
 // alignment.
 class TDemoMainForm : public TForm {

@@ -2,21 +2,35 @@
 // nodes for the breakdown, the grid's cells from the plan, one item per row, the links.
 #include "demo/xoDemoGanttGrid.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "gantt/xoGant.h"
 #include "platform/plDateUtils.h"
 #include "scaler/xoScaler.h"
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
 namespace {
 constexpr TColor kFills[] = {RGB(0x6A, 0x9F, 0xD8), RGB(0x7C, 0xBF, 0x8E), RGB(0xE8, 0xA8, 0x5C),
                              RGB(0xA8, 0x8C, 0xD0), RGB(0x5C, 0xB8, 0xC0)};
-constexpr TColor kSummary = RGB(0x3C, 0x44, 0x50);
 constexpr TColor kMilestone = RGB(0xB0, 0x30, 0x30);
 enum { kColName, kColStart, kColFinish, kColDuration };
 
 String Day(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d, TFormatSettings::Invariant()); }
+
+// Monday to Friday from the day of aFirst to the day of aLast, both included.
+int WorkingDays(TDateTime aFirst, TDateTime aLast) {
+    int n = 0;
+    // Times a drag computed may lie a hair before midnight: to the nearest second, as shown.
+    const TDateTime halfSecond = 0.5 / 86400;
+    for (TDateTime d = std::floor(aFirst + halfSecond); d <= std::floor(aLast + halfSecond) && n < 100000; d += 1) {
+        const int wd = DayOfWeek(d); // 1 = Sunday
+        n += wd != 1 && wd != 7;
+    }
+    return n;
+}
 } // namespace
 
 TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPlan) : TForm(AOwner), fPlan(aPlan) {
@@ -30,12 +44,15 @@ TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPla
     g->SetUseGridNotTree(true);
     g->SetGridVerticalScrollOutOfGrid(true);
     g->SetTreeWidth(470);
-    g->SetGantBackColor(clWhite);
-    g->SetGantPyjamasColor(RGB(0xE4, 0xEA, 0xF2));
+    g->SetGantBackColor(clWindow);
+    g->SetGantPyjamasColor(DemoTint(clWindow, clHighlight, 10));
     g->SetDrawLongLines(true);
     g->SetTodayLineColor(RGB(0xE0, 0x40, 0x40));
     g->SetToday(aPlan.First + 41);
     g->SetTodayLineOnOff(true);
+    g->SetMoveOver12Then24(true); // drags move bars by whole days, as the cells count them
+    for (TFont* f : {g->FontTimeItemStyle1(), g->FontTimeItemStyle2(), g->FontTimeItemStyle3()})
+        f->SetColor(DemoTint(clWindowText, clWindow, 15));
     g->FontTimeItemStyle2()->SetStyle(TFontStyles{fsBold});
     TxoHiddenDays weekend;
     weekend.Include(thdSAT);
@@ -64,11 +81,16 @@ TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPla
         const int ref = node && node->UserIntegerReference() > 0 ? node->UserIntegerReference() : fPendingTask;
         if (!col || ref <= 0 || size_t(ref) > fPlan.Tasks.size()) return;
         const TDemoTask& t = fPlan.Tasks[size_t(ref) - 1];
+        // The times are the bar's, once it has one: moving it in the chart changes them.
+        const TxoDataEntity_Stint* e = size_t(ref) < fItems.size() ? fItems[size_t(ref)] : nullptr;
+        const TDateTime start = e ? e->Start() : t.Start;
+        const TDateTime finish = !e ? t.Finish : t.Type == dttMilestone ? e->Start() : e->Stop() - 1;
+        const int days = !e ? t.DurationDays : WorkingDays(start, finish);
         switch (col->Index()) {
         case kColName: d->SetString(t.Text); break;
-        case kColStart: d->SetString(Day(t.Start)); break;
-        case kColFinish: d->SetString(Day(t.Finish)); break;
-        case kColDuration: d->SetString(t.Type == dttMilestone ? "0" : std::to_string(t.DurationDays) + " d"); break;
+        case kColStart: d->SetString(Day(start)); break;
+        case kColFinish: d->SetString(Day(finish)); break;
+        case kColDuration: d->SetString(t.Type == dttMilestone ? "0" : std::to_string(days) + " d"); break;
         default: break;
         }
     };
@@ -89,12 +111,13 @@ TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPla
 
         TxoDataEntity_Stint* e = g->GridNode_AddStint(node, 0);
         itemById[size_t(t.Id)] = e;
+        e->SetUserIntegerReference(t.Id);
         e->SetStart(t.Start);
         e->SetStop(t.Type == dttMilestone ? t.Start : t.End);
         switch (t.Type) {
         case dttSummary:
             e->SetStyle(stsSpan);
-            e->SetColor(kSummary);
+            e->SetColor(DemoTint(clWindowText, clWindow, 25));
             e->SetTopInset(3);
             e->TextCollection()->AddTextEx(t.Text, 6, 1, 2, trpOutsideFar, trpInside);
             break;
@@ -133,4 +156,25 @@ TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPla
         if (n && (n->Level() < 2 || n->SubDataListCount() == 0)) n->SetExpanded(true);
     g->SetStart(aPlan.First - 3);
     g->SetStop(aPlan.First + 110);
+    // From now on a bar's new times show in its Start, Finish and Duration cells.
+    fItems = std::move(itemById);
+    g->SetOnChangeDataEntity_Stint([this](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
+        if (e) RefreshRow(e->UserIntegerReference());
+    });
+}
+
+void TDemoGanttGridForm::RefreshRow(int aTaskId) {
+    if (aTaskId <= 0 || size_t(aTaskId) >= fItems.size()) return;
+    TxoGrid* grid = fGantt->Grid();
+    TCellMatris* cells = grid ? grid->MainGrid()->CellMatris() : nullptr;
+    if (!cells) return;
+    for (int y = 0; y < cells->CountY(); ++y)
+        for (int x = 0; x < cells->CountX(); ++x) {
+            TBabCell* cell = cells->getCell(x, y);
+            if (!cell || cell->IsFixed()) continue;
+            TxoDataEntity_GridTreeNode* node = grid->CellToNode(cell);
+            if (!node || node->UserIntegerReference() != aTaskId) break; // another row
+            if (auto* d = dynamic_cast<TBabSimpleCellStringData*>(cell->BabCellData())) d->InitContent();
+        }
+    grid->Invalidate();
 }

@@ -146,6 +146,12 @@ int TDemoGridForm::TaskOf(TxoDataEntity_GridTreeNode* aNode) const {
 }
 
 void TDemoGridForm::LoadPlan(int aRows) {
+    // Building 100,000 rows takes a moment: the busy cursor shows meanwhile.
+    struct TBusyCursor {
+        TCursor old = Screen()->Cursor();
+        TBusyCursor() { Screen()->SetCursor(crHourGlass); }
+        ~TBusyCursor() { Screen()->SetCursor(old); }
+    } busy;
     const std::vector<TDemoTask>& base = fPlan.Tasks;
     fTasks.clear();
     fProgress.clear();

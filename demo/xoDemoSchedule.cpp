@@ -1,5 +1,7 @@
 #include "demo/xoDemoSchedule.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "platform/plDateUtils.h"
 #include "platform/plPrinters.h"
 #include "platform/plTestInput.h"
@@ -55,8 +57,9 @@ void TDemoScheduleForm::Fill(TxoSchema* s) {
     s->SetScalerStart(monday + 7 * kHour);
     s->SetScalerStop(monday + 19 * kHour);
     s->SetScalerTimeFormat("hh:nn");
-    s->SetSchemaColor(0xF4F4F4);
-    s->SetSchemaPyjamasColor(0xE4E4E4);
+    // Quiet greys of the window's colour, light or dark as the palette is.
+    s->SetSchemaColor(DemoTint(clWindow, clWindowText, 4));
+    s->SetSchemaPyjamasColor(DemoTint(clWindow, clWindowText, 11));
     s->SetTodayLineOnOff(true);
     s->SetTodayLineColor(0x0000C0);
     s->SetDrawShortLines(true);
@@ -65,6 +68,7 @@ void TDemoScheduleForm::Fill(TxoSchema* s) {
     TFont bold;
     bold.SetStyle(TFontStyles{fsBold});
     bold.SetSize(8);
+    bold.SetColor(0x202020); // on the appointments' pale fills, in a light or a dark palette
     s->SetTextFont1(&bold);
     TFont small;
     small.SetSize(7);

@@ -18,7 +18,7 @@ namespace {
 class TDetailsPane : public TCustomControl {
 public:
     TDetailsPane(TComponent* AOwner, const TDemoPlan& aPlan) : TCustomControl(AOwner), fPlan(aPlan) {
-        SetColor(0x00F8F0E8);
+        SetColor(DemoTint(clWindow, clHighlight, 6));
     }
     String sizes;
 
@@ -29,23 +29,24 @@ protected:
         c->FillRect(ClientRect());
         c->Font()->SetName("Tahoma");
         c->Font()->SetSize(9);
+        c->Font()->SetColor(clWindowText);
         c->Brush()->SetStyle(bsClear);
-        const String lines[] = {
-            "Sample plan: " + std::to_string(fPlan.Tasks.size()) + " rows, " +
-                std::to_string(fPlan.Count(dttSummary)) + " phases and work packages, " +
-                std::to_string(fPlan.Count(dttMilestone)) + " milestones, " +
-                std::to_string(fPlan.Links.size()) + " links",
-            "From " + FormatDateTime("yyyy-mm-dd", fPlan.First) + " to " +
-                FormatDateTime("yyyy-mm-dd", fPlan.Last),
-            "Drag the bars between the breakdown, the chart and this pane to share the room; no pane gets",
-            "smaller than 30 pixels, and a pane dragged down to that size folds away.",
-            sizes,
-        };
-        int y = 8;
-        for (const String& s : lines) {
-            c->TextOut(10, y, s);
-            y += 18;
-        }
+        // Paragraphs broken between words at the pane's width: they rewrap as it is resized.
+        const String text = "Sample plan: " + std::to_string(fPlan.Tasks.size()) + " rows, " +
+                            std::to_string(fPlan.Count(dttSummary)) + " phases and work packages, " +
+                            std::to_string(fPlan.Count(dttMilestone)) + " milestones, " +
+                            std::to_string(fPlan.Links.size()) + " links, from " +
+                            FormatDateTime("yyyy-mm-dd", fPlan.First) + " to " +
+                            FormatDateTime("yyyy-mm-dd", fPlan.Last) +
+                            ".\nDrag the bars between the breakdown, the chart and this pane to share the room; "
+                            "no pane gets smaller than 30 pixels, and a pane dragged down to that size folds "
+                            "away.\n" +
+                            sizes;
+        TRect r = ClientRect();
+        r.Left += 10;
+        r.Top += 8;
+        r.Right -= 10;
+        c->TextRect(r, text, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT | DT_TOP);
         c->Brush()->SetStyle(bsSolid);
     }
 

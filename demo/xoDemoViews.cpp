@@ -1,6 +1,8 @@
 // The demo's controls: painting and input handling on the platform layer.
 #include "demo/xoDemoViews.h"
 
+#include "demo/xoDemoForms.h"
+
 #include "gantt/xoGant.h"
 #include "platform/plDateUtils.h"
 #include "scaler/xoScaler.h"
@@ -244,9 +246,7 @@ namespace {
 // Muted fills, one per top-level phase, and their darker edges for progress.
 constexpr TColor kPhaseFills[] = {RGB(0x6A, 0x9F, 0xD8), RGB(0x7C, 0xBF, 0x8E), RGB(0xE8, 0xA8, 0x5C),
                                   RGB(0xA8, 0x8F, 0xD0), RGB(0x5F, 0xB8, 0xB8), RGB(0xD8, 0x86, 0x8C)};
-constexpr TColor kSummary = RGB(0x3C, 0x44, 0x50);
 constexpr TColor kMilestone = RGB(0xB0, 0x30, 0x30);
-constexpr TColor kText = RGB(0x30, 0x34, 0x3A);
 
 TColor Darker(TColor c, int percent) {
     auto d = [&](int v) { return v * (100 - percent) / 100; };
@@ -269,15 +269,18 @@ void AddFlag(TCustomImageList* images) {
 } // namespace
 
 void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
-    // A quiet chart: white rows striped with a light blue-grey, week lines, a red status line.
-    g->SetGantBackColor(clWhite);
-    g->SetGantPyjamasColor(RGB(0xE4, 0xEA, 0xF2));
+    // A quiet chart: rows in the window's colour striped with a tint of the highlight, week
+    // lines, a red status line; texts and summaries in the window's text colour, softened (a
+    // dark palette gives a dark chart).
+    g->SetGantBackColor(clWindow);
+    g->SetGantPyjamasColor(DemoTint(clWindow, clHighlight, 10));
     g->SetDrawLongLines(true);
     g->SetDrawShortLines(true);
     g->SetTodayLineColor(RGB(0xE0, 0x40, 0x40));
     g->SetToday(aStatusDate);
     g->SetTodayLineOnOff(true);
-    for (TFont* f : {g->FontTimeItemStyle1(), g->FontTimeItemStyle2(), g->FontTimeItemStyle3()}) f->SetColor(kText);
+    const TColor text = DemoTint(clWindowText, clWindow, 15);
+    for (TFont* f : {g->FontTimeItemStyle1(), g->FontTimeItemStyle2(), g->FontTimeItemStyle3()}) f->SetColor(text);
     g->FontTimeItemStyle2()->SetStyle(TFontStyles{fsBold});
     g->FontTimeItemStyle3()->SetColor(kMilestone);
     auto* images = new TImageList(g, 12, 12);
@@ -328,7 +331,7 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
         switch (t.Type) {
         case dttSummary:
             e->SetStyle(stsSpan);
-            e->SetColor(kSummary);
+            e->SetColor(DemoTint(clWindowText, clWindow, 25));
             e->SetTopInset(3);
             texts->AddTextEx(t.Text, 6, 1, 2, trpOutsideFar, trpInside);
             break;
