@@ -3,9 +3,10 @@
 // default the system's temporary folder, named by size) with a "Backlog" phase of 1,000 tasks
 // added at its end, and a fresh process opens it and prints one JSON line:
 //   open_ms / open_cpu_ms     opening the file, binding a 1600 x 900 chart and its first paint
-//   page_cpu_ms / page_cpu_max_ms   20 page-downs on the grid's bar, each repainted completely
+//   page_cpu_ms / page_cpu_max_ms   20 page-downs on the grid's bar, with the paints they cause
 //   jump_cpu_ms / jump_cpu_max_ms   the bar's thumb dragged to 12 places, the end included
 //   expand_cpu_ms             expanding the Backlog (1,000 children) and painting
+//   repaint_cpu_ms            a complete repaint of the chart where it stands, for comparison
 //   rss_mb, peak_rss_mb       the process's memory at the end, and its peak
 // CPU figures are this thread's CPU time. Without arguments one small plan (10,000 tasks);
 // --goals runs 10,000, 1,000,000 and 10,000,000 tasks (the largest file takes a few minutes to
@@ -156,11 +157,10 @@ int Measure(const std::string& aFile, int aRows) {
     xo::test::Render(g, &shot);
     const double openMs = MsSince(t0), openCpu = CpuMs() - c0;
 
+    // A frame: the input and everything it causes, the paints included, until the queue is empty.
     auto frame = [&](auto&& act) {
         const double c = CpuMs();
         act();
-        xo::test::Pump();
-        g->Repaint();
         xo::test::Pump();
         return CpuMs() - c;
     };
@@ -190,11 +190,14 @@ int Measure(const std::string& aFile, int aRows) {
         expandCpu = frame([&] { backlog->SetExpanded(true); });
         children = backlog->SubDataListCount();
     }
+    // For comparison: a complete repaint of the whole chart where it stands.
+    double repaintCpu = 0;
+    for (int i = 0; i < 5; ++i) repaintCpu += frame([&] { g->Repaint(); }) / 5;
     std::printf("{\"tasks\":%d,\"rows\":%d,\"open_ms\":%.1f,\"open_cpu_ms\":%.1f,\"page_cpu_ms\":%.2f,\"page_cpu_max_ms\":%.2f,"
                 "\"jump_cpu_ms\":%.2f,\"jump_cpu_max_ms\":%.2f,\"expand_children\":%d,\"expand_cpu_ms\":%.1f,"
-                "\"loaded_rows\":%d,\"loaded_tasks\":%d,\"rss_mb\":%.1f,\"peak_rss_mb\":%.1f}\n",
+                "\"repaint_cpu_ms\":%.2f,\"loaded_rows\":%d,\"loaded_tasks\":%d,\"rss_mb\":%.1f,\"peak_rss_mb\":%.1f}\n",
                 aRows, bind.RowCount(), openMs, openCpu, pageSum / 20, pageMax, jumpSum / std::size(places), jumpMax,
-                children, expandCpu, bind.LoadedRowCount(), bind.LoadedTaskCount(), RssMb(), PeakRssMb());
+                children, expandCpu, repaintCpu, bind.LoadedRowCount(), bind.LoadedTaskCount(), RssMb(), PeakRssMb());
     std::fflush(stdout);
     return 0;
 }
