@@ -284,3 +284,23 @@ TEST(PlanGantt, BarsAreDrawnWhereTheFileSays) {
     // A link line may cross a bar's middle; most bars show their fill there.
     EXPECT_GE(filled * 4, probed * 3) << filled << " of " << probed;
 }
+
+TEST(PlanGantt, ABindingWithoutChartOrPlanIsAClearError) {
+    TPlanDb db(PlanFile(kRows));
+    TForm form(nullptr);
+    auto* g = new TxoGant(&form);
+    EXPECT_THROW(TPlanDbGantt(nullptr, &db), Exception);
+    EXPECT_THROW(TPlanDbGantt(g, nullptr), Exception);
+    // A binding that goes leaves a chart that goes on working without it.
+    {
+        TPlanDbGantt bind(g, &db);
+        EXPECT_EQ(bind.RowCount(), db.ChildCount(0));
+    }
+    g->SetParent(&form);
+    g->SetAlign(alClient);
+    form.SetBounds(0, 0, 600, 300);
+    xo::test::ShowForm(&form);
+    xo::test::Pump();
+    g->Repaint();
+    xo::test::Pump();
+}
