@@ -622,7 +622,10 @@ void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
             if (!layer) continue;
             const String layerKey = std::to_string(l) + "*";
             xo::TWatch<TxoDataList> layerAlive(layer);
-            for (int i = 0; layerAlive && i < layer->LoadedCount(); ++i) {
+            // Each time of the layer once: times a handler adds meanwhile wait for the layout
+            // their insert asks for.
+            const int walk = layer->LoadedCount();
+            for (int i = 0, visited = 0; layerAlive && i < layer->LoadedCount() && visited < walk; ++i, ++visited) {
                 auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
                 xo::TWatch<TxoDataEntity> alive(e);
                 // OnIsVisible may remove this time or others: a removed one takes no part.
@@ -662,7 +665,8 @@ void TxoSchema_ComBasic::SubColThreadDone(TObject* Sender) {
                 TxoDataList* layer = itsxoLayers->GetDataList(l);
                 if (!layer) continue;
                 xo::TWatch<TxoDataList> watch(layer);
-                for (int i = 0; watch && i < layer->LoadedCount(); ++i) {
+                const int walk = layer->LoadedCount();
+                for (int i = 0, visited = 0; watch && i < layer->LoadedCount() && visited < walk; ++i, ++visited) {
                     auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
                     const TDistinctTimeHolder* h = result->FindFromReference(e);
                     if (!h) continue;

@@ -585,7 +585,9 @@ void TDataListColumns::HeaderCellReSize(int v) {
             xo::ScopeExit clear([&] {
                 if (listAlive) itsSettingTopLeft = false;
             });
-            for (int i = 0; listAlive && i < Count(); ++i) {
+            // Each column once: columns a handler adds meanwhile keep the size they came with.
+            const int walk = Count();
+            for (int i = 0, visited = 0; listAlive && i < Count() && visited < walk; ++i, ++visited) {
                 TxoDataEntity_SchemaColumn* b = refreshCaption(i);
                 if (!b) break;
                 xo::TWatch<TxoDataEntity> bAlive(b);
