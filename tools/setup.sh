@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev qt6-tools-dev libqt6opengl6-dev
-          libsqlite3-dev
+          libsqlite3-dev poppler-utils
           libbenchmark-dev fonts-dejavu-core)
 # Not needed, but shares compiled objects between build trees when present.
 OPTIONAL_PACKAGES=(ccache)
