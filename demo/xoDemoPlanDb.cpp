@@ -11,6 +11,8 @@
 #include "platform/plMessages.h"
 #include "scaler/xoScaler.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +140,8 @@ bool TDemoPlanDbForm::OpenPlan() {
             if (fFile != DefaultFile()) throw EPlanDbError("There is no plan " + fFile);
             TPlanDb::Create(fFile, kDefaultTasks, [this](const char* stage, double done) { ShowProgress(stage, done); });
             fProgress->SetVisible(false);
+            // The generator's memory goes back to the system: the status line shows the chart's.
+            malloc_trim(0);
         }
         fDb = std::make_unique<TPlanDb>(fFile);
         fBind = std::make_unique<TPlanDbGantt>(fGantt, fDb.get());
