@@ -1117,6 +1117,12 @@ private:
     };
     std::vector<TDeferredTexts> fDeferredTexts;
     bool fDeferTexts = false;
+    // The connectors' lines drawn by this paint (while fRecordLinkLines): a text they cross is
+    // set on a plate of its background, so that no line runs through its letters.
+    std::vector<TRect> fLinkLines;
+    bool fRecordLinkLines = false;
+    bool fLinksDrawn = false;
+    bool CrossedByLink(const TRect& r) const;
 
     // Children.
     TPanel* fPanelTreeHolder = nullptr;

@@ -362,13 +362,17 @@ void TxoGant_ComBasic::RenderLinks() {
         const TPoint P(Near(ax), Near(ay)), Q(Near(bx), Near(by));
         if (link->LinkStyle() == tlsUserDraw) {
             if (fOnUserDrawLinks) {
+                fLinksDrawn = true;
                 xo::TGantAlive alive(this);
                 fOnUserDrawLinks(this, link, canvas, P, Q);
                 if (!alive) return;
             }
             continue;
         }
+        fRecordLinkLines = true;
         DrawLink(P, Q, canvas, s, link->LinkColor(), link->LinkPenWidth(), link);
+        fRecordLinkLines = false;
+        fLinksDrawn = true;
     }
 }
 
@@ -396,7 +400,18 @@ void TxoGant_ComBasic::DrawLink(TPoint theStartPoint, TPoint theStopPoint, TCanv
         gap = int(Round(7 * sx));
     }
     int64_t ex = qx, ey = qy;
-    auto lineTo = [theCanvas](int64_t x, int64_t y) { theCanvas->LineTo(Near(x), Near(y)); };
+    // The connector's lines, kept for the texts drawn after the links (each as the rectangle
+    // its pen covers).
+    const int half = SanePenWidth(theLinkPenWidth) / 2 + 1;
+    int64_t cx = px, cy = py;
+    auto lineTo = [&](int64_t x, int64_t y) {
+        theCanvas->LineTo(Near(x), Near(y));
+        if (fRecordLinkLines)
+            fLinkLines.push_back(TRect(Near(std::min(cx, x) - half), Near(std::min(cy, y) - half),
+                                       Near(std::max(cx, x) + half), Near(std::max(cy, y) + half)));
+        cx = x;
+        cy = y;
+    };
     enum { kOpen, kFilled } head;
     if (aDataEntity_Link && aDataEntity_Link->StartFinishOption() == tlsfSS) {
         // Start to start: round the left of both starts.

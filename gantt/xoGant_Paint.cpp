@@ -107,6 +107,8 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     // through, while it still shows over the bars it passes.
     fDeferredTexts.clear();
     fDeferTexts = true;
+    fLinksDrawn = false;
+    fLinkLines.clear();
     struct TEndDeferral {
         TxoGant_ComBasic* g;
         const xo::TGantAlive& alive;
@@ -125,6 +127,8 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     for (const TDeferredTexts& d : fDeferredTexts)
         if (auto* e = static_cast<TxoDataEntity_Stint*>(d.item.Get())) DrawItemDecorations(e, d.R, d.T);
     fDeferredTexts.clear();
+    fLinksDrawn = false;
+    fLinkLines.clear();
     TCanvas* c = fGA->OffscreenCanvas();
     if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
     c->Pen()->SetColor(0);
@@ -322,12 +326,27 @@ void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRe
     DrawItemDecorations(theDataEntity, R, T);
 }
 
+bool TxoGant_ComBasic::CrossedByLink(const TRect& r) const {
+    for (const TRect& l : fLinkLines)
+        if (l.Left < r.Right && r.Left < l.Right && l.Top < r.Bottom && r.Top < l.Bottom) return true;
+    return false;
+}
+
 void TxoGant_ComBasic::DrawItemDecorations(TxoDataEntity_Stint* theDataEntity, const TRect& R, const TRect& T) {
     if (!theDataEntity || !fGA) return;
     TCanvas* c = fGA->OffscreenCanvas();
     c->Brush()->SetColor(theDataEntity->Color());
-    if (TxoTimeItemTextCollection* texts = theDataEntity->TextCollection())
-        texts->DrawToCanvasInsideRect(T, c, fGA->Scalex(), fGA->Scaley());
+    if (TxoTimeItemTextCollection* texts = theDataEntity->TextCollection()) {
+        if (fLinksDrawn && !fDeferTexts && !fLinkLines.empty()) {
+            // Inside a filled bar the plate is the bar's colour, elsewhere the area's.
+            const TStintStyle st = theDataEntity->Style();
+            const TColor inside = st == stsSquare || st == stsPipe ? theDataEntity->Color() : fBackColor;
+            texts->DrawToCanvasInsideRectWithHalo(T, c, fGA->Scalex(), fGA->Scaley(), inside, fBackColor,
+                                                  [this](const TRect& r) { return CrossedByLink(r); });
+        } else {
+            texts->DrawToCanvasInsideRect(T, c, fGA->Scalex(), fGA->Scaley());
+        }
+    }
     if (fGA->IsPrinting()) return;
     TGantRow* row = theDataEntity->Row();
     if (!row) return;

@@ -92,6 +92,18 @@ TRect TxoTimeItemTextCollection::PlaceText(const TxoTimeItemText* aText, const T
 
 void TxoTimeItemTextCollection::DrawToCanvasInsideRect(const TRect& aRect, TCanvas* aCanvas, double xscale,
                                                        double yscale) {
+    Draw(aRect, aCanvas, xscale, yscale, 0, 0, nullptr);
+}
+
+void TxoTimeItemTextCollection::DrawToCanvasInsideRectWithHalo(const TRect& aRect, TCanvas* aCanvas, double xscale,
+                                                               double yscale, TColor aInsideHalo, TColor aOutsideHalo,
+                                                               const std::function<bool(const TRect&)>& aCrossed) {
+    Draw(aRect, aCanvas, xscale, yscale, aInsideHalo, aOutsideHalo, aCrossed ? &aCrossed : nullptr);
+}
+
+void TxoTimeItemTextCollection::Draw(const TRect& aRect, TCanvas* aCanvas, double xscale, double yscale,
+                                     TColor aInsideHalo, TColor aOutsideHalo,
+                                     const std::function<bool(const TRect&)>* aCrossed) {
     if (!aCanvas) return;
     // A style callback may change the list (drop texts): walk by index and re-check.
     for (int i = 0; i < Count(); ++i) {
@@ -110,6 +122,26 @@ void TxoTimeItemTextCollection::DrawToCanvasInsideRect(const TRect& aRect, TCanv
         if (!(T.Top < T.Bottom && T.Left < T.Right)) continue;
         TBrushStyle oldStyle = aCanvas->Brush()->Style();
         aCanvas->Brush()->SetStyle(bsClear);
+        if (aCrossed) {
+            // The text's box, one pixel wider on each side, within the clip of an inside text.
+            TRect box(origin.X - 1, origin.Y, origin.X + aCanvas->TextWidth(t->Text()) + 1,
+                      origin.Y + aCanvas->TextHeight(t->Text()));
+            if (clipped) {
+                box.Left = std::max(box.Left, T.Left);
+                box.Top = std::max(box.Top, T.Top);
+                box.Right = std::min(box.Right, T.Right);
+                box.Bottom = std::min(box.Bottom, T.Bottom);
+            }
+            if (box.Left < box.Right && box.Top < box.Bottom && (*aCrossed)(box)) {
+                TBrush* brush = aCanvas->Brush();
+                const TColor oldColor = brush->Color();
+                brush->SetStyle(bsSolid);
+                brush->SetColor(clipped ? aInsideHalo : aOutsideHalo);
+                aCanvas->FillRect(box);
+                brush->SetColor(oldColor);
+                brush->SetStyle(bsClear);
+            }
+        }
         if (clipped)
             aCanvas->TextRect(T, T.Left, T.Top, t->Text());
         else

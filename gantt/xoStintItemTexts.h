@@ -70,6 +70,12 @@ public:
     // aRect less one pixel at the right and bottom; the canvas's clip region, brush style and
     // font colour are as before when this returns.
     void DrawToCanvasInsideRect(const TRect& aRect, TCanvas* aCanvas, double xscale, double yscale);
+    // The same, except that a text whose box aCrossed answers true for (a line is drawn across
+    // it, such as a link's connector) is set on a plate of aInsideHalo (texts inside the item)
+    // or aOutsideHalo (texts beside it), one pixel wider than the text, so that it stays legible.
+    void DrawToCanvasInsideRectWithHalo(const TRect& aRect, TCanvas* aCanvas, double xscale, double yscale,
+                                        TColor aInsideHalo, TColor aOutsideHalo,
+                                        const std::function<bool(const TRect&)>& aCrossed);
     // Where DrawToCanvasInsideRect puts a text of the given extent: its top-left corner and
     // the clipping rectangle (empty when an inside text is not drawn). clipped answers whether
     // the text is clipped (inside placement on both axes).
@@ -80,6 +86,8 @@ public:
     void SetOnStyleSet(TOnStyleSet Value) { fOnStyleSet = std::move(Value); }
 
 private:
+    void Draw(const TRect& aRect, TCanvas* aCanvas, double xscale, double yscale, TColor aInsideHalo,
+              TColor aOutsideHalo, const std::function<bool(const TRect&)>* aCrossed);
     TOnStyleSet fOnStyleSet;
     std::vector<std::unique_ptr<TxoTimeItemText>> fTexts;
 };

@@ -451,12 +451,13 @@ TEST_F(Links, Defaults) {
 // Printed at twice the size: the connector at the printed positions, the start-to-start detour
 // and the heads scaled with the print.
 // A connector runs beneath the texts of the items it crosses: every pixel of a text reads the
-// same with the link as without it, while the link still shows over the bar around the text.
+// same with the link as without it, the text's lines are kept clear of the connector, and the
+// connector still shows above and below the crossed bar.
 TEST_F(Links, ConnectorsPassBeneathTexts) {
     TxoDataEntity_Stint* a = Item(rows[1], kMon + 1, kMon + 2, 0, kRed);
-    TxoDataEntity_Stint* crossed = Item(rows[2], kMon, kMon + 8, 0, 0xE0E0E0);
+    TxoDataEntity_Stint* crossed = Item(rows[3], kMon, kMon + 8, 0, 0xE0E0E0);
     crossed->TextCollection()->AddText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 2, 1, 1);
-    TxoDataEntity_Stint* b = Item(rows[3], kMon + 6, kMon + 7, 0, kRed);
+    TxoDataEntity_Stint* b = Item(rows[5], kMon + 6, kMon + 7, 0, kRed);
     Paint();
     const TRect C = g->RectFromDataEntity(crossed);
     std::vector<TColor> without;
@@ -466,22 +467,23 @@ TEST_F(Links, ConnectorsPassBeneathTexts) {
     Paint();
     const TRect A = g->RectFromDataEntity(a), B = g->RectFromDataEntity(b);
     const int mx = A.Right + (B.Left - 1 - A.Right) / 2;
-    int textPixels = 0, linkInBar = 0;
+    int textPixels = 0;
     size_t k = 0;
-    for (int y = C.Top; y < C.Bottom; ++y)
+    for (int y = C.Top; y < C.Bottom; ++y) {
+        bool textRow = false;
         for (int x = C.Left; x < C.Right; ++x, ++k) {
             const TColor before = without[k];
             const bool frame = y == C.Top || y == C.Bottom - 1 || x == C.Left || x == C.Right - 1;
-            if (frame) continue; // the bar's own outline: the link crosses it
-            if (before != TColor(0xE0E0E0)) {
-                ++textPixels;
-                EXPECT_EQ(At(x, y), before) << "text pixel (" << x << ", " << y << ")";
-            } else if (x == mx && At(x, y) == kLink) {
-                ++linkInBar;
-            }
+            if (frame || before == TColor(0xE0E0E0)) continue; // the bar's own outline and fill
+            textRow = true;
+            ++textPixels;
+            EXPECT_EQ(At(x, y), before) << "text pixel (" << x << ", " << y << ")";
         }
+        if (textRow) EXPECT_NE(At(mx, y), kLink) << "the connector runs through the text's line " << y;
+    }
     EXPECT_GT(textPixels, 20);
-    EXPECT_GT(linkInBar, 0) << "the link shows over the bar between the text's strokes";
+    EXPECT_EQ(At(mx, C.Top - 2), kLink);
+    EXPECT_EQ(At(mx, C.Bottom + 1), kLink);
 }
 
 TEST_F(Links, PrintedAtScaleTwo) {
