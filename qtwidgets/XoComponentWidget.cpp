@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,7 +56,62 @@ void ApplyStoredValue(TPersistent* obj, const TPublishedProperty& p, const QVari
     SetPropertyText(obj, p, value.toString().toStdString());
 }
 
+// A font text of the property tables: "Name,Size" in points (a negative size: pixels), then
+// the styles bold, italic, underline, strikeout and a "$00BBGGRR" colour.
+QFont FontFromText(const QString& aText) {
+    const QStringList parts = aText.split(QLatin1Char(','));
+    QFont f;
+    if (parts.size() < 2) return f;
+    f.setFamily(parts[0].trimmed());
+    const int size = parts[1].trimmed().toInt();
+    if (size > 0)
+        f.setPointSize(size);
+    else if (size < 0)
+        f.setPixelSize(-size);
+    for (int i = 2; i < parts.size(); ++i) {
+        const QString t = parts[i].trimmed().toLower();
+        if (t == QLatin1String("bold"))
+            f.setBold(true);
+        else if (t == QLatin1String("italic"))
+            f.setItalic(true);
+        else if (t == QLatin1String("underline"))
+            f.setUnderline(true);
+        else if (t == QLatin1String("strikeout"))
+            f.setStrikeOut(true);
+    }
+    return f;
+}
+
+QString FontToText(const QFont& aFont, const QString& aColour) {
+    const int size = aFont.pointSize() > 0 ? aFont.pointSize() : -std::max(aFont.pixelSize(), 1);
+    QString r = aFont.family().remove(QLatin1Char(',')) + QLatin1Char(',') + QString::number(size);
+    if (aFont.bold()) r += QLatin1String(",bold");
+    if (aFont.italic()) r += QLatin1String(",italic");
+    if (aFont.underline()) r += QLatin1String(",underline");
+    if (aFont.strikeOut()) r += QLatin1String(",strikeout");
+    if (!aColour.isEmpty()) r += QLatin1Char(',') + aColour;
+    return r;
+}
+
 } // namespace
+
+QFont XoComponentWidget::fontProp(const char* aPublished) const {
+    return FontFromText(publishedValue(QString::fromLatin1(aPublished)));
+}
+
+void XoComponentWidget::setFontProp(const char* aPublished, const QFont& aFont) {
+    const QString now = publishedValue(QString::fromLatin1(aPublished));
+    QString colour;
+    for (const QString& part : now.split(QLatin1Char(',')))
+        if (part.trimmed().startsWith(QLatin1Char('$'))) colour = part.trimmed();
+    if (!setPublishedValue(QString::fromLatin1(aPublished), FontToText(aFont, colour)))
+        qWarning("%s %s: Invalid font", metaObject()->className(), aPublished);
+}
+
+void XoComponentWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange && fControl) setFontProp("Font", font());
+    QWidget::changeEvent(e);
+}
 
 XoComponentWidget::XoComponentWidget(TWinControl* aControl, const char* aComponentClass, QWidget* aParent)
     : QWidget(aParent), fControl(aControl), fComponentClass(aComponentClass) {

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -52,7 +53,14 @@ protected:
     // range, a collection text that does not parse) leaves it as it was, with a warning.
     bool setPropValue(const char* aPublished, const QVariant& aValue);
 
+    // A font property of the component ("FontTree") as a QFont (family, size, styles), and set
+    // from one; the font's colour stays.
+    QFont fontProp(const char* aPublished) const;
+    void setFontProp(const char* aPublished, const QFont& aFont);
+
     bool event(QEvent* e) override;
+    // The widget's font (set on it, or from its parent) is the component's Font.
+    void changeEvent(QEvent* e) override;
     // Frees the component: a derived class calls it first in its destructor, after it has taken
     // its handlers off the component, so that what the component reports while it goes reaches
     // a whole widget. When a slot deletes the widget from inside one of its signals, the
@@ -116,6 +124,13 @@ private:
     }                                                                                                        \
     void Set(const QDateTime& aValue) {                                                                      \
         setPropValue(P, aValue);                                                                             \
+    }
+#define XO_QT_FONT(Get, Set, P)                                                                              \
+    QFont Get() const {                                                                                      \
+        return fontProp(P);                                                                                  \
+    }                                                                                                        \
+    void Set(const QFont& aValue) {                                                                          \
+        setFontProp(P, aValue);                                                                              \
     }
 #define XO_QT_ENUM(E, Get, Set, P)                                                                           \
     E Get() const {                                                                                          \

@@ -52,6 +52,8 @@ class XoGanttWidget : public XoComponentWidget {
     Q_PROPERTY(bool indicatorOn READ indicatorOn WRITE setIndicatorOn)
     Q_PROPERTY(int pixelsForModeSwitch READ pixelsForModeSwitch WRITE setPixelsForModeSwitch)
     Q_PROPERTY(double zoomFactor READ zoomFactor WRITE setZoomFactor)
+    Q_PROPERTY(QFont fontTree READ fontTree WRITE setFontTree)
+    Q_PROPERTY(QFont fontScaler READ fontScaler WRITE setFontScaler)
 public:
     enum LinkStyle : int { tlsDefault, tlsMSProject, tlsUserDraw };
     Q_ENUM(LinkStyle)
@@ -115,6 +117,9 @@ public:
     XO_QT_BOOL(indicatorOn, setIndicatorOn, "IndicatorOn")
     XO_QT_INT(pixelsForModeSwitch, setPixelsForModeSwitch, "PixelsForModeSwitch")
     XO_QT_REAL(zoomFactor, setZoomFactor, "ZoomFactor")
+    // The tree's and the scale's fonts; the chart's own is the widget's font.
+    XO_QT_FONT(fontTree, setFontTree, "FontTree")
+    XO_QT_FONT(fontScaler, setFontScaler, "FontScaler")
 
 Q_SIGNALS:
     // A time item's times or values changed by the user (or pushed by the application).

@@ -157,7 +157,7 @@ TEST(DesignPlugin, EveryPublishedPropertyIsAQtProperty) {
         std::unique_ptr<QWidget> w(cls->createWidget(nullptr));
         EXPECT_EQ(qt_extension<QDesignerPropertySheetExtension*>(core.extensionManager(), w.get()), nullptr);
         for (const QString& p : PublishedNames(w.get())) {
-            if (p.startsWith("Font")) continue; // fonts are not Qt properties yet
+            // (Font is the widget's own font property)
             const int i = w->metaObject()->indexOfProperty(QtName(p).constData());
             ASSERT_GE(i, 0) << p.toStdString();
             const QMetaProperty mp = w->metaObject()->property(i);

@@ -440,6 +440,8 @@ std::unique_ptr<QWidget> LoadForm(const char* aFile) {
 }
 } // namespace
 
+void CheckFirstPlugInForm(const char* aFile);
+
 TEST(WidgetForms, AFormOfTheWidgetClassesLoadsThroughQUiLoader) {
     auto form = LoadForm("all_widgets.ui");
     ASSERT_NE(form, nullptr);
@@ -477,7 +479,16 @@ TEST(WidgetForms, AFormOfTheWidgetClassesLoadsThroughQUiLoader) {
 }
 
 TEST(WidgetForms, AFormOfTheFirstDesignerPlugInStillLoadsWithItsValues) {
-    auto form = LoadForm("first_plugin.ui");
+    // As that plug-in saved it, and as Designer saves it again now (the new classes, the old
+    // property names kept as dynamic properties).
+    for (const char* file : {"first_plugin.ui", "first_plugin_resaved.ui"}) {
+        SCOPED_TRACE(file);
+        CheckFirstPlugInForm(file);
+    }
+}
+
+void CheckFirstPlugInForm(const char* aFile) {
+    auto form = LoadForm(aFile);
     ASSERT_NE(form, nullptr);
     auto* gantt = qobject_cast<XoGanttWidget*>(form->findChild<QWidget*>("gant1"));
     auto* schedule = qobject_cast<XoScheduleWidget*>(form->findChild<QWidget*>("schema1"));
@@ -643,4 +654,43 @@ TEST_F(GanttWidgetOnScreen, AWidgetDeletedByASlotOfItsOwnSignalGoesSafely) {
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(watch.isNull());
     gantt = nullptr;
+}
+
+TEST(WidgetProperties, FontsAreQFonts) {
+    XoGanttWidget g;
+    // The widget's font is the chart's Font; its colour stays as it was.
+    g.gantt()->Font()->SetColor(0x0000FF);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(14);
+    f.setBold(true);
+    f.setItalic(true);
+    g.setFont(f);
+    EXPECT_EQ(g.gantt()->Font()->Name(), "DejaVu Sans");
+    EXPECT_EQ(g.gantt()->Font()->Size(), 14);
+    EXPECT_TRUE(g.gantt()->Font()->Style().Contains(fsBold));
+    EXPECT_TRUE(g.gantt()->Font()->Style().Contains(fsItalic));
+    EXPECT_FALSE(g.gantt()->Font()->Style().Contains(fsUnderline));
+    EXPECT_EQ(g.gantt()->Font()->Color(), TColor(0x0000FF));
+    // The tree's and the scale's fonts are properties of their own, read back as set.
+    QFont t(QStringLiteral("DejaVu Serif"));
+    t.setPointSize(11);
+    t.setUnderline(true);
+    ASSERT_TRUE(g.setProperty("fontTree", t));
+    EXPECT_EQ(g.gantt()->FontTree()->Name(), "DejaVu Serif");
+    EXPECT_EQ(g.gantt()->FontTree()->Size(), 11);
+    EXPECT_TRUE(g.gantt()->FontTree()->Style().Contains(fsUnderline));
+    const QFont back = g.property("fontTree").value<QFont>();
+    EXPECT_EQ(back.family(), "DejaVu Serif");
+    EXPECT_EQ(back.pointSize(), 11);
+    EXPECT_TRUE(back.underline());
+    EXPECT_FALSE(back.bold());
+    g.setFontScaler(f);
+    EXPECT_EQ(g.gantt()->FontScaler()->Size(), 14);
+    // A font set on the parent reaches the components of its children.
+    QWidget parent;
+    auto* grid = new XoGridWidget(&parent);
+    QFont p(QStringLiteral("DejaVu Sans"));
+    p.setPointSize(17);
+    parent.setFont(p);
+    EXPECT_EQ(grid->grid()->Font()->Size(), 17);
 }
