@@ -1,10 +1,11 @@
 // A schedule of 200 columns with 100 times each, a fifth of them overlapping another: adding
 // everything, the sub-column layout, and one full paint of a 1600x900 schema area, with the
 // first columns on screen and scrolled to the middle (the columns off screen must cost
-// nothing).
+// nothing); the paint also at device pixel ratio 1 and 2.
 #include "BenchMain.h"
 #include "foundation/xoDoLater.h"
 #include "platform/plDateUtils.h"
+#include "platform/plDisplay.h"
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
 #include "platform/plTestInput.h"
@@ -110,6 +111,20 @@ static void BM_PaintSchemaArea(benchmark::State& state) {
     state.counters["paints"] = double(s->PaintCount() - before) / double(state.iterations());
 }
 BENCHMARK(BM_PaintSchemaArea)->ArgName("first_column")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The full paint at a device pixel ratio (x 100), first columns on screen; text antialiased as on
+// a desktop.
+static void BM_PaintSchemaAreaAtRatio(benchmark::State& state) {
+    const double ratio = double(state.range(0)) / 100;
+    xo::SetForcedPixelRatio(ratio);
+    TxoSchema* s = Shown();
+    s->Columns()->SetTopLeftCol(0);
+    s->SchemaArea()->Repaint(); // the picture made anew at the ratio
+    for (auto _ : state) s->SchemaArea()->Repaint();
+    state.counters["device_pixels"] = double(s->SchemaArea()->Width()) * s->SchemaArea()->Height() * ratio * ratio;
+    xo::SetForcedPixelRatio(0);
+}
+BENCHMARK(BM_PaintSchemaAreaAtRatio)->ArgName("ratio_x100")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The paint hook alone (into the area's offscreen bitmap, without the copy to the screen).
 static void BM_SchemaPaintHook(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace xo::paint;
@@ -542,10 +543,26 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     // The source in its picture's own pixels, whatever ratio each side has.
     QRect fromDevice = DeviceRect(*src->image, from);
     SetMode(p, QPainter::CompositionMode_SourceOver);
-    if (src->image == fHandle->image)
+    const double ratio = SaneRatio(src->image->devicePixelRatio());
+    const QTransform& world = p->worldTransform();
+    if (src->image != fHandle->image && ratio != 1 && fHandle->image &&
+        SaneRatio(fHandle->image->devicePixelRatio()) == ratio && from.size() == to.size() &&
+        world.type() <= QTransform::TxTranslate) {
+        // Pictures of one ratio, unscaled (a view's buffer to its window): device pixel for
+        // device pixel. Drawn in device coordinates, Qt copies the lines instead of sampling
+        // the picture through its scale.
+        const QPoint at(int(std::lround((to.left() + world.dx()) * ratio)), int(std::lround((to.top() + world.dy()) * ratio)));
+        const QImage& img = *src->image;
+        const QImage plain(img.constBits(), img.width(), img.height(), img.bytesPerLine(), img.format());
+        p->save();
+        p->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        p->drawImage(at, plain, fromDevice);
+        p->restore();
+    } else if (src->image == fHandle->image) {
         p->drawImage(to, src->image->copy(fromDevice));
-    else
+    } else {
         p->drawImage(QRectF(to), *src->image, QRectF(fromDevice));
+    }
     Drawn(fHandle);
 }
 
