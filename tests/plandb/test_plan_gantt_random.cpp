@@ -1,8 +1,10 @@
 // A randomised walk over a chart bound to a plan file: scrolls, jumps, expansions, mouse edits
-// (some of them on a file that refuses writes), new links and paints; after every step the rows,
+// (some of them on a file that refuses writes), new links, paints and prints; after every step the rows,
 // bars and links shown are the file's. XO_SEED=n repeats a walk.
 #include "PlanDbTestKit.h"
 
+#include "printing/xoGanttPrinting.h"
+#include "platform/plPrinters.h"
 #include "tests/common/xoTestSeed.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ TEST(PlanGanttRandom, WhatIsShownIsWhatTheFileHoldsAtEveryStep) {
     int told = 0, edits = 0;
 
     for (int step = 0; step < 120; ++step) {
-        int op = pick(13);
+        int op = pick(14);
         auto shown = c.ShownNodes();
         auto bars = c.EditableBars(op == 5);
         // Edits want bars in view: open a summary first, or bring the shown rows' dates in.
@@ -136,6 +138,17 @@ TEST(PlanGanttRandom, WhatIsShownIsWhatTheFileHoldsAtEveryStep) {
                     c.g->DateScaler()->SetStart(e->Start() - 10);
                     c.g->DateScaler()->SetStop(e->Start() + 50);
                 }
+            }
+            break;
+        case 13: // thirty lines printed from the first one shown, on an image page
+            if (!shown.empty()) {
+                TImagePrinter page(1400, 1600, 96);
+                int w = 0, h = 0;
+                const TDateTime from = c.g->DateScaler()->Start();
+                TxoPrintGantt::PrintWithGrid(c.g, page.Handle(), 0, 0, 1, 1, 300, shown.front(), 30, false, from, from + 40,
+                                             900, 45, w, h, -1, -1, nullptr);
+                page.EndDoc();
+                EXPECT_GT(TxoPrintGantt::PrintedRows(), 0) << log.str();
             }
             break;
         default: // page down or up through the grid's bar
