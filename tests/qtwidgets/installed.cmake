@@ -3,7 +3,7 @@
 # and runs, against that prefix only, a program with a Designer form compiled by AUTOUIC and
 # loaded through QUiLoader, and the examples folder as a project of its own.
 # Arguments (-D): BUILD_DIR, CONSUMER_DIR, EXAMPLES_DIR, FORMS_DIR, WORK_DIR, GENERATOR,
-# CXX_FLAGS, LINK_FLAGS.
+# CXX_FLAGS, LINK_FLAGS, PLUGIN_DIR (the plug-in's folder under the prefix).
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -43,9 +43,8 @@ run(${as_user} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 message(STATUS "installed into ${prefix}${as_user}")
 
 # ---- what landed where
-execute_process(COMMAND uname -m OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(GLOB_RECURSE plugin ${prefix}/*libxoStintDesign.so)
-if(NOT plugin MATCHES "${prefix}/lib/${arch}-linux-gnu/qt6/plugins/designer/libxoStintDesign.so")
+if(NOT PLUGIN_DIR MATCHES "^lib/.*qt6/plugins/designer$" OR NOT plugin STREQUAL "${prefix}/${PLUGIN_DIR}/libxoStintDesign.so")
   message(FATAL_ERROR "the Designer plug-in is not under the prefix's qt6/plugins/designer: ${plugin}")
 endif()
 foreach(lib xoStintRuntime xoStintWidgets)

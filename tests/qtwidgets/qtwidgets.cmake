@@ -24,6 +24,7 @@ if(TARGET Qt6::UiTools AND TARGET Qt6::Designer)
                    -DFORMS_DIR=${CMAKE_CURRENT_LIST_DIR}/forms
                    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/qtwidgets_installed_package
                    -DGENERATOR=${CMAKE_GENERATOR} "-DCXX_FLAGS=${_flags}" "-DLINK_FLAGS=${_flags}"
+                   -DPLUGIN_DIR=${XO_DESIGNER_INSTALL_DIR}
                    -P ${CMAKE_CURRENT_LIST_DIR}/installed.cmake)
   set_tests_properties(qtwidgets_installed_package PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "SKIP: "
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../common/lsan.supp")
