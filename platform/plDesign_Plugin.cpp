@@ -50,7 +50,8 @@ struct TQtWidgetClass {
     const char* QtClass;
     const char* IncludeFile;
     std::function<XoComponentWidget*(QWidget*)> Create;
-    QSize Size; // of a new one on a form
+    QSize Size;                  // of a new one on a form
+    const char* Properties = ""; // set on a new one, as .ui text
 };
 
 const std::vector<TQtWidgetClass>& QtWidgetClasses() {
@@ -60,7 +61,8 @@ const std::vector<TQtWidgetClass>& QtWidgetClasses() {
         {"TxoGant", "XoGanttWidget", "qtwidgets/XoGanttWidget.h",
          [](QWidget* p) { return new XoGanttWidget(p); }, QSize(480, 240)},
         {"TxoDateScaler", "XoDateScalerWidget", "qtwidgets/XoDateScalerWidget.h",
-         [](QWidget* p) { return new XoDateScalerWidget(p); }, QSize(320, 45)},
+         [](QWidget* p) { return new XoDateScalerWidget(p); }, QSize(320, 45),
+         "<property name=\"horizontal\"><bool>true</bool></property>"},
         {"TxoTree", "XoTreeWidget", "qtwidgets/XoTreeWidget.h",
          [](QWidget* p) { return new XoTreeWidget(p); }, QSize(200, 240)},
         {"TxoGrid", "XoGridWidget", "qtwidgets/XoGridWidget.h",
@@ -218,10 +220,11 @@ public:
         if (fLegacy) return {};
         return QStringLiteral("<ui language=\"c++\"><widget class=\"%1\" name=\"%2\">"
                               "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>%3</width>"
-                              "<height>%4</height></rect></property></widget></ui>")
+                              "<height>%4</height></rect></property>%5</widget></ui>")
             .arg(name(), DefaultObjectName())
             .arg(fClass.Size.width())
-            .arg(fClass.Size.height());
+            .arg(fClass.Size.height())
+            .arg(QLatin1String(fClass.Properties));
     }
 
 private:
