@@ -313,7 +313,7 @@ void TCanvas::FillRect(const TRect& Rect) {
     QPainter* p = ActivePainter(RequireHandle());
     if (!p || (fBrush->Style() == bsClear && !fBrush->Bitmap())) return;
     SetMode(p, QPainter::CompositionMode_SourceOver);
-    FillLogical(p, Rect, ToQBrush(*fBrush));
+    FillLogical(p, Rect, ToQBrush(*fBrush, xo::PixelRatio(fHandle)));
     Drawn(fHandle);
 }
 

@@ -168,10 +168,22 @@ void FrameLogical(QPainter* p, const TRect& aRect, const QBrush& aBrush) {
     }
 }
 
-QBrush ToQBrush(const TBrush& aBrush) {
-    if (aBrush.Bitmap() && BitmapAlive(aBrush.Bitmap()) && !aBrush.Bitmap()->Empty())
+QBrush ToQBrush(const TBrush& aBrush, double aRatio) {
+    if (aBrush.Bitmap() && BitmapAlive(aBrush.Bitmap()) && !aBrush.Bitmap()->Empty()) {
+        const QImage& pattern = BitmapImage(aBrush.Bitmap());
+        // On a picture of a whole ratio the pattern is tiled from a copy at that ratio, each of
+        // its pixels a block of device pixels: the same logical pattern, filled without sampling
+        // through the scale (a brush of ratio-1 pixels on a ratio-2 picture costs several times
+        // as much per pixel).
+        const int whole = int(aRatio);
+        if (whole > 1 && whole == aRatio && SaneRatio(pattern.devicePixelRatio()) == 1) {
+            QImage scaled = pattern.scaled(pattern.size() * whole, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            scaled.setDevicePixelRatio(whole);
+            return QBrush(scaled);
+        }
         // A copy, so that the pattern never shares pixels with a bitmap still being drawn on.
-        return QBrush(BitmapImage(aBrush.Bitmap()).copy());
+        return QBrush(pattern.copy());
+    }
     if (aBrush.Style() == bsClear) return QBrush(Qt::NoBrush);
     return QBrush(ToQColor(aBrush.Color()));
 }

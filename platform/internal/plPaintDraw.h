@@ -16,7 +16,7 @@ void FillLogical(QPainter* p, const TRect& r, const QBrush& aBrush);
 void FrameLogical(QPainter* p, const TRect& r, const QBrush& aBrush);
 
 // The brush a TBrush paints with (Qt::NoBrush for a clear brush).
-QBrush ToQBrush(const TBrush& aBrush);
+QBrush ToQBrush(const TBrush& aBrush, double aRatio = 1);
 
 // Text drawn with its top-left corner at (x, y) in the current painter coordinates; an opaque
 // background (when given) covers the text cell.

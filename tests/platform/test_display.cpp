@@ -167,6 +167,20 @@ std::vector<Figure> Figures() {
         {"SetPixels",
          [](TCanvas* c) { c->SetPixels(13, 4, kRed); },
          [=](int x, int y) { return x == 13 && y == 4 ? kRed : clWhite; }},
+        {"PatternFill",
+         [](TCanvas* c) {
+             // A checker of logical pixels, tiled from the surface's origin.
+             static TBitmap* checker = [] {
+                 auto* b = new TBitmap(2, 2);
+                 b->Canvas()->SetPixels(0, 0, kRed);
+                 b->Canvas()->SetPixels(1, 1, kRed);
+                 return b;
+             }();
+             c->Brush()->SetBitmap(checker);
+             c->FillRect(TRect(5, 3, 16, 12));
+             c->Brush()->SetBitmap(nullptr);
+         },
+         [=](int x, int y) { return in(x, y, 5, 3, 16, 12) && (x + y) % 2 == 0 ? kRed : clWhite; }},
     };
 }
 
