@@ -392,9 +392,12 @@ void TPlanDbGantt::ApplyPendingMoves() {
     std::vector<TMove> moves;
     moves.swap(fPendingMoves);
     if (moves.empty()) return;
-    fGantt->BeginUpdate();
-    ScopeExit end([&] { fGantt->EndUpdate(); });
-    for (const TMove& m : moves) ApplyMove(m);
+    {
+        fGantt->BeginUpdate();
+        ScopeExit end([&] { fGantt->EndUpdate(); });
+        for (const TMove& m : moves) ApplyMove(m);
+    }
+    // Outside the update: the area repaints with the rows where they now are.
     fGantt->InvalidateGA();
     Changed();
 }

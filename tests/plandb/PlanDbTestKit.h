@@ -105,7 +105,7 @@ struct TChart {
         TAxisContentList* lines = Lines();
         for (int k = 0; k < lines->VisibleCount(); ++k) {
             TAxisContentItem* line = lines->Visibles(k);
-            if (!line || line->ListIndex() < Fixed() || line->Hide()) continue;
+            if (!line || line->ListIndex() < Fixed() || line->Hide() || !line->IsOnScreen()) continue;
             if (TxoDataEntity_GridTreeNode* n = Grid()->AxisContentItemToGridTreeNode(line)) out.push_back(n);
         }
         return out;
@@ -118,6 +118,9 @@ struct TChart {
             if (!e || !e->CanEdit()) continue;
             if (aResizable && e->FixedSize() > 0) continue;
             const TRect r = g->RectFromDataEntity(e);
+            // The bar in its row's band as the grid shows the row now.
+            const TRect band = g->GridRowBand(n);
+            if (band.Top == -1 || r.Top < band.Top || r.Bottom > band.Bottom) continue;
             if (r.Left < 40 || r.Right > g->GA()->Width() - 40 || r.Top < 4 || r.Bottom > g->GA()->Height() - 6) continue;
             if (r.Right - r.Left < (aResizable ? 16 : 6)) continue;
             out.emplace_back(e, r);
@@ -165,6 +168,20 @@ inline String CellString(TChart& c, TxoDataEntity_GridTreeNode* aNode, int aColu
         return d ? d->Value() : "<no data>";
     }
     return "<no cell>";
+}
+
+// The bars shown (not selected) whose middle line is not mostly their fill in aShot: a link may
+// cross a bar, a selection or focus frame may edge it, but its fill shows along most of it.
+inline std::string BarsNotFilled(TChart& c, TBitmap& aShot) {
+    std::string bad;
+    for (auto& [e, r] : c.EditableBars(true)) {
+        if (e->Selected()) continue;
+        const int y = (r.Top + r.Bottom) / 2;
+        int n = 0, filled = 0;
+        for (int x = r.Left + 2; x < r.Right - 2; ++x, ++n) filled += aShot.Canvas()->Pixels(x, y) == ColorToRGB(e->Color());
+        if (n > 0 && filled * 2 < n) bad += std::to_string(TPlanDbGantt::TaskOf(e)) + " ";
+    }
+    return bad;
 }
 
 // "" when the chart shows what the file holds: its rows in the file's order, each loaded row's

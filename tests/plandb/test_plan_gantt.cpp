@@ -270,19 +270,15 @@ TEST(PlanGantt, BarsAreDrawnWhereTheFileSays) {
     c.Settle();
     TBitmap shot;
     xo::test::Render(c.g->GA(), &shot);
-    int probed = 0, filled = 0;
+    int probed = 0;
     for (auto& [e, r] : c.EditableBars(true)) {
         if (e->Selected()) continue;
-        // Inside the bar, clear of its insets and of arrows that end at its left edge.
-        const int x = (r.Left + r.Right) / 2 + 2, y = (r.Top + r.Bottom) / 2;
         ++probed;
-        filled += shot.Canvas()->Pixels(x, y) == ColorToRGB(e->Color());
-        // And the row's background just left of a bar that starts inside the area.
-        EXPECT_NE(shot.Canvas()->Pixels(r.Left - 3, y), ColorToRGB(e->Color())) << TPlanDbGantt::TaskOf(e);
+        // The row's background just left of a bar that starts inside the area.
+        EXPECT_NE(shot.Canvas()->Pixels(r.Left - 3, (r.Top + r.Bottom) / 2), ColorToRGB(e->Color())) << TPlanDbGantt::TaskOf(e);
     }
     ASSERT_GT(probed, 3);
-    // A link line may cross a bar's middle; most bars show their fill there.
-    EXPECT_GE(filled * 4, probed * 3) << filled << " of " << probed;
+    EXPECT_EQ(BarsNotFilled(c, shot), "");
 }
 
 TEST(PlanGantt, ABindingWithoutChartOrPlanIsAClearError) {

@@ -119,13 +119,7 @@ TEST(PlanGanttRandom, WhatIsShownIsWhatTheFileHoldsAtEveryStep) {
         case 9: { // a paint, probed: the bars shown have their fill where the file says
             TBitmap shot;
             xo::test::Render(c.g->GA(), &shot);
-            int probed = 0, filled = 0;
-            for (auto& [e, r] : c.EditableBars(true)) {
-                if (e->Selected()) continue;
-                ++probed;
-                filled += shot.Canvas()->Pixels(Mid(r).X + 2, Mid(r).Y) == ColorToRGB(e->Color());
-            }
-            EXPECT_GE(filled * 4, probed * 3) << log.str();
+            EXPECT_EQ(BarsNotFilled(c, shot), "") << log.str();
             break;
         }
         case 10: // a click on a bar, or on the empty area
