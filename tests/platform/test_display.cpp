@@ -4,13 +4,16 @@
 #include "platform/plDisplay.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
+#include "tests/common/xoTestSeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +290,117 @@ TEST_P(RatioTest, CopyingBetweenPicturesOfTheRatioIsExact) {
     whole->Canvas()->Draw(0, 0, src.get());
     auto c = Device(whole.get());
     EXPECT_EQ(DifferentPixels(a.get(), c.get()), 0);
+}
+
+// Random sequences of the whole-pixel operations (fills, frames, thin solid and dashed lines,
+// rectangles, pixels, pattern fills, viewport origins and clip regions, inverting figures drawn
+// once or twice) give, pixel for logical pixel, the picture they give at ratio 1; and every
+// device pixel has the colour of its logical pixel.
+TEST(PixelRatioRandom, WholePixelDrawingMatchesRatioOneAtEveryRatio) {
+    const unsigned seed = xo::test::TestSeed();
+    std::printf("PixelRatioRandom seed %u\n", seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const double ratios[] = {1.25, 1.5, 2, 3};
+    const TColor colours[] = {kRed, kBlue, kGreen, kYellow, clBlack, 0x808080};
+    TBitmap checker(2, 2);
+    checker.Canvas()->SetPixels(0, 0, kRed);
+    checker.Canvas()->SetPixels(1, 1, kBlue);
+    for (int round = 0; round < 40; ++round) {
+        const double ratio = ratios[pick(0, 3)];
+        SCOPED_TRACE("round " + std::to_string(round) + " ratio " + std::to_string(ratio));
+        auto one = BitmapAt(1, 30, 22), here = BitmapAt(ratio, 30, 22);
+        std::vector<std::function<void(TCanvas*)>> steps;
+        for (int n = pick(3, 12); n > 0; --n) {
+            const int x1 = pick(-5, 32), y1 = pick(-5, 24), x2 = pick(-5, 32), y2 = pick(-5, 24);
+            const TColor colour = colours[pick(0, 5)];
+            switch (pick(0, 9)) {
+            case 0:
+                steps.push_back([=](TCanvas* c) {
+                    c->Brush()->SetColor(colour);
+                    c->FillRect(TRect(x1, y1, x2, y2));
+                });
+                break;
+            case 1:
+                steps.push_back([=](TCanvas* c) {
+                    c->Brush()->SetColor(colour);
+                    c->FrameRect(TRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
+                });
+                break;
+            case 2:
+            case 3: {
+                const TPenStyle style = pick(0, 2) == 0 ? psDot : psSolid;
+                const TPenMode mode = pick(0, 3) == 0 ? pmNot : pmCopy;
+                steps.push_back([=](TCanvas* c) {
+                    c->Pen()->SetColor(colour);
+                    c->Pen()->SetStyle(style);
+                    c->Pen()->SetMode(mode);
+                    c->MoveTo(x1, y1);
+                    c->LineTo(x2, y2);
+                    c->Pen()->SetStyle(psSolid);
+                    c->Pen()->SetMode(pmCopy);
+                });
+                break;
+            }
+            case 4:
+                steps.push_back([=](TCanvas* c) {
+                    c->Pen()->SetColor(colour);
+                    c->Brush()->SetColor(colours[(x1 + 6) % 6]);
+                    c->Rectangle(x1, y1, x2, y2);
+                });
+                break;
+            case 5:
+                steps.push_back([=](TCanvas* c) { c->SetPixels(x1, y1, colour); });
+                break;
+            case 6:
+                steps.push_back([=, &checker](TCanvas* c) {
+                    c->Brush()->SetBitmap(&checker);
+                    c->FillRect(TRect(x1, y1, x2, y2));
+                    c->Brush()->SetBitmap(nullptr);
+                });
+                break;
+            case 7: {
+                const int times = pick(1, 2);
+                steps.push_back([=](TCanvas* c) {
+                    for (int i = 0; i < times; ++i)
+                        c->DrawFocusRect(TRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
+                });
+                break;
+            }
+            case 8:
+                steps.push_back([=](TCanvas* c) { SetViewportOrgEx(c->Handle(), x1 / 4, y1 / 4); });
+                break;
+            case 9:
+                steps.push_back([=](TCanvas* c) {
+                    if (x1 % 3 == 0) {
+                        SelectClipRgn(c->Handle(), nullptr);
+                        return;
+                    }
+                    HRGN r = CreateRectRgn(x1, y1, x2, y2);
+                    SelectClipRgn(c->Handle(), r);
+                    DeleteObject(r);
+                });
+                break;
+            }
+        }
+        for (auto& step : steps) {
+            step(one->Canvas());
+            step(here->Canvas());
+        }
+        SetViewportOrgEx(one->Canvas()->Handle(), 0, 0);
+        SetViewportOrgEx(here->Canvas()->Handle(), 0, 0);
+        SelectClipRgn(one->Canvas()->Handle(), nullptr);
+        SelectClipRgn(here->Canvas()->Handle(), nullptr);
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(here->Canvas()->Pixels(x, y), one->Canvas()->Pixels(x, y)) << x << "," << y;
+        auto d = Device(here.get());
+        for (int dy = 0; dy < d->Height(); ++dy)
+            for (int dx = 0; dx < d->Width(); ++dx) {
+                const int x = int(std::ceil((dx + 0.5) / ratio)) - 1, y = int(std::ceil((dy + 0.5) / ratio)) - 1;
+                ASSERT_EQ(d->Canvas()->Pixels(dx, dy), one->Canvas()->Pixels(x, y)) << "device " << dx << "," << dy;
+            }
+    }
 }
 
 // ---- Inverted feedback ----------------------------------------------------------------------
