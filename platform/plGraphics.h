@@ -1,10 +1,10 @@
 // Drawing objects of the component framework (fonts, pens, brushes, bitmaps, image lists),
 // the canvas, and the device context with the operating system's classic painting calls.
 //
-// Drawing follows the classic device-context rules: integer pixels, no antialiasing,
-// rectangles cover Left..Right-1 and Top..Bottom-1, a line leaves its end point undrawn,
-// inverting pen modes and focus rectangles restore the picture when drawn twice, text is
-// placed by its top-left corner.
+// Geometry follows the classic device-context rules in logical pixels: rectangles cover
+// Left..Right-1 and Top..Bottom-1, a line leaves its end point undrawn, inverting pen modes and
+// focus rectangles restore the picture when drawn twice, text is placed by its top-left corner.
+// Pictures are made at the screen's device pixel ratio, text antialiased (platform/plDisplay.h).
 #pragma once
 
 #include "platform/plClasses.h"
