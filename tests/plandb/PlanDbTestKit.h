@@ -170,13 +170,13 @@ inline String CellString(TChart& c, TxoDataEntity_GridTreeNode* aNode, int aColu
     return "<no cell>";
 }
 
-// The bars shown (not selected) whose middle line is not mostly their fill in aShot: a link may
-// cross a bar, a selection or focus frame may edge it, but its fill shows along most of it.
+// The bars shown (not selected) whose fill does not run along most of a line a third of the way
+// down: links run along the bars' middles and cross them upright, a focus frame edges them.
 inline std::string BarsNotFilled(TChart& c, TBitmap& aShot) {
     std::string bad;
     for (auto& [e, r] : c.EditableBars(true)) {
         if (e->Selected()) continue;
-        const int y = (r.Top + r.Bottom) / 2;
+        const int y = r.Top + (r.Bottom - r.Top) / 3;
         int n = 0, filled = 0;
         for (int x = r.Left + 2; x < r.Right - 2; ++x, ++n) filled += aShot.Canvas()->Pixels(x, y) == ColorToRGB(e->Color());
         if (n > 0 && filled * 2 < n) bad += std::to_string(TPlanDbGantt::TaskOf(e)) + " ";
