@@ -351,6 +351,9 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         scaler->EndUpdate();
         if (g->UseGridNotTree() != oldMode) g->SetUseGridNotTree(oldMode);
         if (withGrid) grid->EndPrint();
+        // The grid's cells hold the rectangles the print drew them in until the grid draws for
+        // the screen: it does so now, so that a click before the next paint hits the cell shown.
+        if (gridPrinted && !grid->IsPrinting()) static_cast<TxoOffscreenPaint*>(grid)->OffscreenPaint();
         g->EndUpdate();
         scaler->Invalidate();
     });

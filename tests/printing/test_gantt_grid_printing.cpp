@@ -217,6 +217,24 @@ TEST_F(GanttGridPrinting, ChartIsGivenBackFromTreeModeAndOnErrors) {
     Paint();
 }
 
+TEST_F(GanttGridPrinting, TheGridsCellsHaveTheirScreenRectanglesBackAtOnce) {
+    Lines(12);
+    TxoGrid* grid = g->Grid();
+    for (double s : {1.5, 0.5}) {
+        Paint();
+        std::vector<TRect> screen;
+        for (int r = 0; r < 6; ++r) screen.push_back(grid->GetCell(0, grid->MainGrid()->FixedRows() + r)->VisibleRect_Untampered());
+        TImagePrinter p(1500, 1500, 96);
+        int w = 0, h = 0;
+        TxoPrintGantt::PrintWithGrid(g, p.Handle(), 20, 30, s, s, 120, nodes[2], 6, false, kMon, kMon + 14, 700, 45, w,
+                                     h, -1, -1, nullptr);
+        // No paint in between: the cells are where the screen shows them.
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(grid->GetCell(0, grid->MainGrid()->FixedRows() + r)->VisibleRect_Untampered(), screen[size_t(r)])
+                << s << " row " << r;
+    }
+}
+
 TEST_F(GanttGridPrinting, RandomPrintsBetweenEditsPrintTheShownLinesAndGiveTheChartBack) {
     const unsigned seed = xo::test::TestSeed(5u);
     std::printf("seed %u (XO_SEED=%u repeats this run)\n", seed, seed);
