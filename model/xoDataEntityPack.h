@@ -108,9 +108,9 @@ public:
     // Moves the entity to list index theNewIndex of its own list and reports
     // OnHandlePerformedMove. An index outside 0..Count-1 raises EListError.
     void Move(int theNewIndex);
-    // Moves the entity to position theIndex of theNewOwner's loaded window, keeping the object,
-    // its payload and references. Does nothing for none, the same list, an entity without list
-    // or an entity that is not of theNewOwner's entity class. A position outside the window
+    // Moves the entity to position theIndex of theNewOwner's loaded window (past it: list index
+    // theIndex, 0..Count, loading what it needs), keeping the object, payload and references.
+    // Does nothing for none, the same list, no list or another entity class. Any other index
     // raises EListError; a move that theNewOwner's OnCanChangeOwner refuses raises EListError
     // before anything changes.
     void ChangeOwner(TxoDataList* theNewOwner, int theIndex);
