@@ -13,7 +13,9 @@
 //   sort_ms         sorting by a text column and a paint: the grid's own sort (a header click's
 //                   SortColumn) against a QSortFilterProxyModel over the model, and against a
 //                   model that sorts an index list of its rows
+//   close_ms        freeing the component (the form with the grid; the view and its model)
 //
+// --only grid | --only qt runs one side (for a profiler), its figures printed as JSON.
 // Google Benchmark style flags (--benchmark_min_time=0.01 ...) are accepted and ignored.
 #include "grid/xoGrid.h"
 #include "platform/plForms.h"
@@ -171,8 +173,10 @@ TFigures RunGrid(int rows) {
     for (int i = 1; i < rows; ++i) least = std::min(least, CellText(i, kSortCol));
     if (rows > 0 && grid->GetText(grid->GetCell(fixedCols + kSortCol, fixed)) != least) r["wrong_sort"] = 1;
     r["peak_rss_end_mb"] = PeakRssMb();
+    const double c0 = CpuMs();
     form.reset();
     Application()->ProcessMessages();
+    r["close_ms"] = CpuMs() - c0;
     return r;
 }
 
@@ -273,8 +277,11 @@ TFigures RunQt(int rows) {
         if (rows > 0 && model->index(0, kSortCol).data().toString().toStdString() != least) r["wrong_sort"] = 1;
     }
     r["peak_rss_end_mb"] = PeakRssMb();
+    const double c0 = CpuMs();
     view.reset();
+    model.reset();
     QApplication::processEvents();
+    r["close_ms"] = CpuMs() - c0;
     return r;
 }
 
@@ -333,17 +340,31 @@ TFigures Medians(const std::vector<TFigures>& runs) {
 
 int main(int argc, char** argv) {
     int rows = 10000, reps = 0;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) rows = std::max(0, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::max(0, std::atoi(argv[i] + 7));
         else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--reps=", 7) == 0) reps = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         // anything else (Google Benchmark's flags) is ignored
     }
     if (reps == 0) reps = rows >= 1000000 ? 1 : 3;
     // The children get no arguments of ours.
     char* childArgv[] = {argv[0], nullptr};
 
+    if (only == "grid" || only == "qt") {
+        const TFigures f = RunChild(only == "grid", rows, 1, childArgv);
+        if (f.empty()) return 1;
+        std::printf("{\"rows\": %d, \"%s\": {", rows, only == "grid" ? "txogrid" : "qtableview");
+        bool first = true;
+        for (const auto& [k, v] : f) {
+            std::printf("%s\"%s\": %.3f", first ? "" : ", ", k.c_str(), v);
+            first = false;
+        }
+        std::printf("}}\n");
+        return 0;
+    }
     std::vector<TFigures> gridRuns, qtRuns;
     for (int i = 0; i < reps; ++i) {
         TFigures g = RunChild(true, rows, 1, childArgv);
@@ -370,7 +391,8 @@ int main(int argc, char** argv) {
                              {"page_down_ms", "page down, ms/frame"},
                              {"jump_end_ms", "jump to end, ms/frame"},
                              {"sort_ms", "sort (QSortFilterProxy), ms"},
-                             {"peak_rss_end_mb", "peak RSS at the end, MB"}};
+                             {"peak_rss_end_mb", "peak RSS at the end, MB"},
+                             {"close_ms", "freeing the component, ms"}};
     for (auto& k : keys) {
         const double a = get(g, k[0]), b = get(q, k[0]);
         std::printf("%-28s %14.2f %14.2f %9.2f\n", k[1], a, b, b > 0 ? a / b : 0.0);
