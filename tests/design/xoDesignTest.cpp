@@ -118,8 +118,9 @@ TEST(DesignPlugin, ListsTheComponentsInOrderOnOnePageOfTheirOwn) {
         EXPECT_FALSE(xml.hasError()) << w->domXml().toStdString();
         EXPECT_EQ(cls, w->name());
         // A scale dropped on a form lies along the form.
-        if (w->name() == "XoDateScalerWidget")
+        if (w->name() == "XoDateScalerWidget") {
             EXPECT_TRUE(w->domXml().contains("<property name=\"horizontal\"><bool>true</bool>")) << w->domXml().toStdString();
+        }
     }
     EXPECT_EQ(names, kExpected);
     EXPECT_EQ(hidden, kLegacy);

@@ -479,7 +479,7 @@ TEST_F(Links, ConnectorsPassBeneathTexts) {
             ++textPixels;
             EXPECT_EQ(At(x, y), before) << "text pixel (" << x << ", " << y << ")";
         }
-        if (textRow) EXPECT_NE(At(mx, y), kLink) << "the connector runs through the text's line " << y;
+        if (textRow) { EXPECT_NE(At(mx, y), kLink) << "the connector runs through the text's line " << y; }
     }
     EXPECT_GT(textPixels, 20);
     EXPECT_EQ(At(mx, C.Top - 2), kLink);

@@ -112,7 +112,7 @@ TEST_F(GridHandlers, ClickWhoseTopLeftHandlerRemovesTheFocusedRow) {
         EXPECT_FALSE(removing);
         EXPECT_EQ((std::vector<String>{"a", "b", "c", "e"}), Names());
         TBabCell* f = Grid->MainGrid()->FocusedCell();
-        if (f) EXPECT_NE("d", Grid->GetText(f));
+        if (f) { EXPECT_NE("d", Grid->GetText(f)); }
         EXPECT_LE(SelectedCells(), 1);
         Paint();
         // Keys go on from wherever the focus is.
@@ -144,7 +144,7 @@ struct VirtualTreeGrid : GridFixture {
         });
         Grid->fOnButtonClick = [this](TBabGridView_Custom* v, TBabCell* c) {
             // A live cell: its text and row can be read.
-            if (c) EXPECT_FALSE(v->GetText(c).empty() && c->AxisContentItemY()->ListIndex() < 0);
+            if (c) { EXPECT_FALSE(v->GetText(c).empty() && c->AxisContentItemY()->ListIndex() < 0); }
             ButtonClicks.push_back(c);
         };
         Grid->GetTree()->RootDataEntities()->AddUnloaded(3000);
@@ -270,7 +270,7 @@ TEST(GridTreeMoves, ChangeOwnerToAnyIndexOfAVirtualRootLevel) {
         EXPECT_EQ(nullptr, a->ParentNode());
         EXPECT_EQ(target, a->ListIndex());
         EXPECT_EQ(3001, o.Roots()->Count());
-        if (oldParent) EXPECT_EQ(2, root0->SubDataListCount());
+        if (oldParent) { EXPECT_EQ(2, root0->SubDataListCount()); }
         EXPECT_EQ(Verify(o), "");
         // Shown at its place, its children under it.
         o.Layout(o.Fixed() + std::max(target - 2, 0), 30);

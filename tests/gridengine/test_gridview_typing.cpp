@@ -121,7 +121,7 @@ TEST_F(GridViewTyping, TypingOnEveryEditorKindNeverLoops) {
         Pump();
         ASSERT_TRUE(View->Editing());
         EXPECT_EQ(kKinds[k.x], View->EditorChoise());
-        if (k.x == 3) EXPECT_EQ(String(k.committed) == "TRUE", View->InplaceBooleanEditor()->Checked());
+        if (k.x == 3) { EXPECT_EQ(String(k.committed) == "TRUE", View->InplaceBooleanEditor()->Checked()); }
         if (k.committed) {
             PressKey(static_cast<TWinControl*>(View->CurrentEditor()), VK_RETURN);
             Pump();
@@ -227,7 +227,7 @@ TEST_F(VirtualGrid, TypeAheadSearchesEveryRowAndWraps) {
         Paint();
         EXPECT_EQ(expected, FocusedRow());
         // The winner is shown.
-        if (k.expected >= 0) EXPECT_TRUE(View->MainGrid()->FocusedCell()->AxisContentItemY()->IsOnScreen());
+        if (k.expected >= 0) { EXPECT_TRUE(View->MainGrid()->FocusedCell()->AxisContentItemY()->IsOnScreen()); }
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(GanttGridPrinting, ALineTallerThanThePageIsPrintedAloneAndThePrintGoesOn)
         }
         for (int t : c.tall)
             for (const auto& pg : linesOnPages)
-                if (std::count(pg.begin(), pg.end(), t)) EXPECT_EQ(pg.size(), 1u) << "tall line " << t;
+                if (std::count(pg.begin(), pg.end(), t)) { EXPECT_EQ(pg.size(), 1u) << "tall line " << t; }
     }
 }
 

@@ -84,7 +84,7 @@ TEST_F(GanttPdf, EveryRowAndLabelIsPrintedOnceAtEachScale) {
             g->SetOnPrintToHdcNewPage(nullptr);
         }
         EXPECT_EQ(TxoPrintGantt::PrintedRows(), kRows);
-        if (s >= 1) EXPECT_GE(pages, 2) << "the rows take more than a page";
+        if (s >= 1) { EXPECT_GE(pages, 2) << "the rows take more than a page"; }
         const std::string text = PdfText(file);
         ASSERT_FALSE(text.empty());
         for (int i = 0; i < kRows; ++i) {

@@ -88,7 +88,7 @@ TEST_F(PrintingRandomGrid, BlocksCoverEveryShownRowOnceAndGiveTheGridBack) {
             EXPECT_EQ(Grid->BoundsRect(), bounds);
             EXPECT_FALSE(Grid->IsPrinting());
             for (auto& [r, rect] : screen)
-                if (TBabCell* c = Cell(1, r)) EXPECT_EQ(c->VisibleRect_Untampered(), rect) << "scale " << s << " row " << r;
+                if (TBabCell* c = Cell(1, r)) { EXPECT_EQ(c->VisibleRect_Untampered(), rect) << "scale " << s << " row " << r; }
             break;
         }
         }
