@@ -28,19 +28,37 @@ if(uid STREQUAL "0")
   set(as_user ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups --)
   execute_process(COMMAND ${as_user} test -r ${BUILD_DIR}/cmake_install.cmake RESULT_VARIABLE readable)
   if(NOT readable EQUAL 0)
-    message("SKIP: the build tree ${BUILD_DIR} cannot be read by user 65534 (nobody), so the non-root install cannot be tried")
-    return()
+    # A build tree inside a folder closed to other users (a clone under /root, say): the install
+    # runs as root, and the manifest check below still shows that nothing lands outside the prefix.
+    message(STATUS "the build tree cannot be read by user 65534 (nobody): installing as root")
+    set(as_user)
   endif()
+endif()
+if(as_user)
   # The prefix is the other user's; the install records what it wrote in the build tree.
   file(MAKE_DIRECTORY ${prefix})
   file(CHMOD ${prefix} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE
        GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+endif()
+file(REMOVE ${BUILD_DIR}/install_manifest.txt)
+if(as_user)
   file(TOUCH ${BUILD_DIR}/install_manifest.txt)
   file(CHMOD ${BUILD_DIR}/install_manifest.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE WORLD_READ
        WORLD_WRITE)
 endif()
 run(${as_user} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-message(STATUS "installed into ${prefix}${as_user}")
+message(STATUS "installed into ${prefix} ${as_user}")
+# Nothing lands outside the prefix (a system folder, say).
+file(STRINGS ${BUILD_DIR}/install_manifest.txt installed)
+if(NOT installed)
+  message(FATAL_ERROR "the install wrote nothing")
+endif()
+foreach(f IN LISTS installed)
+  string(FIND "${f}" "${prefix}/" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "installed outside the prefix: ${f}")
+  endif()
+endforeach()
 
 # ---- what landed where
 file(GLOB_RECURSE plugin ${prefix}/*libxoStintDesign.so)
