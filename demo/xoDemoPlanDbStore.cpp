@@ -125,23 +125,18 @@ TPlanDb::TPlanDb(const String& aPath, bool aReadOnly) : fPath(aPath) {
         fTaskCount = std::make_unique<TStmt>(*this, "SELECT COUNT(*) FROM tasks");
         fResource = std::make_unique<TStmt>(*this, "SELECT name FROM resources WHERE id = ?");
     } catch (...) {
-        fChildCount.reset();
-        fChildAt.reset();
-        fChildren.reset();
-        fTask.reset();
-        fLinksFrom.reset();
-        fLinksTo.reset();
-        fLinkExists.reset();
-        fTaskCount.reset();
-        fResource.reset();
-        sqlite3_close(fDb);
-        fDb = nullptr;
+        Close();
         throw;
     }
 }
 
 TPlanDb::~TPlanDb() {
     if (fDb && !sqlite3_get_autocommit(fDb)) sqlite3_exec(fDb, "COMMIT", nullptr, nullptr, nullptr);
+    Close();
+}
+
+// The prepared statements go first: a connection with statements left open does not close.
+void TPlanDb::Close() {
     fChildCount.reset();
     fChildAt.reset();
     fChildren.reset();
@@ -152,6 +147,7 @@ TPlanDb::~TPlanDb() {
     fTaskCount.reset();
     fResource.reset();
     sqlite3_close(fDb);
+    fDb = nullptr;
 }
 
 void TPlanDb::Fail(const String& aWhat) { throw EPlanDbError("Plan " + fPath + ": " + aWhat); }

@@ -97,6 +97,7 @@ private:
 
     void Exec(const char* aSql);
     [[noreturn]] void Fail(const String& aWhat);
+    void Close();
     template <typename F> void Transaction(F&& aBody);
 };
 
