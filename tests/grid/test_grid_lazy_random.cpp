@@ -377,12 +377,14 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     ASSERT_EQ("", Verify(lazy, true));
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36};
     std::map<std::string, int> counts;
+    std::vector<TObject*> Remembered; // rows with texts the application set (some may be gone)
     const int steps = 220;
     for (int step = 0; step < steps; ++step) {
         std::string op;
         const std::vector<TAxisContentItem*> shown = ShownRows();
         const int n = int(Rows.size());
-        switch (rnd(18)) {
+        const long initBefore = InitCalls;
+        switch (rnd(19)) {
         case 0: { // rows at the end
             op = "AddRow";
             for (int k = 1 + rnd(30); k > 0; --k) {
@@ -522,6 +524,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
                 TLazyRow* r = Rows[size_t(it->ListIndex() - F())];
                 Grid->SetText(Grid->GetCell(FC() + col, it->ListIndex()), t);
                 r->Set[size_t(col)] = t;
+                Remembered.push_back(r);
             }
             break;
         }
@@ -547,6 +550,15 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             op = "MakeSureFocusedIsVisible";
             Grid->MakeSureFocusedIsVisible();
             break;
+        case 17: { // back to a row whose texts the application set, made again
+            op = "back to a row with set texts";
+            while (!Remembered.empty() && !Live.count(Remembered.back()))
+                Remembered.pop_back();
+            if (Remembered.empty()) break;
+            const int m = ModelIndexOf(Remembered[size_t(rnd(int(Remembered.size())))]);
+            Grid->MainGrid()->SetTop(F() + std::max(0, m - rnd(8)));
+            break;
+        }
         default: // far jumps and paints are the common case
             op = "SetTop far + paint";
             Grid->MainGrid()->SetTop(F() + rnd(n + 2));
@@ -554,6 +566,13 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             break;
         }
         ++counts[op];
+        // Once rows load on demand, a step makes the cells of what it shows, not of every row.
+        if (lazy && op != "SortColumn" && op != "header click") {
+            const long made = InitCalls - initBefore;
+            const long bound = 4L * (long(ShownRows().size()) + long(shown.size()) + 30) * kCols;
+            ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
+                                   << op;
+        }
         if (Grid->Editing()) PressKey(Grid->CurrentEditor() ? Grid->CurrentEditor() : Grid, VK_ESCAPE);
         Paint();
         ASSERT_EQ("", Verify(lazy, step % 10 == 0)) << "step " << step << " after " << op;
