@@ -6,6 +6,8 @@
 // link's own setters, so links whose ends are both off screen cost nothing per paint.
 #include "gantt/xoGant.h"
 
+#include "platform/plDisplay.h"
+
 #include "grid/xoGridTree.h"
 #include "scaler/xoScaler.h"
 
@@ -441,6 +443,7 @@ void TxoGant_ComBasic::DrawLink(TPoint theStartPoint, TPoint theStopPoint, TCanv
 
     const TRect clip = theCanvas->ClipRect();
     if (ex < clip.Left || ex > clip.Right || ey < clip.Top || ey > clip.Bottom) return;
+    xo::TSmoothEdges smooth(theCanvas); // the head's slants at the screen's resolution
     if (head == kOpen) {
         const int64_t bx = ex - int64_t(ah) * dir;
         lineTo(bx, ey - ah);

@@ -3,15 +3,39 @@
 // same code prints, with the area's print scales.
 #include "gantt/xoGant.h"
 
+#include "platform/plDisplay.h"
+
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
 constexpr int kStripePatternWidth = 512;
+
+// The stripes' dither: back and stripe colour alternating in both directions. The pattern is
+// repeated along a wide bitmap because a fill tiles its brush bitmap one copy at a time (with
+// a 2 x 2 pattern, every stripe of a frame cost hundreds of tiny copies per line).
+void FillStripePattern(TBitmap* b, TColor aBack, TColor aStripe) {
+    b->SetSize(kStripePatternWidth, 2);
+    TCanvas* c = b->Canvas();
+    c->Brush()->SetBitmap(nullptr);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(aBack);
+    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
+    for (int x = 0; x < kStripePatternWidth; ++x)
+        c->SetPixels(x, 1 - x % 2, aStripe);
+}
+
+// Whether the pattern shows other colours than aBack and aStripe give now: system colours
+// resolve through the palette, which the application may have changed since.
+bool StripePatternStale(TBitmap* b, TColor aBack, TColor aStripe) {
+    TCanvas* c = b->Canvas();
+    return c->Pixels(0, 0) != ColorToRGB(aBack) || c->Pixels(0, 1) != ColorToRGB(aStripe);
+}
 
 void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
     c->MoveTo(x1, y1);
@@ -58,16 +82,7 @@ void TxoGant_ComBasic::ReInitBitmap() {
     // background fill.
     if (fGA) fGA->SetColor(fBackColor);
     if (!fGantBitMap) return;
-    // The stripes' dither: back and stripe colour alternating in both directions. The pattern
-    // is repeated along a wide bitmap because a fill tiles its brush bitmap one copy at a time
-    // (with a 2 x 2 pattern, every stripe of a frame cost hundreds of tiny copies per line).
-    fGantBitMap->SetSize(kStripePatternWidth, 2);
-    TCanvas* c = fGantBitMap->Canvas();
-    c->Brush()->SetBitmap(nullptr);
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(fBackColor);
-    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
-    for (int x = 0; x < kStripePatternWidth; ++x) c->SetPixels(x, 1 - x % 2, fPyjamasColor);
+    FillStripePattern(fGantBitMap.get(), fBackColor, fPyjamasColor);
     InvalidateGA();
 }
 
@@ -99,6 +114,8 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     // On a tab sheet the panels above the tree follow where the area lies now.
     if (!fGA->IsPrinting() && GetTabSheetsONOFF()) AlignPanelAboveTreeWithArea();
     UpdateRowRects();
+    if (fGantBitMap && StripePatternStale(fGantBitMap.get(), fBackColor, fPyjamasColor))
+        FillStripePattern(fGantBitMap.get(), fBackColor, fPyjamasColor);
     // The draw hooks below may free rows, items or the chart.
     xo::TGantAlive alive(this);
     DoBackground();
@@ -288,6 +305,10 @@ void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRe
     if (R.Right > w + 1) T.Right = w;
     const double ys = fGA->Scaley();
     xo::TWatch<TxoDataEntity> alive(theDataEntity);
+    // The shapes' slants and curves (a diamond, a summary's ends, a wave) at the screen's
+    // resolution; what the application draws itself is left as it draws it.
+    std::optional<xo::TSmoothEdges> smooth;
+    if (theDataEntity->Style() != stsUser) smooth.emplace(c);
     switch (theDataEntity->Style()) {
     case stsSquare:
         TxoTimeDraw::DrawTime(c, theDataEntity->Color(), R);
@@ -319,6 +340,7 @@ void TxoGant_ComBasic::DrawContent(TxoDataEntity_Stint* theDataEntity, const TRe
         TxoTimeDraw::DrawPipe(c, theDataEntity->Color(), R);
         break;
     }
+    smooth.reset();
     if (fDeferTexts) {
         fDeferredTexts.push_back({xo::TWatch<TxoDataEntity>(theDataEntity), R, T});
         return;

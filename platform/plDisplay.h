@@ -21,6 +21,25 @@ namespace xo {
 void SetTextAntialiasing(bool aOn);
 bool TextAntialiasing();
 
+// ---- Smooth edges ---------------------------------------------------------------------------
+// While one lives, the slanted and curved edges of the figures drawn on a canvas (polygons,
+// polylines, sloped and wide lines, ellipses, round rectangles) are antialiased at the picture's
+// resolution, as the desktop draws shapes: a milestone's diamond, an arrow head, a wave. The
+// figures cover the same logical pixels as without it, apart from their grey edges; straight
+// one-pixel lines, fills and frames are unchanged. Figures in an inverting pen mode stay exact
+// (drawing twice restores), and so does everything while text antialiasing is off.
+class TSmoothEdges {
+public:
+    explicit TSmoothEdges(TCanvas* aCanvas);
+    ~TSmoothEdges();
+    TSmoothEdges(const TSmoothEdges&) = delete;
+    TSmoothEdges& operator=(const TSmoothEdges&) = delete;
+
+private:
+    HDC fDC = nullptr;
+    bool fWas = false;
+};
+
 // ---- Device pixel ratio ---------------------------------------------------------------------
 // The ratio a device context draws at: its picture's (1 for printers and plain bitmaps, 0 for
 // a missing context).

@@ -82,6 +82,31 @@ private:
     bool fOn = false;
 };
 
+// Whether a figure is drawn with antialiased edges (see xo::TSmoothEdges): asked for, on a
+// picture, in a pen mode that does not invert.
+bool Smooth(HDC dc, QPainter* p, const TPen& aPen);
+
+// Antialiasing for one figure, with an odd-width pen on the pixel centres at every ratio so
+// that its straight parts cover whole logical pixels as without smoothing.
+class TSmoothFigure {
+public:
+    TSmoothFigure(QPainter* p, const TPen& aPen) : fPainter(p) {
+        fShift = aPen.Style() != psClear && std::max(aPen.Width(), 1) % 2 == 1;
+        p->setRenderHint(QPainter::Antialiasing, true);
+        if (fShift) p->translate(0.5, 0.5);
+    }
+    ~TSmoothFigure() {
+        if (fShift) fPainter->translate(-0.5, -0.5);
+        fPainter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    TSmoothFigure(const TSmoothFigure&) = delete;
+    TSmoothFigure& operator=(const TSmoothFigure&) = delete;
+
+private:
+    QPainter* fPainter;
+    bool fShift = false;
+};
+
 bool SolidThin(const TPen& aPen) {
     return aPen.Width() <= 1 && (aPen.Style() == psSolid || aPen.Style() == psInsideFrame);
 }
@@ -241,20 +266,32 @@ bool PaintsPixels(QPainter* p) {
     return p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
 }
 
+bool Smooth(HDC dc, QPainter* p, const TPen& aPen) {
+    return dc->smoothEdges && aPen.Mode() == pmCopy && xo::TextAntialiasing() && PaintsPixels(p);
+}
+
 // A line from a to b in the pen's mode: one-pixel pens leave b undrawn; wider pens are drawn
-// by Qt with round ends, as the system draws wide lines, and so are lines on vector devices.
+// by Qt with round ends, as the system draws wide lines, and so are lines on vector devices
+// and smooth sloped lines.
 void DrawLine(HDC dc, QPainter* p, const TPen& aPen, TPoint a, TPoint b, int64_t& aPhase) {
     a = Clamp(a);
     b = Clamp(b);
     if (aPen.Style() == psClear || a == b) return;
     // (A straight solid line is one run of pixels: the same rectangle on any device.)
-    const bool straightSolid = SolidThin(aPen) && (a.X == b.X || a.Y == b.Y);
-    if (aPen.Width() <= 1 && (PaintsPixels(p) || straightSolid)) {
+    const bool straight = a.X == b.X || a.Y == b.Y;
+    const bool straightSolid = SolidThin(aPen) && straight;
+    const bool smooth = !straight && Smooth(dc, p, aPen);
+    if (aPen.Width() <= 1 && !smooth && (PaintsPixels(p) || straightSolid)) {
         DrawThinLine(dc, p, aPen, a, b, aPhase);
         return;
     }
     SetMode(p, ModeFor(dc, aPen.Mode()));
     p->setPen(MakePen(dc, aPen));
+    if (smooth || (aPen.Width() > 1 && Smooth(dc, p, aPen))) {
+        TSmoothFigure figure(p, aPen);
+        p->drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
+        return;
+    }
     TPenOnPixels onPixels(dc, p, aPen);
     p->drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
 }
@@ -360,8 +397,13 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
     p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
-    TPenOnPixels onPixels(fHandle, p, *fPen);
-    p->drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+    if (Smooth(fHandle, p, *fPen)) {
+        TSmoothFigure figure(p, *fPen);
+        p->drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+    } else {
+        TPenOnPixels onPixels(fHandle, p, *fPen);
+        p->drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+    }
     p->setBrush(Qt::NoBrush);
     Drawn(fHandle);
 }
@@ -374,9 +416,15 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
     p->setPen(MakePen(fHandle, *fPen));
     p->setBrush(ToQBrush(*fBrush));
-    TPenOnPixels onPixels(fHandle, p, *fPen);
-    p->drawRoundedRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1), std::abs(X3) / 2.0,
-                       std::abs(Y3) / 2.0);
+    if (Smooth(fHandle, p, *fPen)) {
+        TSmoothFigure figure(p, *fPen);
+        p->drawRoundedRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1),
+                           std::abs(X3) / 2.0, std::abs(Y3) / 2.0);
+    } else {
+        TPenOnPixels onPixels(fHandle, p, *fPen);
+        p->drawRoundedRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1),
+                           std::abs(X3) / 2.0, std::abs(Y3) / 2.0);
+    }
     p->setBrush(Qt::NoBrush);
     Drawn(fHandle);
 }
@@ -399,7 +447,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
     QPainter* p = ActivePainter(RequireHandle());
     if (!p || !Points || Count < 2 || fPen->Style() == psClear) return;
     if (fPen->Width() <= 1) {
-        // Segment by segment (on vector devices only the sloped ones go to Qt).
+        // Segment by segment (on vector devices, and smooth, only the sloped ones go to Qt).
         int64_t phase = 0;
         for (int i = 1; i < Count; ++i)
             DrawLine(fHandle, p, *fPen, Points[i - 1], Points[i], phase);
@@ -413,8 +461,13 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
         SetMode(p, ModeFor(fHandle, fPen->Mode()));
         p->setPen(MakePen(fHandle, *fPen));
         p->setBrush(Qt::NoBrush);
-        TPenOnPixels onPixels(fHandle, p, *fPen);
-        p->drawPolyline(poly);
+        if (Smooth(fHandle, p, *fPen)) {
+            TSmoothFigure figure(p, *fPen);
+            p->drawPolyline(poly);
+        } else {
+            TPenOnPixels onPixels(fHandle, p, *fPen);
+            p->drawPolyline(poly);
+        }
     }
     Drawn(fHandle);
 }
@@ -428,8 +481,15 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
         poly.setPoint(i, pt.X, pt.Y);
     }
     SetMode(p, ModeFor(fHandle, fPen->Mode()));
-    const bool thinOutline = fPen->Style() != psClear && fPen->Width() <= 1 && PaintsPixels(p);
-    if (thinOutline) {
+    const bool smooth = fPen->Mode() == pmCopy && Smooth(fHandle, p, *fPen);
+    const bool thinOutline = fPen->Style() != psClear && fPen->Width() <= 1 && PaintsPixels(p) && !smooth;
+    if (smooth) {
+        p->setPen(MakePen(fHandle, *fPen));
+        p->setBrush(ToQBrush(*fBrush));
+        TSmoothFigure figure(p, *fPen);
+        p->drawPolygon(poly, Qt::OddEvenFill);
+        p->setBrush(Qt::NoBrush);
+    } else if (thinOutline) {
         // The outline is the closed polyline of the same points, pixel for pixel as LineTo
         // draws it, so that an inverted polygon drawn twice disappears and joins what lines draw.
         QBrush fill = ToQBrush(*fBrush);

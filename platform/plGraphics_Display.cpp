@@ -27,6 +27,16 @@ bool TextAntialiasing() {
     return gTextAntialiasing.load();
 }
 
+TSmoothEdges::TSmoothEdges(TCanvas* aCanvas) : fDC(aCanvas ? aCanvas->Handle() : nullptr) {
+    if (!fDC) return;
+    fWas = fDC->smoothEdges;
+    fDC->smoothEdges = true;
+}
+
+TSmoothEdges::~TSmoothEdges() {
+    if (fDC) fDC->smoothEdges = fWas;
+}
+
 double PixelRatio(HDC aDC) {
     if (!aDC) return 0;
     if (aDC->image) return paint::SaneRatio(aDC->image->devicePixelRatio());

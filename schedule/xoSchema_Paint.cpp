@@ -21,21 +21,33 @@ int Scaled(double v, double scale) { return int(Round(std::clamp(v * scale, -1e9
 
 // Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
 constexpr int kStripePatternWidth = 512;
+
+// The stripes' dither: back and stripe colour alternating in both directions, repeated along a
+// wide bitmap because a fill tiles its brush bitmap one copy at a time (a 2 x 2 pattern made
+// every striped column cost a tiny copy per two pixels of every line).
+void FillStripePattern(TBitmap* b, TColor aBack, TColor aStripe) {
+    b->SetSize(kStripePatternWidth, 2);
+    TCanvas* c = b->Canvas();
+    c->Brush()->SetBitmap(nullptr);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(aBack);
+    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
+    for (int x = 0; x < kStripePatternWidth; ++x)
+        c->SetPixels(x, 1 - x % 2, aStripe);
+}
+
+// Whether the pattern shows other colours than aBack and aStripe give now: system colours
+// resolve through the palette, which the application may have changed since.
+bool StripePatternStale(TBitmap* b, TColor aBack, TColor aStripe) {
+    TCanvas* c = b->Canvas();
+    return c->Pixels(0, 0) != ColorToRGB(aBack) || c->Pixels(0, 1) != ColorToRGB(aStripe);
+}
 } // namespace
 
 // ---- Stripe pattern and colours -------------------------------------------------------------
 void TxoSchema_ComBasic::ReInitBitmap() {
     if (!itsPyjamasBitMap) return;
-    // The stripes' dither: back and stripe colour alternating in both directions, repeated
-    // along a wide bitmap because a fill tiles its brush bitmap one copy at a time (a 2 x 2
-    // pattern made every striped column cost a tiny copy per two pixels of every line).
-    itsPyjamasBitMap->SetSize(kStripePatternWidth, 2);
-    TCanvas* c = itsPyjamasBitMap->Canvas();
-    c->Brush()->SetBitmap(nullptr);
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(itsBackColor);
-    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
-    for (int x = 0; x < kStripePatternWidth; ++x) c->SetPixels(x, 1 - x % 2, itsPyjamasColor);
+    FillStripePattern(itsPyjamasBitMap.get(), itsBackColor, itsPyjamasColor);
     InvalidateTA();
 }
 
@@ -53,6 +65,8 @@ void TxoSchema_ComBasic::SetPyjamasColor(TColor Value) {
 void TxoSchema_ComBasic::SchemaPaint(TObject*) {
     if (Destroying() || !itsTA) return;
     ++fPaintCount;
+    if (itsPyjamasBitMap && StripePatternStale(itsPyjamasBitMap.get(), itsBackColor, itsPyjamasColor))
+        FillStripePattern(itsPyjamasBitMap.get(), itsBackColor, itsPyjamasColor);
     TCanvas* c = itsTA->OffscreenCanvas();
     const int W = itsTA->Width(), H = itsTA->Height();
     fCanvasTextStyle = -1;

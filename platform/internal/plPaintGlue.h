@@ -119,6 +119,7 @@ struct HDC__ {
     // Painter state last applied, to avoid needless changes in hot paths.
     bool stateApplied = false;
     bool rasterOps = true;                                // the device can invert and exclusive-or
+    bool smoothEdges = false;                             // figures antialiased (xo::TSmoothEdges)
     const void* painterFont = nullptr;                    // the font data last set on the painter
     std::shared_ptr<const xo::TFontData> painterFontHold; // keeps painterFont's address unique
     QTransform baseTransform;                             // a borrowed painter's own transform

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,76 @@ TEST_F(DarkPalette, ScheduleInSystemColoursIsDarkWhileExplicitColoursStay) {
     Pump();
     EXPECT_GT(Share(s->SchemaArea(), true), 0.8);
     EXPECT_GT(Share(s, true), 0.7);
+}
+
+// How many of a control's shown pixels (logical, every one) have exactly colour c.
+int CountColour(TControl* aControl, TColor c) {
+    TBitmap shot;
+    Render(aControl, &shot);
+    const TColor rgb = ColorToRGB(c);
+    int n = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+            n += shot.Canvas()->Pixels(x, y) == rgb;
+    return n;
+}
+
+TEST_F(DarkPalette, StripesInSystemColoursFollowAPaletteSwitch) {
+    // The Gantt area and the schedule dither their stripes from a pattern made when the colours
+    // are set; a palette switch afterwards must not leave the old stripes on screen.
+    struct View {
+        const char* name;
+        std::function<TControl*(TForm*)> make; // answers the striped area
+    };
+    const View views[] = {
+        {"Gantt area",
+         [](TForm* f) -> TControl* {
+             auto* g = new TxoGant(f);
+             g->SetGantBackColor(clWindow);
+             g->SetGantPyjamasColor(clBtnFace);
+             for (int i = 0; i < 8; ++i)
+                 g->AddRootDataEntityTree()->SetText("Row " + std::to_string(i));
+             return g;
+         }},
+        {"schedule",
+         [](TForm* f) -> TControl* {
+             auto* s = new TxoSchema(f);
+             for (int i = 0; i < 4; ++i)
+                 s->AddColumn();
+             s->SetSchemaColor(clWindow);
+             s->SetSchemaPyjamasColor(clBtnFace);
+             return s;
+         }},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        UseDarkPalette(false);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(10, 10, 700, 500);
+        auto* control = static_cast<TWinControl*>(v.make(form.get()));
+        Show(control);
+        TControl* area = nullptr;
+        if (auto* g = dynamic_cast<TxoGant*>(control)) area = g->GA();
+        if (auto* s = dynamic_cast<TxoSchema*>(control)) area = s->SchemaArea();
+        ASSERT_NE(area, nullptr);
+        const TColor lightStripe = ColorToRGB(clBtnFace), lightBack = ColorToRGB(clWindow);
+        const int lightCount = CountColour(area, clBtnFace);
+        EXPECT_GT(lightCount, 1000) << "the stripes' dither in the light palette";
+
+        UseDarkPalette(true);
+        Pump();
+        ASSERT_NE(ColorToRGB(clBtnFace), lightStripe);
+        ASSERT_NE(ColorToRGB(clWindow), lightBack);
+        EXPECT_EQ(CountColour(area, lightStripe), 0) << "no stripe left in the old colour";
+        EXPECT_EQ(CountColour(area, lightBack), 0) << "nor background";
+        EXPECT_GT(CountColour(area, clBtnFace), lightCount / 2) << "the stripes in the new one";
+
+        // And back, the pattern made again once more.
+        UseDarkPalette(false);
+        Pump();
+        EXPECT_EQ(CountColour(area, clBtnFace), lightCount);
+        form.reset();
+    }
 }
 
 } // namespace

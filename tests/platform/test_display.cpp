@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -505,6 +506,119 @@ TEST_P(RatioTest, TextIsAntialiasedUnlessSwitchedOff) {
     EXPECT_GT(smooth.size(), 8u) << "grey levels along the glyphs' edges";
     const std::set<TColor> sharp = TextColours(r(), false);
     EXPECT_EQ(sharp, (std::set<TColor>{clBlack, clWhite}));
+}
+
+// ---- Smooth edges ----------------------------------------------------------------------------
+// The colours of a slanted figure's device pixels, drawn on white with or without smoothing.
+struct SmoothFigure {
+    const char* name;
+    std::function<void(TCanvas*)> draw;
+    TPoint inside; // a logical pixel well inside the figure: its colour exact either way
+    TColor colour;
+};
+
+const SmoothFigure kSmoothFigures[] = {
+    {"filled diamond",
+     [](TCanvas* c) {
+         const TPoint pts[] = {{4, 20}, {20, 8}, {36, 20}, {20, 32}};
+         c->Polygon(pts, 4);
+     },
+     {20, 20},
+     kRed},
+    {"wide sloped line",
+     [](TCanvas* c) {
+         c->Pen()->SetWidth(3);
+         c->MoveTo(4, 34);
+         c->LineTo(36, 6);
+     },
+     {20, 20},
+     kBlue},
+    {"thin sloped polyline",
+     [](TCanvas* c) {
+         const TPoint pts[] = {{2, 30}, {14, 10}, {26, 10}, {38, 30}};
+         c->Polyline(pts, 4);
+     },
+     {20, 10},
+     kBlue},
+    {"ellipse", [](TCanvas* c) { c->Ellipse(4, 4, 36, 36); }, {20, 20}, kRed},
+};
+
+std::set<TColor> FigureColours(const SmoothFigure& f, double aRatio, bool aSmooth,
+                               TColor* aInside = nullptr) {
+    auto b = BitmapAt(aRatio, 40, 40);
+    TCanvas* c = b->Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 40, 40));
+    c->Brush()->SetColor(kRed);
+    c->Pen()->SetColor(kBlue);
+    {
+        std::optional<TSmoothEdges> smooth;
+        if (aSmooth) smooth.emplace(c);
+        f.draw(c);
+    }
+    if (aInside) *aInside = c->Pixels(f.inside.X, f.inside.Y);
+    auto d = Device(b.get());
+    std::set<TColor> colours;
+    for (int y = 0; y < d->Height(); ++y)
+        for (int x = 0; x < d->Width(); ++x)
+            colours.insert(d->Canvas()->Pixels(x, y));
+    return colours;
+}
+
+TEST_P(RatioTest, SmoothEdgesGreyTheSlantsOfFiguresAndKeepTheirInsides) {
+    AntialiasingScope on(true);
+    for (const SmoothFigure& f : kSmoothFigures) {
+        SCOPED_TRACE(f.name);
+        TColor inside = CLR_INVALID;
+        const std::set<TColor> sharp = FigureColours(f, r(), false, &inside);
+        EXPECT_EQ(inside, f.colour);
+        EXPECT_LE(sharp.size(), 3u) << "white, the pen and the brush";
+        const std::set<TColor> smooth = FigureColours(f, r(), true, &inside);
+        EXPECT_EQ(inside, f.colour);
+        EXPECT_GT(smooth.size(), sharp.size() + 4) << "blended shades along the slants";
+    }
+}
+
+TEST_P(RatioTest, SmoothEdgesLeaveExactDrawingExact) {
+    // With text antialiasing switched off (exact pixel tests), smoothing changes nothing.
+    {
+        AntialiasingScope off(false);
+        for (const SmoothFigure& f : kSmoothFigures) {
+            SCOPED_TRACE(f.name);
+            EXPECT_EQ(FigureColours(f, r(), true), FigureColours(f, r(), false));
+        }
+    }
+    // Inverted figures stay exact: drawn twice they restore the picture.
+    AntialiasingScope on(true);
+    auto b = BitmapAt(r(), 40, 40);
+    TCanvas* c = b->Canvas();
+    for (int k = 0; k < 4; ++k) {
+        c->Brush()->SetColor(k % 2 ? kGreen : kYellow);
+        c->FillRect(TRect(k * 10, 0, k * 10 + 10, 40));
+    }
+    auto before = Device(b.get());
+    {
+        TSmoothEdges smooth(c);
+        c->Pen()->SetMode(pmNot);
+        c->Brush()->SetStyle(bsClear);
+        for (int twice = 0; twice < 2; ++twice) {
+            const TPoint pts[] = {{4, 20}, {20, 4}, {36, 20}, {20, 36}};
+            c->Polygon(pts, 4);
+            c->Pen()->SetWidth(3);
+            c->MoveTo(3, 37);
+            c->LineTo(37, 5);
+            c->Pen()->SetWidth(1);
+            c->MoveTo(0, 0);
+            c->LineTo(39, 17);
+        }
+        c->Pen()->SetMode(pmCopy);
+    }
+    auto after = Device(b.get());
+    EXPECT_EQ(DifferentPixels(before.get(), after.get()), 0);
+    // The switch ends with its scope, and a missing canvas is no fault.
+    TSmoothEdges none(nullptr);
+    const SmoothFigure& diamond = kSmoothFigures[0];
+    EXPECT_LE(FigureColours(diamond, r(), false).size(), 3u);
 }
 
 TEST(TextAtRatio, TextIsDrawnAtTheDeviceResolutionAndMeasuredInLogicalPixels) {
