@@ -12,6 +12,20 @@ namespace {
 constexpr TColor kLight = 0xFFFFFF;
 constexpr TColor kDark = 0x808080;
 
+int Luma(TColor c) {
+    c = ColorToRGB(c);
+    return (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+}
+
+// The indicator's text: the buttons' shadow colour, quiet beside the labels, as long as it
+// stands out from the scale's colour; a dark palette's shadow is darker than its dark face
+// and nearly invisible on it, so there the text takes the palette's grey text instead.
+TColor IndicatorTextColor(TColor aBack) {
+    constexpr int kLegible = 60; // luma steps apart
+    if (std::abs(Luma(clBtnShadow) - Luma(aBack)) >= kLegible) return clBtnShadow;
+    return std::abs(Luma(clGrayText) - Luma(aBack)) >= kLegible ? clGrayText : clWindowText;
+}
+
 void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
     c->MoveTo(x1, y1);
     c->LineTo(x2, y2);
@@ -518,7 +532,7 @@ void TxoDateScaler::NormalIndicator(TCanvas* aCanvas) {
     }
     const String& text = fIndicatorText;
     aCanvas->Font()->Assign(ScalerFontOf(fIndicatorFont));
-    aCanvas->Font()->SetColor(clBtnShadow);
+    aCanvas->Font()->SetColor(IndicatorTextColor(Color()));
     PrintResizeFont();
     int tw = aCanvas->TextWidth(text);
     TPen* pen = aCanvas->Pen();

@@ -5,12 +5,14 @@
 #include "scaler/xoScaler.h"
 
 #include "platform/plDateUtils.h"
+#include "platform/plDisplay.h"
 #include "platform/plForms.h"
 #include "platform/plTestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -439,4 +441,30 @@ TEST_F(Painting, VerticalLabelsAreNotStruckThroughByTheirTicks) {
             rows += yy != y && Ink(38, yy, 45, yy + 1);
         EXPECT_GT(rows, 5) << h;
     }
+}
+
+TEST_F(Painting, IndicatorTextStaysLegibleOnADarkPalette) {
+    // The indicator's text is in the buttons' shadow colour on a light palette; on a dark one
+    // that shadow is nearly the face's colour, and the text takes the palette's grey text.
+    struct Case {
+        bool dark;
+        TColor text; // a system colour, resolved in the palette of the case
+    };
+    for (const Case& c : {Case{false, clBtnShadow}, Case{true, clGrayText}}) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        xo::UseDarkPalette(c.dark);
+        Pump();
+        s->Invalidate();
+        Pump();
+        int ink = 0;
+        const TColor text = ColorToRGB(c.text);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 33; x < 200; ++x)
+                ink += At(x, y) == text;
+        EXPECT_GT(ink, 20) << "the indicator's text in its colour";
+        const int contrast = std::abs(int(GetGValue(text)) - int(GetGValue(Back())));
+        EXPECT_GE(contrast, 60);
+    }
+    xo::UseDarkPalette(false);
+    Pump();
 }
