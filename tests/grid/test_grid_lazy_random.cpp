@@ -381,7 +381,15 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     const int steps = 220;
     for (int step = 0; step < steps; ++step) {
         std::string op;
+        // The rows on screen at the start of the step. The items themselves are used only before
+        // anything changes: an operation may unload them.
         const std::vector<TAxisContentItem*> shown = ShownRows();
+        std::vector<int> shownIdx;
+        for (TAxisContentItem* it : shown)
+            shownIdx.push_back(it->ListIndex() - F());
+        auto aShownRow = [&] {
+            return std::min(shownIdx[size_t(rnd(int(shownIdx.size())))], int(Rows.size()) - 1);
+        };
         const int n = int(Rows.size());
         const long initBefore = InitCalls;
         switch (rnd(19)) {
@@ -397,9 +405,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
         case 1: { // rows anywhere, on screen now and then
             op = "InsertRow";
             for (int k = 1 + rnd(5); k > 0; --k) {
-                const int m = (rnd(2) && !shown.empty())
-                                  ? shown[size_t(rnd(int(shown.size())))]->ListIndex() - F()
-                                  : rnd(int(Rows.size()) + 1);
+                const int m = (rnd(2) && !shownIdx.empty()) ? aShownRow() : rnd(int(Rows.size()) + 1);
                 TLazyRow* r = NewRow();
                 Grid->InsertRow(F() + m, r);
                 Rows.insert(Rows.begin() + m, r);
@@ -419,10 +425,8 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
                 int m = rnd(int(Rows.size()));
                 if (rnd(3) == 0 && FocusRow)
                     m = ModelIndexOf(FocusRow);
-                else if (rnd(2) && !ShownRows().empty()) {
-                    const auto now = ShownRows();
-                    m = now[size_t(rnd(int(now.size())))]->ListIndex() - F();
-                }
+                else if (rnd(2) && !shownIdx.empty())
+                    m = aShownRow();
                 RemoveAt(m);
             }
             break;
@@ -466,9 +470,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
         case 7: { // a row hidden or shown again, on screen or anywhere
             op = "hide/show";
             if (Rows.empty()) break;
-            const int m = (rnd(2) && !shown.empty())
-                              ? shown[size_t(rnd(int(shown.size())))]->ListIndex() - F()
-                              : rnd(n);
+            const int m = (rnd(2) && !shownIdx.empty()) ? aShownRow() : rnd(n);
             TLazyRow* r = Rows[size_t(m)];
             r->Hidden = !r->Hidden;
             Y()->Items(F() + m)->SetHide(r->Hidden);
@@ -516,13 +518,13 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             break;
         case 13: { // the application sets texts on shown cells
             op = "SetText";
-            for (int k = 1 + rnd(4); k > 0 && !shown.empty(); --k) {
-                TAxisContentItem* it = shown[size_t(rnd(int(shown.size())))];
+            for (int k = 1 + rnd(4); k > 0 && !shownIdx.empty(); --k) {
+                const int m = aShownRow();
                 const int col = rnd(kCols);
                 const String t =
                     rnd(3) == 0 ? BaseText(rnd(n + 1), kGroupCol) : "set" + std::to_string(rnd(1000));
-                TLazyRow* r = Rows[size_t(it->ListIndex() - F())];
-                Grid->SetText(Grid->GetCell(FC() + col, it->ListIndex()), t);
+                TLazyRow* r = Rows[size_t(m)];
+                Grid->SetText(Grid->GetCell(FC() + col, F() + m), t);
                 r->Set[size_t(col)] = t;
                 Remembered.push_back(r);
             }
@@ -569,7 +571,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
         // Once rows load on demand, a step makes the cells of what it shows, not of every row.
         if (lazy && op != "SortColumn" && op != "header click") {
             const long made = InitCalls - initBefore;
-            const long bound = 4L * (long(ShownRows().size()) + long(shown.size()) + 30) * kCols;
+            const long bound = 4L * (2 * long(shown.size()) + 30) * kCols;
             ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
                                    << op;
         }
