@@ -134,7 +134,9 @@ TDemoGanttGridForm::TDemoGanttGridForm(TComponent* AOwner, const TDemoPlan& aPla
             e->SetColor(kFills[size_t(phase) % std::size(kFills)]);
             e->SetTopInset(3);
             e->SetBottomInset(3);
-            e->TextCollection()->AddTextEx(t.Text, 4, 1, 1, trpOutsideFar, trpInside);
+            // The name, and who works on it, beside the bar.
+            e->TextCollection()->AddTextEx(t.Text + "  \u00B7  " + DemoAssignees(t), 4, 1, 1, trpOutsideFar,
+                                           trpInside);
             break;
         }
         e->DoInfoPush();

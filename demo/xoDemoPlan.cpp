@@ -168,6 +168,20 @@ int TDemoPlan::Count(TDemoTaskType aType) const {
         std::count_if(Tasks.begin(), Tasks.end(), [&](const TDemoTask& t) { return t.Type == aType; }));
 }
 
+String DemoAssignees(const TDemoTask& aTask) {
+    static const char* const kTeam[] = {"Ana Ruiz",      "Ben Okafor", "Chen Wei",   "Dora Nagy",
+                                        "Emil Sørensen", "Farah Aziz", "Greta Lind", "Hugo Martin",
+                                        "Ines Costa",    "Jonas Weber"};
+    constexpr unsigned kTeamSize = sizeof(kTeam) / sizeof(kTeam[0]);
+    if (aTask.Type != dttTask || aTask.Id <= 0) return {};
+    const unsigned h = unsigned(aTask.Id) * 2654435761u;
+    const unsigned first = (h >> 8) % kTeamSize;
+    String names = kTeam[first];
+    if ((h >> 20) % 3 == 0)
+        names += String(", ") + kTeam[(first + 1 + (h >> 4) % (kTeamSize - 1)) % kTeamSize];
+    return names;
+}
+
 TDemoPlan ParseDemoPlan(const char* aJson) {
     TJson doc = TJsonReader(aJson ? aJson : "").Document();
     TDemoPlan plan;

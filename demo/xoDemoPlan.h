@@ -33,6 +33,10 @@ struct TDemoPlan {
     int Count(TDemoTaskType aType) const;
 };
 
+// Who works on a task, as a planning tool prints it beside the bar ("Ana Ruiz, Ben Okafor"):
+// one or two of a small team, chosen from the task's id. Empty for summaries and milestones.
+String DemoAssignees(const TDemoTask& aTask);
+
 // Reads a plan in the sample format (gen_plan.py's JSON); raises Exception when the text is
 // not such a plan.
 TDemoPlan ParseDemoPlan(const char* aJson);

@@ -5,6 +5,7 @@
 
 #include "gantt/xoGant.h"
 #include "platform/plDateUtils.h"
+#include "platform/plDisplay.h"
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
@@ -253,17 +254,23 @@ TColor Darker(TColor c, int percent) {
     return RGB(d(GetRValue(c)), d(GetGValue(c)), d(GetBValue(c)));
 }
 
-// A 12 x 12 flag for delivery milestones.
-void AddFlag(TCustomImageList* images) {
-    TBitmap flag(12, 12);
-    TCanvas* c = flag.Canvas();
-    c->Brush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 12, 12));
-    c->Brush()->SetColor(RGB(0x40, 0x40, 0x40));
-    c->FillRect(TRect(2, 0, 4, 12));
-    c->Brush()->SetColor(kMilestone);
-    c->FillRect(TRect(4, 1, 11, 7));
-    images->AddMasked(&flag, clWhite);
+// A delivery milestone's flag in r: a pole and a swallow-tailed pennant, drawn as shapes so
+// that it is as sharp as the text beside it at any device pixel ratio.
+void DrawFlag(TCanvas* c, const TRect& r, TColor aColor) {
+    xo::TSmoothEdges smooth(c);
+    const int h = r.Bottom - r.Top, x = r.Left + 2, top = r.Top;
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(DemoTint(clWindowText, clWindow, 25));
+    c->FillRect(TRect(x, top, x + 2, r.Bottom));
+    c->Brush()->SetColor(aColor);
+    c->Pen()->SetColor(Darker(aColor, 20));
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetWidth(1);
+    const int w = std::max(r.Right - r.Left - 4, 4), fh = std::max(h * 2 / 3, 4);
+    const TPoint pennant[] = {TPoint(x + 2, top), TPoint(x + 2 + w, top),
+                              TPoint(x + 2 + w * 2 / 3, top + fh / 2), TPoint(x + 2 + w, top + fh),
+                              TPoint(x + 2, top + fh)};
+    c->Polygon(pennant, 5);
 }
 
 } // namespace
@@ -283,12 +290,14 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
     for (TFont* f : {g->FontTimeItemStyle1(), g->FontTimeItemStyle2(), g->FontTimeItemStyle3()}) f->SetColor(text);
     g->FontTimeItemStyle2()->SetStyle(TFontStyles{fsBold});
     g->FontTimeItemStyle3()->SetColor(kMilestone);
-    auto* images = new TImageList(g, 12, 12);
-    AddFlag(images);
-    g->SetImageList(images);
 
-    // Tasks with progress are drawn by the application: the done part darker.
+    // Tasks with progress are drawn by the application: the done part darker; so are the
+    // delivery milestones' flags (items of a fixed size).
     g->SetOnUserDrawTime([](TxoGant_ComBasic*, TxoDataEntity_Stint* e, TCanvas* c, const TRect& r) {
+        if (e->FixedSize() > 0) {
+            DrawFlag(c, r, e->Color());
+            return;
+        }
         const int done = r.Left + (r.Right - r.Left) * e->UserIntegerReference() / 100;
         c->Brush()->SetColor(e->Color());
         c->FillRect(r);
@@ -338,8 +347,7 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
         case dttMilestone: {
             // Every other milestone is a delivery (a flag); the others are diamonds.
             const bool delivery = milestoneNo++ % 2 == 0;
-            e->SetStyle(delivery ? stsImage : stsRomb);
-            e->SetImageIndex(0);
+            e->SetStyle(delivery ? stsUser : stsRomb);
             e->SetColor(kMilestone);
             e->SetFixedSize(12);
             e->SetTopInset(2);
@@ -364,8 +372,11 @@ void FillDemoGantt(TxoGant* g, const TDemoPlan& aPlan, TDateTime aStatusDate) {
             else if (t.Start < aStatusDate)
                 progress = int((aStatusDate - t.Start) * 100 / std::max(t.End - t.Start, 1.0));
             e->SetUserIntegerReference(progress);
+            // The name, its progress, and who works on it, as a planning tool labels a bar.
             String label = t.Text;
             if (style == stsUser) label += "  " + std::to_string(progress) + "%";
+            const String who = DemoAssignees(t);
+            if (!who.empty()) label += "  \u00B7  " + who;
             texts->AddTextEx(label, 5, -2, 1, trpOutsideFar, trpInside); // centred on the bar
             ++taskNo;
             break;
