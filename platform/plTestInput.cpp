@@ -12,6 +12,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 // Qt's own entry points for simulated input (QtTest uses them): the event enters as if the
 // window system had sent it.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
@@ -311,6 +315,41 @@ void TypeText(TWinControl* aControl, const String& aUtf8) {
         TypeChar(aControl, c);
 }
 
+namespace {
+// The picture of a windowless control at aLogical on its parent's picture: as many device
+// pixels as a picture of its logical size has, each logical pixel of it reading what the
+// parent's reads there. At a whole ratio that is a plain cut; at a fractional one the control's
+// edges fall between device pixels, so a rounded cut could be a device pixel short (a whole
+// logical pixel once read back) and read the neighbour's pixels: each device pixel is taken
+// from the parent's picture relative to the device pixel the parent reads for its logical one.
+QImage CutControl(const QImage& aWhole, const QRect& aLogical) {
+    const double r = paint::SaneRatio(aWhole.devicePixelRatio());
+    const QSize size(paint::DeviceLength(aLogical.width(), r), paint::DeviceLength(aLogical.height(), r));
+    if (size.isEmpty()) return QImage();
+    if (r == std::floor(r)) return aWhole.copy(QRect(paint::DeviceRect(aWhole, aLogical).topLeft(), size));
+    // For each device pixel along an axis, the parent's device pixel it shows.
+    auto axis = [r](int aStart, int aLength, int aDevice, int aLimit) {
+        std::vector<int> map(size_t(aDevice), -1);
+        for (int i = 0; i < aDevice; ++i) {
+            const int x = std::min(int(i / r), aLength - 1);
+            const int p = int(std::floor((aStart + x + 0.5) * r)) + i - int(std::floor((x + 0.5) * r));
+            if (p >= 0 && p < aLimit) map[size_t(i)] = p;
+        }
+        return map;
+    };
+    const std::vector<int> xs = axis(aLogical.left(), aLogical.width(), size.width(), aWhole.width());
+    const std::vector<int> ys = axis(aLogical.top(), aLogical.height(), size.height(), aWhole.height());
+    QImage out(size, aWhole.format());
+    out.fill(0);
+    out.setDevicePixelRatio(r);
+    for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i)
+            if (xs[size_t(i)] >= 0 && ys[size_t(j)] >= 0)
+                out.setPixel(i, j, aWhole.pixel(xs[size_t(i)], ys[size_t(j)]));
+    return out;
+}
+} // namespace
+
 void Render(TControl* aControl, TBitmap* aResult) {
     if (!aResult) return;
     auto* wc = dynamic_cast<TWinControl*>(aControl);
@@ -321,8 +360,8 @@ void Render(TControl* aControl, TBitmap* aResult) {
         int nc = TControlAccess::NonClientInset(p);
         QImage whole = ComposeShown(p);
         if (!whole.isNull())
-            img = whole.copy(paint::DeviceRect(whole, QRect(nc + aControl->Left(), nc + aControl->Top(),
-                                                            aControl->Width(), aControl->Height())));
+            img = CutControl(whole, QRect(nc + aControl->Left(), nc + aControl->Top(), aControl->Width(),
+                                          aControl->Height()));
     }
     if (img.isNull()) {
         aResult->SetSize(0, 0);

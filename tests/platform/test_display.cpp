@@ -694,6 +694,52 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ForcedRatioTest, ::testing::Values(1.0, 1.5, 2.0), RatioName);
 
+// A windowless control filled with blue.
+class TBoxGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(kBlue);
+        Canvas()->FillRect(TRect(0, 0, Width(), Height()));
+    }
+};
+
+TEST(RenderAtRatio, AWindowlessControlKeepsItsLogicalSizeAtEveryRatio) {
+    // Its picture is cut from its parent's, where its edges may fall between device pixels.
+    for (double ratio : {1.25, 1.5, 1.75, 2.0, 3.0}) {
+        SetForcedPixelRatio(ratio);
+        TForm form(nullptr);
+        form.SetBounds(10, 10, 120, 120);
+        std::vector<TBoxGraphic*> boxes;
+        for (int k = 0; k < 8; ++k) {
+            auto* b = new TBoxGraphic(&form);
+            b->SetParent(&form);
+            b->SetBounds(1 + k * 13 + k % 3, 3 + k * 11, 7 + k % 4, 5 + k % 3);
+            boxes.push_back(b);
+        }
+        ShowForm(&form);
+        for (TBoxGraphic* b : boxes) {
+            SCOPED_TRACE("ratio " + std::to_string(ratio) + ", box at " + std::to_string(b->Left()) + "," +
+                         std::to_string(b->Top()) + " sized " + std::to_string(b->Width()) + "x" +
+                         std::to_string(b->Height()));
+            TBitmap shot;
+            Render(b, &shot);
+            EXPECT_EQ(shot.Width(), b->Width());
+            EXPECT_EQ(shot.Height(), b->Height());
+            EXPECT_EQ(PixelRatio(&shot), ratio);
+            // Every logical pixel reads what the screen shows there: the box, none of its neighbours.
+            int wrong = 0;
+            for (int y = 0; y < b->Height(); ++y)
+                for (int x = 0; x < b->Width(); ++x)
+                    wrong += shot.Canvas()->Pixels(x, y) != kBlue || ShownPixel(b, x, y) != kBlue;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    SetForcedPixelRatio(0);
+}
+
 TEST_P(ForcedRatioTest, PictureGeometryAndEventsStayInLogicalPixels) {
     EXPECT_EQ(ControlPixelRatio(probe), r());
     TBitmap shot;
