@@ -88,6 +88,8 @@ struct GridLazyRandom : GridFixture {
         InitedFor; // a cell data object and the id of its row at InitContent
     std::vector<String> EventFaults;
     long InitCalls = 0;
+    long SelectionEvents = 0;    // OnSelectionChanged
+    long VirtualLoads = 0;       // OnVirtualLoad: never for rows the grid was given
     int PaintsWithSelection = 0; // paints in which a selected cell's colour was probed
 
     int F() { return Grid->MainGrid()->FixedRows(); }
@@ -125,6 +127,8 @@ struct GridLazyRandom : GridFixture {
             d->SetString(BaseText(it->second->Id, col->Index()));
             InitedFor[d] = it->second->Id;
         };
+        Grid->fOnSelectionChanged = [this](TObject*) { ++SelectionEvents; };
+        Grid->fOnVirtualLoad = [this](TBabGridCell*, TAxisContentItem*, bool) { ++VirtualLoads; };
         Grid->EnsureFixed();
         for (int i = 0; i < kRows; ++i) {
             TLazyRow* r = NewRow();
@@ -391,7 +395,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             return std::min(shownIdx[size_t(rnd(int(shownIdx.size())))], int(Rows.size()) - 1);
         };
         const int n = int(Rows.size());
-        const long initBefore = InitCalls;
+        const long initBefore = InitCalls, selectionBefore = SelectionEvents;
         switch (rnd(19)) {
         case 0: { // rows at the end
             op = "AddRow";
@@ -568,10 +572,30 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             break;
         }
         ++counts[op];
-        // Once rows load on demand, a step makes the cells of what it shows, not of every row.
+        // Steps that select nothing raise no selection event, whatever they load or unload; and
+        // the application is never asked to load a row it gave the grid.
+        static const std::set<std::string> selectNothing = {"AddRow",
+                                                            "InsertRow",
+                                                            "InsertRow out of range",
+                                                            "SortColumn",
+                                                            "SetTop far",
+                                                            "small scroll",
+                                                            "merge",
+                                                            "print",
+                                                            "SetText",
+                                                            "SetTop far + paint",
+                                                            "back to a row with set texts"};
+        if (selectNothing.count(op)) {
+            Paint();
+            ASSERT_EQ(selectionBefore, SelectionEvents)
+                << "step " << step << ": selection events after " << op;
+        }
+        ASSERT_EQ(0, VirtualLoads) << "step " << step << " after " << op;
+        // Once rows load on demand, a step makes the cells of the loaded window at most, not those
+        // of every row.
         if (lazy && op != "SortColumn" && op != "header click") {
             const long made = InitCalls - initBefore;
-            const long bound = 4L * (2 * long(shown.size()) + 30) * kCols;
+            const long bound = long(TAxisContentList::MaxLoadWindow + 2 * int(shown.size()) + 30) * kCols;
             ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
                                    << op;
         }
