@@ -40,6 +40,7 @@ TxoGrid::TxoGrid(TComponent* AOwner)
 
 TxoGrid::~TxoGrid() {
     fGridDestroying = true;
+    fShownRows.Release();
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async));
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ClearExpandedStateAlreadySavedFlag));
     // The root's tree goes while this grid is whole; nested grid cells free theirs with the cells.
@@ -165,14 +166,64 @@ TxoDataEntity_GridTreeNode* TxoGrid::CurrentNode() const {
 
 // ---- rows and cells -------------------------------------------------------------------------
 
+// Rows added with AddRow and InsertRow keep their object in the axis: off screen they may be
+// unloaded (their cells freed) and are made again, with the same object and so the same texts
+// from InitContent, when they come back. The returned item is the row while it is loaded: it
+// stays loaded while it is on screen, focused, selected or changed by the application, and at
+// least until the next few hundred rows are added or the next paint.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
     EnsureFixed();
-    return MainGrid()->AxisContentListY()->AddNew(theReferenceObject);
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    const bool own = KeepOwnRows();
+    TAxisContentItem* item = rows->AddNew(theReferenceObject);
+    TrimOwnRows(own, item);
+    return item;
 }
 
 TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) {
     EnsureFixed();
-    return MainGrid()->AxisContentListY()->InsertNew(theIndex, theReferenceObject);
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    const bool own = KeepOwnRows();
+    TAxisContentItem* item = rows->InsertNew(theIndex, theReferenceObject);
+    TrimOwnRows(own, item);
+    return item;
+}
+
+bool TxoGrid::KeepOwnRows() {
+    if (fOnVirtualLoad || fOnVirtualUnLoad || GetTree()) return false;
+    MainGrid()->AxisContentListY()->SetKeepsValues();
+    return true;
+}
+
+bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
+    return aCaller && aCaller == MainGrid() && aCaller->AxisContentListY()->KeepsValues() && !fOnVirtualLoad &&
+           !fOnVirtualUnLoad && !const_cast<TxoGrid*>(this)->GetTree();
+}
+
+void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep) {
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    // In batches, so that passing over the rows that stay (on screen, held) is paid rarely.
+    if (aOwn && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
+}
+
+// A row the grid may free and make again: nothing the application set on it or on its cells
+// would be lost (InitContent makes the same cells from the row's object).
+bool TxoGrid::OwnRowMayGo(TAxisContentItem* aRow) const {
+    if (!aRow || aRow->Hide() || aRow->UserSizeActive() || aRow->UserSizeItem() || aRow->Value2()) return false;
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* rows = root->AxisContentListY();
+    const int ly = rows->IndexConvert_RealToLoaded(aRow->ListIndex());
+    if (ly < 0) return false;
+    TCellMatris* m = root->CellMatris();
+    for (int lx = 0; lx < m->LoadedCountX(); ++lx) {
+        TBabCell* c = m->LoadedCell(lx, ly);
+        if (!c) continue;
+        if (c->Altered()) return false;
+        // A nested grid with rows of its own holds what the application put there.
+        if (TBabGridCell* g = c->AsGridCell())
+            if (g->AxisContentListY() && g->AxisContentListY()->Count() > g->FixedRows()) return false;
+    }
+    return true;
 }
 
 TAxisContentItem* TxoGrid::AddRowInSubGrid(TBabCell* theBabCell, TObject* theReferenceObject) {
@@ -271,6 +322,16 @@ void TxoGrid::HardViewParamsUpdate() {
     if (TxoGridTree* tree = GetTree()) tree->IntegrationTargetInvalidate();
     TDoLater::DoLater(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async), nullptr);
     TBabGridView_Custom::HardViewParamsUpdate();
+}
+
+void TxoGrid::SoftViewParamsUpdate() {
+    fShownRows.Release();
+    TBabGridView_Custom::SoftViewParamsUpdate();
+    TBabGridCellForViewer* root = MainGrid();
+    if (!OwnRowsUnload(root)) return;
+    TAxisContentList* rows = root->AxisContentListY();
+    for (int k = 0; k < rows->VisibleCount(); ++k)
+        fShownRows.Add(rows->Visibles(k));
 }
 
 void TxoGrid::TopLeftChanged() {
@@ -375,6 +436,13 @@ void TxoGrid::_OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool 
 void TxoGrid::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform,
                                bool& canUnload) {
     TBabGridView_Custom::_OnVirtualUnLoad(caller, item, isRow, perform, canUnload);
+    // The grid's own rows: a window of them stays loaded, the others go when nothing of them
+    // would be lost.
+    if (isRow && !perform && OwnRowsUnload(caller)) {
+        canUnload = (fSortingOwnRows || caller->AxisContentListY()->LoadedCount() > OwnRowsLoaded) &&
+                    OwnRowMayGo(item);
+        return;
+    }
     if (isRow && canUnload)
         if (TxoGridTree* t = RowTreeOf(caller)) t->_OnGridRowUnload(item, perform, canUnload);
 }

@@ -558,6 +558,7 @@ public:
 
     // ---- overridden from the grid view
     void HardViewParamsUpdate() override;
+    void SoftViewParamsUpdate() override;
     void TopLeftChanged() override;
     void UserSizeChanged(TAxisContentItem* aItem) override;
     void DoButtonAction(TBabCell* aCell) override;
@@ -597,6 +598,21 @@ protected:
 
 private:
     TBabSubGridCellDataTreeRef* TreeDataOf(TBabCell* aCell) const;
+    // The root's rows made by AddRow / InsertRow: up to this many stay loaded; the others are
+    // unloaded off screen and made again from their objects when they come back.
+    static constexpr int OwnRowsLoaded = TAxisContentList::MaxLoadWindow / 2;
+    // Turns on value keeping of the root's rows and answers true when the grid may unload them
+    // (no virtual-row handlers of the application, no tree).
+    bool KeepOwnRows();
+    bool OwnRowsUnload(TBabGridCell* aCaller) const;
+    void TrimOwnRows(bool aOwn, TAxisContentItem* aKeep);
+    bool OwnRowMayGo(TAxisContentItem* aRow) const;
+    void SortOwnRows();
+    // The grid's own rows on screen after the latest layout pass stay loaded until the next one
+    // (a window jump, say for a far InsertRow or GetCell, does not take the cells shown).
+    TBabCellGuard fShownRows;
+    // While a sort reads the keys of the own rows: every row that may go is unloaded.
+    bool fSortingOwnRows = false;
     TBabCellType _OnCreateCell(TBabGridCell* theCaller, TAxisContentItem* xItem, TAxisContentItem* yItem);
     TxoGrid_Column* ColumnOfLeaf(TBabCell* aCell) const;
     void RebuildSpawnedSubGrids();

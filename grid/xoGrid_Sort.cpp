@@ -17,50 +17,45 @@ String PlainUpperCase(const String& S);
 
 namespace {
 
-// Counts of still-unplaced items by their original offset (a Fenwick tree), so that the current
-// position of an item is known without asking the axis after every move.
-class TPlacedCounter {
-public:
-    explicit TPlacedCounter(int n) : fTree(size_t(n) + 1, 0) {
-        for (int i = 1; i <= n; ++i) {
-            fTree[size_t(i)] += 1;
-            const int j = i + (i & -i);
-            if (j <= n) fTree[size_t(j)] += fTree[size_t(i)];
-        }
+// Puts the items of an axis from index theFirst on into theOrder, in one pass. Items of
+// theOrder that are not there (or come twice) are passed over; those it leaves out follow in
+// their order.
+void ApplyRowOrder(TAxisContentList* theRows, int theFirst, const std::vector<TAxisContentItem*>& theOrder) {
+    const int n = std::max(theRows->Count() - theFirst, 0);
+    std::vector<char> taken(size_t(n), 0);
+    std::vector<int> oldIndexes;
+    oldIndexes.reserve(size_t(n));
+    for (TAxisContentItem* item : theOrder) {
+        if (!item || item->AxisContentList() != theRows) continue;
+        const int i = item->ListIndex();
+        if (i < theFirst || i >= theFirst + n || theRows->IndexConvert_RealToLoaded(i) < 0 ||
+            theRows->Loaded(theRows->IndexConvert_RealToLoaded(i)) != item || taken[size_t(i - theFirst)])
+            continue;
+        taken[size_t(i - theFirst)] = 1;
+        oldIndexes.push_back(i);
     }
-    // Unplaced items with an offset below k.
-    int Before(int k) const {
-        int s = 0;
-        for (int i = k; i > 0; i -= i & -i)
-            s += fTree[size_t(i)];
-        return s;
-    }
-    void Remove(int k) {
-        for (int i = k + 1; i < int(fTree.size()); i += i & -i)
-            fTree[size_t(i)] -= 1;
-    }
+    for (int k = 0; k < n; ++k)
+        if (!taken[size_t(k)]) oldIndexes.push_back(theFirst + k);
+    theRows->Permute(theFirst, oldIndexes);
+}
 
-private:
-    std::vector<int> fTree;
+struct TSortKey {
+    String Text;
+    bool Negative = false;
 };
 
-// Puts the items of an axis from position theFirst on into theOrder (a permutation of the items
-// that stand there now), moving each item once.
-void ApplyRowOrder(TAxisContentList* theRows, int theFirst, const std::vector<TAxisContentItem*>& theOrder) {
-    const int n = int(theOrder.size());
-    std::unordered_map<const TAxisContentItem*, int> offset;
-    offset.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        offset[theRows->getAxisContentItem(theFirst + i)] = i;
-    TPlacedCounter unplaced(n);
-    for (int i = 0; i < n; ++i) {
-        auto it = offset.find(theOrder[size_t(i)]);
-        if (it == offset.end()) continue;
-        const int k = it->second;
-        const int current = theFirst + i + unplaced.Before(k);
-        unplaced.Remove(k);
-        if (current != theFirst + i) theRows->Move(current, theFirst + i);
-    }
+// The stable order of the keys: positions into theKeys, the first in the new order first.
+std::vector<size_t> SortedOrder(const std::vector<TSortKey>& theKeys, bool theUp) {
+    std::vector<size_t> order(theKeys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int r = theKeys[a].Text.compare(theKeys[b].Text);
+        r = r < 0 ? -1 : r > 0 ? 1 : 0;
+        if (theUp) r = -r;
+        if (theKeys[a].Negative && theKeys[b].Negative) r = -r;
+        return r < 0;
+    });
+    return order;
 }
 
 // A date written as the short date format orders day, month and year: three numbers with any
@@ -139,6 +134,8 @@ void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
 // which holds the data, sorts it instead.
 bool TxoGrid::RowsLoadedOnDemand() {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
+    // The grid's own rows come back with their objects in any order.
+    if (OwnRowsUnload(MainGrid())) return false;
     if (rows->Count() != rows->LoadedCount()) return true;
     if (TxoGridTree* tree = GetTree())
         if (tree->RootDataEntities()->Count() != tree->RootDataEntities()->LoadedCount()) return true;
@@ -225,23 +222,10 @@ void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
     bool doDefault = true;
     if (fOnUserSort) fOnUserSort(this, fSortingColumn, aList, doDefault);
     if (!doDefault) return;
-    struct TKey {
-        String Text;
-        bool Negative;
-    };
-    std::vector<TKey> keys(aList.size());
+    std::vector<TSortKey> keys(aList.size());
     for (size_t i = 0; i < aList.size(); ++i)
         keys[i].Text = GetSortString(aList[i], keys[i].Negative);
-    std::vector<size_t> order(aList.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    const bool up = fSortUpNotDown;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int r = keys[a].Text.compare(keys[b].Text);
-        r = r < 0 ? -1 : r > 0 ? 1 : 0;
-        if (up) r = -r;
-        if (keys[a].Negative && keys[b].Negative) r = -r;
-        return r < 0;
-    });
+    const std::vector<size_t> order = SortedOrder(keys, fSortUpNotDown);
     std::vector<TAxisContentItem*> sorted(aList.size());
     for (size_t i = 0; i < order.size(); ++i)
         sorted[i] = aList[order[i]];
@@ -255,6 +239,11 @@ void TxoGrid::DoInternalResortOfContent() {
     StopEditing();
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
+    if (OwnRowsUnload(root) && !fOnUserSort) {
+        SortOwnRows();
+        RecalcExtents();
+        return;
+    }
     // Every row takes part: nothing is unloaded while the rows are read and moved.
     TAxisWindowHold hold(root);
     const int first = root->FixedRows();
@@ -294,6 +283,40 @@ void TxoGrid::DoInternalResortOfContent() {
         if (order.size() == items.size()) ApplyRowOrder(rows, first, order);
     }
     RecalcExtents();
+}
+
+// The grid's own rows, most of them unloaded: each row's key is read in one sweep (a row that
+// is not loaded is loaded for it, its cell of the sorting column made by InitContent, and
+// unloaded again behind the sweep), then the rows take the sorted order in one permutation.
+void TxoGrid::SortOwnRows() {
+    TBabGridCellForViewer* root = MainGrid();
+    TAxisContentList* rows = root->AxisContentListY();
+    const int first = root->FixedRows();
+    const int n = std::max(rows->Count() - first, 0);
+    std::vector<TSortKey> keys(static_cast<size_t>(n));
+    {
+        // Few rows stay loaded meanwhile, so that the row loaded for its key and unloaded again
+        // moves few others in the loaded lists.
+        fSortingOwnRows = true;
+        struct TDone {
+            bool& f;
+            ~TDone() { f = false; }
+        } done{fSortingOwnRows};
+        rows->UnloadDownTo(0, nullptr);
+        for (int k = 0; k < n; ++k) {
+            const int i = first + k;
+            const bool loaded = rows->IsLoaded(i);
+            TAxisContentItem* item = rows->LoadOne(i);
+            if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
+            if (item) keys[size_t(k)].Text = GetSortString(item, keys[size_t(k)].Negative);
+            if (!loaded) rows->UnloadOne(i);
+        }
+    }
+    const std::vector<size_t> order = SortedOrder(keys, fSortUpNotDown);
+    std::vector<int> oldIndexes(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        oldIndexes[k] = first + int(order[k]);
+    rows->Permute(first, oldIndexes);
 }
 
 // Sorts the nodes of one list of the tree by the sort keys of their rows, then each node's

@@ -235,6 +235,12 @@ public:
     void Drop(int i);
     // Moves the item at curIndex to newIndex; raises EListError out of range.
     void Move(int curIndex, int newIndex);
+    // Reorders the items from theFirst on (theFirst >= FixedItems) in one pass: the item at old
+    // index theOldIndexes[k] goes to theFirst + k. Loaded items keep their cells, unloaded ones
+    // their kept values; nothing is loaded or unloaded. EListError when theOldIndexes is no
+    // permutation of theFirst..Count-1, or when unloaded items are among them and the axis keeps
+    // no values (they would have nothing to be told apart by).
+    void Permute(int theFirst, const std::vector<int>& theOldIndexes);
     void Clear();
     void ClearKeepFixedItems();
     void ClearVisibles();
@@ -245,6 +251,25 @@ public:
     // Unloads from both ends of every run what may be unloaded (never what is on screen, was
     // loaded by the latest load, is guarded or holds a selected cell); nothing while held.
     void Purge();
+    // Unloads loaded items, from the back of the runs on, until no more than theMax are loaded,
+    // one item at a time (no unload intervals), passing over theKeep and every item that may
+    // not go (as Purge); nothing while the window is held.
+    void UnloadDownTo(int theMax, const TAxisContentItem* theKeep);
+    // Loads item i alone (none of its unloaded neighbours, no window jump); none out of range.
+    TAxisContentItem* LoadOne(int i);
+    // Unloads item i when it is loaded and may go (as Purge asks); answers whether it went.
+    bool UnloadOne(int i);
+
+    // Value keeping: the axis remembers the Value of every item it unloads and gives it back to
+    // the item when it is loaded again (before its cells are made), so that items an owner adds
+    // with their values can go while off screen and come back the same. Unloaded items added
+    // with AddUnloaded / InsertUnloaded have none. Turning it on is for good.
+    bool KeepsValues() const { return fKeepsValues; }
+    void SetKeepsValues();
+    // The Value of item i whether it is loaded or not (none out of range); never loads.
+    TObject* ValueAt(int i) const;
+    // Gives the unloaded item i its Value (nothing when it is loaded: SetValue on the item).
+    void SetUnloadedValue(int i, TObject* theValue);
 
     bool LoadOperationInFront() const { return fLoadOperationInFront; }
     TObject* NextItemReferenceMailbox() const { return fNextItemReferenceMailbox; }
@@ -308,6 +333,9 @@ private:
     TBabGridCellForViewer* Viewer() const;
 
     bool fLoadOperationInFront = false;
+    bool fKeepsValues = false;
+    // With value keeping, one entry per axis index; only those of unloaded items are meaningful.
+    std::vector<TObject*> fKeptValues;
     int fInLoadItems = 0;
     bool fUnloading = false;  // in Unload, around the owner's DroppingAxisItem
     bool fUnloadKeeps = false; // and whether the item stays in the axis
@@ -371,7 +399,8 @@ public:
 
     TBabCell* BabCell() const { return fBabCell; }
     TObject* UserReference() const { return fUserReference; }
-    void SetUserReference(TObject* Value) { fUserReference = Value; }
+    // Counts as a change of the cell's content (see TBabCell::Altered).
+    void SetUserReference(TObject* Value);
     TAxisContentItem* AxisContentItemX() const;
     TAxisContentItem* AxisContentItemY() const;
     TBabCellType CellType() const;
@@ -457,7 +486,15 @@ public:
     TRect VisibleRect_Untampered() const { return fLastDrawnRect; }
     TBabCellData* BabCellData() const { return fBabCellData; }
     TLayoutProp* LayoutProp() const { return fLayoutProp; }
-    void SetLayoutProp(TLayoutProp* Value) { fLayoutProp = Value; }
+    void SetLayoutProp(TLayoutProp* Value) {
+        fLayoutProp = Value;
+        MarkAltered();
+    }
+    // Whether something changed the cell's content after its data was initialised (a text, the
+    // user reference, the layout): such a cell is not the one InitContent would make again, so
+    // a viewer that frees and remakes the cells of rows off screen keeps its row.
+    bool Altered() const { return fAltered; }
+    void MarkAltered() { fAltered = fAltered || fContentReady; }
 
     // 20 without a layout; with a wrapping layout and a measuring viewer, the measured height.
     int GetMinHeight();
@@ -509,6 +546,8 @@ private:
     bool fReEvalSize = false;
     int fCachedMinHeight = 0;
     bool fDataReleased = false;
+    bool fContentReady = false; // the data's InitContent has run
+    bool fAltered = false;
     xo::TWatchAnchor fWatchAnchor;
     template <class> friend class xo::TWatch;
 };
@@ -543,6 +582,9 @@ public:
     // The same by loaded positions: the column or row at la goes to lb.
     void MoveLoadedX(int la, int lb);
     void MoveLoadedY(int la, int lb);
+    // The rows at loaded positions theFrom + r take the entries of theOldPositions[r] (a
+    // permutation of theFrom..LoadedCountY-1).
+    void PermuteLoadedY(int theFrom, const std::vector<int>& theOldPositions);
     // Frees the cells of a column or row and leaves empty entries (recreated on demand).
     void UnloadX(int x);
     void UnloadY(int y);
@@ -623,6 +665,11 @@ public:
     void MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex, int fromLoaded = -1,
                         int toLoaded = -1);
     void ChangeInUnloaded(TAxisContentList* theList);
+    // After TAxisContentList::Permute: the loaded rows' cells follow (theOldPositions as in
+    // PermuteLoadedY), remembered selections take the new indexes (theNewIndexOf[i - theFirst]
+    // for old index i).
+    void PermutedAxisItems(TAxisContentList* theList, int theFrom, const std::vector<int>& theOldPositions,
+                           int theFirst, const std::vector<int>& theNewIndexOf);
 
     bool IsFixedCell(int x, int y);
     void CellExtents(TAxisContentItem* theItem, int theFixedCount, int theOrigin, int& theStart,

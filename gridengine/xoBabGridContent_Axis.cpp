@@ -173,6 +173,25 @@ void TAxisContentList::ForgetItem(TAxisContentItem* theItem) {
     theItem->fIsOnScreen = false;
 }
 
+// ---- Value keeping --------------------------------------------------------------------------
+
+void TAxisContentList::SetKeepsValues() {
+    if (fKeepsValues) return;
+    fKeptValues.assign(size_t(Count()), nullptr);
+    fKeepsValues = true;
+}
+
+TObject* TAxisContentList::ValueAt(int i) const {
+    if (i < 0 || i >= Count()) return nullptr;
+    if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)]->Value();
+    return fKeepsValues && size_t(i) < fKeptValues.size() ? fKeptValues[size_t(i)] : nullptr;
+}
+
+void TAxisContentList::SetUnloadedValue(int i, TObject* theValue) {
+    if (!fKeepsValues || i < 0 || i >= Count() || fRuns.IsLoaded(i)) return;
+    if (size_t(i) < fKeptValues.size()) fKeptValues[size_t(i)] = theValue;
+}
+
 // ---- List indices ---------------------------------------------------------------------------
 
 int TAxisContentList::PositionFrom(int i) const {
@@ -223,6 +242,14 @@ void TAxisContentList::SetIndexOf(TAxisContentItem* theItem, int theIndex) {
 }
 
 void TAxisContentList::ItemsShifted(int i, int delta) {
+    if (fKeepsValues) {
+        const size_t at = size_t(std::clamp(i, 0, int(fKeptValues.size())));
+        if (delta > 0)
+            fKeptValues.insert(fKeptValues.begin() + ptrdiff_t(at), size_t(delta), nullptr);
+        else if (delta < 0)
+            fKeptValues.erase(fKeptValues.begin() + ptrdiff_t(at),
+                              fKeptValues.begin() + ptrdiff_t(std::min(fKeptValues.size(), at + size_t(-delta))));
+    }
     if (fBabGridCell) fBabGridCell->AxisItemsShifted(this, i, delta);
 }
 
@@ -285,6 +312,7 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
 void TAxisContentList::AddUnloaded(int n) {
     if (n <= 0) return;
     if (n > INT_MAX - Count()) throw EListError("Axis count overflow");
+    if (fKeepsValues) fKeptValues.resize(fKeptValues.size() + size_t(n), nullptr);
     fRuns.AddPost(n);
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
 }
@@ -399,6 +427,65 @@ void TAxisContentList::Move(int curIndex, int newIndex) {
     if (fBabGridCell) fBabGridCell->MowingAxisItem(this, curIndex, newIndex, a, b);
 }
 
+void TAxisContentList::Permute(int theFirst, const std::vector<int>& theOldIndexes) {
+    const int count = Count();
+    if (theFirst < FixedItems() || theFirst > count) RaiseIndexError(theFirst);
+    const int n = count - theFirst;
+    if (int(theOldIndexes.size()) != n) throw EListError("Not a permutation of the items");
+    std::vector<int> newIndexOf(size_t(n), -1);
+    for (int k = 0; k < n; ++k) {
+        const int old = theOldIndexes[size_t(k)];
+        if (old < theFirst || old >= count || newIndexOf[size_t(old - theFirst)] >= 0)
+            throw EListError("Not a permutation of the items");
+        newIndexOf[size_t(old - theFirst)] = theFirst + k;
+    }
+    const int pFrom = PositionFrom(theFirst);
+    const int loaded = LoadedCount();
+    if (!fKeepsValues && loaded - pFrom != n) throw EListError("Unloaded items cannot be reordered");
+    if (n == 0) return;
+    // The kept values of the unloaded items.
+    if (fKeepsValues) {
+        std::vector<TObject*> values(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            values[size_t(k)] = fKeptValues[size_t(theOldIndexes[size_t(k)])];
+        std::copy(values.begin(), values.end(), fKeptValues.begin() + theFirst);
+    }
+    // The loaded items from theFirst on, by their new indexes; they keep their order of loaded
+    // positions from pFrom on, so their cells follow by a permutation of those positions.
+    struct TMoved {
+        int newIndex;
+        int oldPosition;
+        TAxisContentItem* item;
+    };
+    std::vector<TMoved> moved;
+    moved.reserve(size_t(loaded - pFrom));
+    for (int p = pFrom; p < loaded; ++p)
+        moved.push_back({newIndexOf[size_t(IndexConvert_LoadedToReal(p) - theFirst)], p, fList[size_t(p)]});
+    std::sort(moved.begin(), moved.end(), [](const TMoved& a, const TMoved& b) { return a.newIndex < b.newIndex; });
+    std::vector<int> oldPositions(moved.size());
+    for (size_t r = 0; r < moved.size(); ++r)
+        oldPositions[r] = moved[r].oldPosition;
+    for (int p = loaded - 1; p >= pFrom; --p)
+        fList.erase(size_t(p));
+    for (const TMoved& m : moved)
+        fList.insert(fList.size(), m.item);
+    // The runs again: the loaded indexes in front of theFirst as they were, then the new ones.
+    std::vector<int> indexes;
+    indexes.reserve(size_t(loaded));
+    for (int p = FixedItems(); p < pFrom; ++p)
+        indexes.push_back(IndexConvert_LoadedToReal(p));
+    for (const TMoved& m : moved)
+        indexes.push_back(m.newIndex);
+    const int F = FixedItems();
+    fRuns.Reset(F, std::min(F, count), 0, std::max(count - F, 0));
+    for (int i : indexes)
+        fRuns.Load(i);
+    fUnloadProtectedStart = -1;
+    fUnloadProtectedStop = -1;
+    StaleFrom(F);
+    if (fBabGridCell) fBabGridCell->PermutedAxisItems(this, pFrom, oldPositions, theFirst, newIndexOf);
+}
+
 void TAxisContentList::Clear() {
     CommonClear(0);
 }
@@ -437,6 +524,7 @@ void TAxisContentList::CommonClear(int theFromLoadedIndex) {
                 viewer->OnDeleteOfUnloaded()(fBabGridCell, isRow, start, stop);
         }
         fRuns.Reset(FixedItems(), LoadedCount(), 0, 0);
+        if (fKeepsValues) fKeptValues.assign(size_t(Count()), nullptr);
         ListIndexesOutOfDate(0);
         if (fBabGridCell) {
             fBabGridCell->ChangeInUnloaded(this);

@@ -82,7 +82,8 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
         // Loading changes no index: the item was counted as unloaded at its place.
         const int index = inFront ? stop + start - k : k;
         if (index < FixedItems() || index >= Count() || fRuns.IsLoaded(index)) continue;
-        auto* item = new TAxisContentItem(this, nullptr);
+        auto* item = new TAxisContentItem(
+            this, fKeepsValues && size_t(index) < fKeptValues.size() ? fKeptValues[size_t(index)] : nullptr);
         const int at = fRuns.Load(index);
         fList.insert(size_t(at), item);
         if (fCorrectBelow >= at) ++fCorrectBelow; // items from at on moved up with their values right
@@ -269,6 +270,7 @@ void TAxisContentList::Unload(int i) {
     if (j < FixedItems()) return;
     const int at = IndexConvert_LoadedToReal(j);
     const bool atFront = j == FixedItems();
+    if (fKeepsValues && keepAfterUnload && size_t(at) < fKeptValues.size()) fKeptValues[size_t(at)] = item->Value();
     fList.erase(size_t(j));
     fRuns.Erase(j, keepAfterUnload);
     delete item;
@@ -286,6 +288,36 @@ void TAxisContentList::Unload(int i) {
         ItemsShifted(at, -1);
         if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
     }
+}
+
+// From the back: what goes is then at the end of the loaded lists, where taking it out moves
+// nothing behind it.
+void TAxisContentList::UnloadDownTo(int theMax, const TAxisContentItem* theKeep) {
+    if (WindowHeld() || LoadedCount() <= theMax) return;
+    for (int p = LoadedCount() - 1; p >= FixedItems() && LoadedCount() > theMax; --p) {
+        if (p >= LoadedCount()) continue; // a callback took more than one
+        TAxisContentItem* item = fList[size_t(p)];
+        const int i = IndexConvert_LoadedToReal(p);
+        if (item == theKeep || IsProtected(i) || !CanUnload(item)) continue;
+        Unload(i);
+    }
+}
+
+TAxisContentItem* TAxisContentList::LoadOne(int i) {
+    if (i < FixedItems() || i >= Count()) return nullptr;
+    if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)];
+    LoadItems(i, i, false);
+    const int j = fRuns.PositionOf(i);
+    return j >= 0 ? fList[size_t(j)] : nullptr;
+}
+
+bool TAxisContentList::UnloadOne(int i) {
+    if (WindowHeld() || i < FixedItems() || i >= Count()) return false;
+    const int j = fRuns.PositionOf(i);
+    if (j < 0 || !CanUnload(fList[size_t(j)])) return false;
+    const int before = LoadedCount();
+    Unload(i);
+    return LoadedCount() < before;
 }
 
 // A window jump: every group that may go, wherever it lies in its run, so that what stays is

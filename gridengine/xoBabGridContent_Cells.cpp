@@ -13,6 +13,11 @@ TAxisContentItem* TBabCellData::AxisContentItemY() const {
     return fBabCell ? fBabCell->AxisContentItemY() : nullptr;
 }
 
+void TBabCellData::SetUserReference(TObject* Value) {
+    fUserReference = Value;
+    if (fBabCell) fBabCell->MarkAltered();
+}
+
 TBabCellType TBabCellData::CellType() const {
     return fBabCell && fBabCell->AsGridCell() ? babCellTypeGrid : babCellTypeSimple;
 }

@@ -76,6 +76,7 @@ TBabCell* TBabGridCell::CreateCell(int x, int y) {
     cell->fAxisContentItemX = fAxisContentListX->getAxisContentItem(x);
     cell->fAxisContentItemY = fAxisContentListY->getAxisContentItem(y);
     if (cell->BabCellData()) cell->BabCellData()->InitContent();
+    cell->fContentReady = true;
     if (TBabGridCell* grid = cell->AsGridCell()) {
         // Focus changes anywhere below reach the root; the listener goes with the child's event.
         new TSingleEventListener(
@@ -151,6 +152,31 @@ void TBabGridCell::MowingAxisItem(TAxisContentList* theList, int curIndex, int n
         } else {
             fCellMatris->MoveX(curIndex, newIndex);
         }
+    }
+    TriggerAxisChange();
+}
+
+void TBabGridCell::PermutedAxisItems(TAxisContentList* theList, int theFrom, const std::vector<int>& theOldPositions,
+                                     int theFirst, const std::vector<int>& theNewIndexOf) {
+    if (fDestroying) return;
+    bool isRow = false;
+    if (!AxisOf(theList, isRow)) return;
+    if (fCellMatris) {
+        if (isRow) {
+            fCellMatris->PermuteLoadedY(theFrom, theOldPositions);
+        } else {
+            // Columns are few: one move per column into its place.
+            for (size_t r = 0; r < theOldPositions.size(); ++r) {
+                int at = theOldPositions[r];
+                for (size_t q = 0; q < r; ++q)
+                    if (theOldPositions[q] > theOldPositions[r]) ++at;
+                fCellMatris->MoveLoadedX(at, theFrom + int(r));
+            }
+        }
+    }
+    for (auto& p : fUnloadedSelection) {
+        int& k = isRow ? p.second : p.first;
+        if (k >= theFirst && k - theFirst < int(theNewIndexOf.size())) k = theNewIndexOf[size_t(k - theFirst)];
     }
     TriggerAxisChange();
 }

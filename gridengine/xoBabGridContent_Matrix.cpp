@@ -124,6 +124,9 @@ void TCellMatris::InsertX(int x) {
     }
 }
 
+// A row of an axis that keeps its items' values (rows that come and go with the screen) gets
+// empty entries: its cells are made when first asked for (a layout pass asks for those on
+// screen), so that rows never shown cost no cells.
 void TCellMatris::InsertY(int y) {
     TAxisContentList* X = fBabGridCell->AxisContentListX();
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
@@ -131,6 +134,7 @@ void TCellMatris::InsertY(int y) {
     const int ly = Y->IndexConvert_RealToLoaded(y);
     for (auto& column : fCellListList)
         column.insert(size_t(std::clamp(ly, 0, int(column.size()))), nullptr);
+    if (Y->KeepsValues()) return;
     for (int lx = 0; lx < int(fCellListList.size()) && lx < X->LoadedCount(); ++lx) {
         const int x = X->IndexConvert_LoadedToReal(lx);
         if (!LoadedCell(lx, Y->IndexConvert_RealToLoaded(y))) CreateAndStore(x, y);
@@ -184,6 +188,19 @@ void TCellMatris::MoveLoadedY(int la, int lb) {
         const int n = int(column.size());
         if (la >= n || lb >= n) continue;
         column.move(size_t(la), size_t(lb));
+    }
+}
+
+void TCellMatris::PermuteLoadedY(int theFrom, const std::vector<int>& theOldPositions) {
+    std::vector<TBabCell*> taken(theOldPositions.size());
+    for (auto& column : fCellListList) {
+        const int n = int(column.size());
+        for (size_t r = 0; r < theOldPositions.size(); ++r) {
+            const int p = theOldPositions[r];
+            taken[r] = p >= 0 && p < n ? column[size_t(p)] : nullptr;
+        }
+        for (size_t r = 0; r < taken.size(); ++r)
+            if (theFrom + int(r) < n) column[size_t(theFrom) + r] = taken[r];
     }
 }
 

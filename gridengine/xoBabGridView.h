@@ -61,7 +61,10 @@ public:
     void SetString(const String& v);
     void SetValue(const String& v) { SetString(v); }
     bool IsBoolean() const { return fIsBoolean; }
-    void SetIsBoolean(bool v) { fIsBoolean = v; }
+    void SetIsBoolean(bool v) {
+        fIsBoolean = v;
+        if (BabCell()) BabCell()->MarkAltered();
+    }
 
 private:
     String fString;

@@ -26,6 +26,7 @@ void TBabSimpleCellStringData::InitContent() {
 void TBabSimpleCellStringData::SetString(const String& v) {
     fString = v;
     TBabCell* cell = BabCell();
+    if (cell) cell->MarkAltered();
     if (cell && cell->LayoutProp() && cell->LayoutProp()->WrapTextAndFit) {
         cell->SetCurrentHeight(0);
         if (TBabGridView_Custom* view = ViewOf(this)) view->RecalcExtents();

@@ -1,0 +1,266 @@
+// Rows added with AddRow / InsertRow in a long grid: only a window of them is loaded and only
+// the rows asked for (on screen) have cells; rows that come back show the texts and fire the
+// events they would with eager cells; what the application set on a row stays.
+#include "test_grid_kit.h"
+#include "tests/common/xoTestSeed.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <random>
+
+using namespace gridtest;
+
+namespace {
+
+struct OwnRows : GridFixture {
+    bool CheckObjectOrder = true;
+    // InitContent calls per row object.
+    std::map<const TObject*, int> Inits;
+
+    void Build(int rows, int cols = 3) {
+        Make(400, 300);
+        Grid->fInitContent = [this](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+            FillText(d);
+            if (!d->BabCell()->IsFixed()) ++Inits[d->BabCell()->AxisContentItemY()->Value()];
+        };
+        for (int c = 0; c < cols; ++c)
+            AddColumn("C" + std::to_string(c), 60);
+        for (int r = 0; r < rows; ++r)
+            AddRow({"r" + std::to_string(r) + "c0", "r" + std::to_string(r) + "c1", "r" + std::to_string(r) + "c2"});
+    }
+    TAxisContentList* Rows() { return Grid->MainGrid()->AxisContentListY(); }
+    // Cells that exist in scrolled rows.
+    int ScrolledCells() {
+        TCellMatris* m = Grid->MainGrid()->CellMatris();
+        int n = 0;
+        for (int lx = 0; lx < m->LoadedCountX(); ++lx)
+            for (int ly = Rows()->FixedItems(); ly < m->LoadedCountY(); ++ly)
+                n += m->LoadedCell(lx, ly) != nullptr;
+        return n;
+    }
+    void ScrollTo(int top) {
+        Grid->MainGrid()->SetTop(top);
+        Paint();
+    }
+    // Every cell on screen shows the texts of its row's object, the one at its index.
+    void ExpectScreenTexts() {
+        TAxisContentList* rows = Rows();
+        ASSERT_GT(rows->VisibleCount(), 1);
+        for (int k = 0; k < rows->VisibleCount(); ++k) {
+            TAxisContentItem* row = rows->Visibles(k);
+            const int y = row->ListIndex();
+            if (y < rows->FixedItems()) continue;
+            auto* o = dynamic_cast<TRowObject*>(row->Value());
+            ASSERT_NE(o, nullptr) << "row " << y;
+            if (CheckObjectOrder) EXPECT_EQ(o, Objects[size_t(y - rows->FixedItems())].get()) << "row " << y;
+            for (int c = 0; c < 2; ++c) {
+                TBabCell* cell = Grid->MainGrid()->CellMatris()->LoadedCell(c + Grid->MainGrid()->FixedCols(),
+                                                                            row->LoadedListIndex());
+                ASSERT_NE(cell, nullptr) << "row " << y << " column " << c;
+                EXPECT_EQ(Grid->GetText(cell), o->Texts[size_t(c)]) << "row " << y << " column " << c;
+            }
+        }
+    }
+};
+
+TEST_F(OwnRows, AFewThousandRowsKeepAWindowLoadedAndCellsOnlyWhereAsked) {
+    Build(3000);
+    EXPECT_EQ(Grid->CellCountY(), 3001);
+    EXPECT_LE(Rows()->LoadedCount(), 1 + TAxisContentList::MaxLoadWindow * 3 / 2);
+    EXPECT_EQ(ScrolledCells(), 0);
+    EXPECT_TRUE(Inits.empty());
+    Show();
+    ExpectScreenTexts();
+    const int shown = Rows()->VisibleCount();
+    EXPECT_LE(ScrolledCells(), 3 * (shown + 10)); // what a layout pass measures past the last row
+    const TObject* first = Objects[0].get();
+    EXPECT_EQ(Inits[first], 3);
+
+    for (int top : {2900, 1500, 2999, 1}) {
+        ScrollTo(top);
+        ExpectScreenTexts();
+        EXPECT_LE(Rows()->LoadedCount(), 1 + TAxisContentList::MaxLoadWindow + 2 * shown);
+    }
+    // Row 0 went and came back: its cells were made again, with the same texts.
+    EXPECT_EQ(Inits[first], 6);
+    EXPECT_EQ(Text(1, 1), "r0c0");
+    // Every row still stands for its object, loaded or not.
+    for (int y = 1; y < Grid->CellCountY(); ++y)
+        ASSERT_EQ(Rows()->ValueAt(y), Objects[size_t(y - 1)].get()) << y;
+}
+
+TEST_F(OwnRows, TheReturnedItemIsTheNewRow) {
+    Build(1200);
+    Show();
+    TRowObject extra;
+    extra.Texts = {"x", "y", "z"};
+    TAxisContentItem* added = Grid->AddRow(&extra);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Value(), &extra);
+    EXPECT_EQ(added->ListIndex(), 1201);
+    EXPECT_EQ(Text(1, 1201), "x");
+    TAxisContentItem* inserted = Grid->InsertRow(600, &extra);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(inserted->Value(), &extra);
+    EXPECT_EQ(inserted->ListIndex(), 600);
+    EXPECT_EQ(Text(3, 600), "z");
+    EXPECT_EQ(Text(1, 601), "r599c0");
+    EXPECT_EQ(Text(1, 1202), "x");
+}
+
+// What the application sets on a row or on its cells is not made again by InitContent: the row
+// keeps it however far the grid scrolls away and back.
+TEST_F(OwnRows, WhatTheApplicationSetOnARowStays) {
+    struct TCase {
+        const char* name;
+        std::function<void(OwnRows&, int row)> set;
+        std::function<void(OwnRows&, int row)> check;
+    };
+    const std::vector<TCase> cases = {
+        {"text", [](OwnRows& f, int y) { f.Grid->SetText(f.Cell(2, y), "edited"); },
+         [](OwnRows& f, int y) { EXPECT_EQ(f.Text(2, y), "edited"); }},
+        {"row height", [](OwnRows& f, int y) { f.Grid->SetRowHeight(y, 41); },
+         [](OwnRows& f, int y) { EXPECT_EQ(f.Grid->GetRowHeight(y), 41); }},
+        {"hidden", [](OwnRows& f, int y) { f.Rows()->Items(y)->SetHide(true); },
+         [](OwnRows& f, int y) { EXPECT_TRUE(f.Rows()->Items(y)->Hide()); }},
+        {"selected", [](OwnRows& f, int y) { f.Cell(1, y)->SetSelected(true); },
+         [](OwnRows& f, int y) { EXPECT_TRUE(f.Cell(1, y)->Selected()); }},
+        {"user reference", [](OwnRows& f, int y) { f.Cell(3, y)->BabCellData()->SetUserReference(f.Grid); },
+         [](OwnRows& f, int y) { EXPECT_EQ(f.Cell(3, y)->BabCellData()->UserReference(), f.Grid); }},
+        {"focus", [](OwnRows& f, int y) { f.Grid->SetFocusedCell(f.Cell(2, y)); },
+         [](OwnRows& f, int y) {
+             ASSERT_NE(f.Grid->GetFocusedCell(), nullptr);
+             EXPECT_EQ(f.Grid->GetFocusedCell()->AxisContentItemY()->ListIndex(), y);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(2500);
+        Show();
+        const int y = 5;
+        c.set(*this, y);
+        Paint();
+        ScrollTo(2400);
+        ScrollTo(1200);
+        ScrollTo(0);
+        c.check(*this, y);
+        EXPECT_EQ(Text(1, y), "r4c0");
+        TearDown();
+        Objects.clear();
+        Inits.clear();
+    }
+}
+
+// Insertions, removals and moves anywhere in the axis, loaded or not, keep every row's object
+// at its index; shown rows have the texts of theirs.
+TEST_F(OwnRows, RowObjectsFollowInsertDropAndMove) {
+    const unsigned seed = xo::test::TestSeed(4242);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("OwnRows seed: %u\n", seed);
+    std::mt19937 rnd(seed);
+    Build(1500);
+    Show();
+    std::vector<TRowObject*> model;
+    for (auto& o : Objects)
+        model.push_back(o.get());
+    auto pick = [&](int n) { return int(rnd() % unsigned(std::max(n, 1))); };
+    for (int step = 0; step < 300; ++step) {
+        const int n = int(model.size());
+        switch (rnd() % 5) {
+        case 0: {
+            const int at = pick(n + 1);
+            Objects.push_back(std::make_unique<TRowObject>());
+            Objects.back()->Texts = {"n" + std::to_string(step), "b", "c"};
+            Grid->InsertRow(at + 1, Objects.back().get());
+            model.insert(model.begin() + at, Objects.back().get());
+            break;
+        }
+        case 1:
+            if (n > 1) {
+                const int at = pick(n);
+                Rows()->Drop(at + 1);
+                model.erase(model.begin() + at);
+            }
+            break;
+        case 2: {
+            const int a = pick(n), b = pick(n);
+            Rows()->Move(a + 1, b + 1);
+            TRowObject* o = model[size_t(a)];
+            model.erase(model.begin() + a);
+            model.insert(model.begin() + b, o);
+            break;
+        }
+        case 3:
+            ScrollTo(1 + pick(n));
+            break;
+        default: {
+            Objects.push_back(std::make_unique<TRowObject>());
+            Objects.back()->Texts = {"a" + std::to_string(step), "b", "c"};
+            Grid->AddRow(Objects.back().get());
+            model.push_back(Objects.back().get());
+            break;
+        }
+        }
+        ASSERT_EQ(Grid->CellCountY(), int(model.size()) + 1) << "step " << step;
+        if (step % 25 == 0 || step == 299) {
+            for (int y = 1; y < Grid->CellCountY(); ++y)
+                ASSERT_EQ(Rows()->ValueAt(y), model[size_t(y - 1)]) << "step " << step << " row " << y;
+            Paint();
+            for (int k = 0; k < Rows()->VisibleCount(); ++k) {
+                TAxisContentItem* row = Rows()->Visibles(k);
+                const int y = row->ListIndex();
+                if (y < 1) continue;
+                ASSERT_EQ(Text(1, y), model[size_t(y - 1)]->Texts[0]) << "step " << step << " row " << y;
+            }
+        }
+    }
+}
+
+// A sort reads every row's key (loading what is not loaded, a window at a time) and reorders
+// the rows in one pass: every row keeps its object, an edited or selected row its state.
+TEST_F(OwnRows, SortingReordersLoadedAndUnloadedRows) {
+    const int n = 3000;
+    CheckObjectOrder = false;
+    Make(400, 300);
+    Grid->fInitContent = [this](TBabGridView_Custom*, TBabSimpleCellStringData* d) { FillText(d); };
+    for (int c = 0; c < 3; ++c)
+        AddColumn("C" + std::to_string(c), 60)->SetSortEnable(true);
+    for (int r = 0; r < n; ++r) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%04d", (r * 7919) % 1000); // three rows per key
+        AddRow({"r" + std::to_string(r), key, "x"});
+    }
+    Show();
+    ScrollTo(1500);
+    Grid->SetText(Cell(3, 1600), "edited");
+    Cell(1, 1601)->SetSelected(true);
+    TRowObject* edited = Objects[1599].get();
+    TRowObject* selected = Objects[1600].get();
+    std::vector<TRowObject*> expected;
+    for (auto& o : Objects)
+        expected.push_back(o.get());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](TRowObject* a, TRowObject* b) { return a->Texts[1] < b->Texts[1]; });
+    for (bool down : {false, true}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        Grid->SortColumn(1, down);
+        // The key ends in the row's index: the other direction turns the whole order round.
+        if (down) std::reverse(expected.begin(), expected.end());
+        EXPECT_LE(Rows()->LoadedCount(), 1 + TAxisContentList::MaxLoadWindow);
+        for (int y = 1; y <= n; ++y)
+            ASSERT_EQ(Rows()->ValueAt(y), expected[size_t(y - 1)]) << "row " << y;
+        for (int top : {1, 1400, 2990}) {
+            ScrollTo(top);
+            ExpectScreenTexts();
+        }
+        const auto at = [&](TRowObject* o) {
+            return int(std::find(expected.begin(), expected.end(), o) - expected.begin()) + 1;
+        };
+        EXPECT_EQ(Text(3, at(edited)), "edited");
+        EXPECT_TRUE(Cell(1, at(selected))->Selected());
+        EXPECT_EQ(Text(1, at(selected)), selected->Texts[0]);
+    }
+}
+
+} // namespace
