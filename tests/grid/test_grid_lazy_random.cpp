@@ -384,6 +384,8 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     ASSERT_EQ("", Verify(lazy, true));
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36};
     std::map<std::string, int> counts;
+    std::map<std::string, long>
+        initByOp; // InitContent calls in each kind of step (with the paint before the next)
     std::vector<TObject*> Remembered; // rows with texts the application set (some may be gone)
     const int steps = 220;
     for (int step = 0; step < steps; ++step) {
@@ -575,6 +577,10 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             break;
         }
         ++counts[op];
+        if (Grid->Editing()) PressKey(Grid->CurrentEditor() ? Grid->CurrentEditor() : Grid, VK_ESCAPE);
+        Paint();
+        const long made = InitCalls - initBefore;
+        initByOp[op] += made;
         // Steps that select nothing raise no selection event, whatever they load or unload.
         static const std::set<std::string> selectNothing = {"AddRow",
                                                             "InsertRow",
@@ -588,20 +594,16 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
                                                             "SetTop far + paint",
                                                             "back to a row with set texts"};
         if (selectNothing.count(op)) {
-            Paint();
             ASSERT_EQ(selectionBefore, SelectionEvents)
                 << "step " << step << ": selection events after " << op;
         }
         // Once rows load on demand, a step makes the cells of the loaded window at most, not those
         // of every row.
         if (lazy && op != "SortColumn" && op != "header click") {
-            const long made = InitCalls - initBefore;
             const long bound = long(TAxisContentList::MaxLoadWindow + 2 * int(shown.size()) + 30) * kCols;
             ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
                                    << op;
         }
-        if (Grid->Editing()) PressKey(Grid->CurrentEditor() ? Grid->CurrentEditor() : Grid, VK_ESCAPE);
-        Paint();
         ASSERT_EQ("", Verify(lazy, step % 10 == 0)) << "step " << step << " after " << op;
         if (step % 40 == 39) {
             ASSERT_EQ("", VerifyOrder()) << "step " << step << " after " << op;
@@ -613,6 +615,6 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     std::printf("%zu rows at the end, %d loaded, %ld InitContent calls, %d paints probed with a selection;",
                 Rows.size(), Y()->LoadedCount(), InitCalls, PaintsWithSelection);
     for (auto& [op, c] : counts)
-        std::printf(" %s %d,", op.c_str(), c);
+        std::printf(" %s %d (InitContent %ld),", op.c_str(), c, initByOp[op]);
     std::printf("\n");
 }
