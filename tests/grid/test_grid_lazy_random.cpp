@@ -40,6 +40,7 @@ public:
     int Id;
     std::array<std::optional<String>, kCols> Set;
     bool Hidden = false;
+    int Height = 0; // set through SetRowHeight; 0 when never set
 };
 
 // The text InitContent gives a cell: computed from the row's object only.
@@ -195,6 +196,9 @@ struct GridLazyRandom : GridFixture {
             if (shown[k]->Value() != Rows[size_t(m)])
                 return "row " + std::to_string(m) + " bound to another object";
             if (shown[k]->Hide()) return "a hidden row on screen";
+            if (Rows[size_t(m)]->Height && shown[k]->CalculatedSize() != Rows[size_t(m)]->Height)
+                return "row " + std::to_string(m) + " is " + std::to_string(shown[k]->CalculatedSize()) +
+                       " pixels high, set to " + std::to_string(Rows[size_t(m)]->Height);
         }
         if (shown.empty())
             for (; m < int(Rows.size()); ++m)
@@ -304,7 +308,7 @@ struct GridLazyRandom : GridFixture {
             for (auto& s : Selection)
                 held.insert(s.first);
             for (TLazyRow* r : Rows)
-                if (r->Hidden ||
+                if (r->Hidden || r->Height ||
                     std::any_of(r->Set.begin(), r->Set.end(), [](auto& t) { return t.has_value(); }))
                     held.insert(r);
             const int bound =
@@ -386,7 +390,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     std::map<std::string, int> counts;
     std::map<std::string, long>
         initByOp; // InitContent calls in each kind of step (with the paint before the next)
-    std::vector<TObject*> Remembered; // rows with texts the application set (some may be gone)
+    std::vector<TObject*> Remembered; // rows whose texts or height the application set (some may be gone)
     const int steps = 220;
     for (int step = 0; step < steps; ++step) {
         std::string op;
@@ -401,7 +405,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
         };
         const int n = int(Rows.size());
         const long initBefore = InitCalls, selectionBefore = SelectionEvents;
-        switch (rnd(19)) {
+        switch (rnd(20)) {
         case 0: { // rows at the end
             op = "AddRow";
             for (int k = 1 + rnd(30); k > 0; --k) {
@@ -561,8 +565,17 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             op = "MakeSureFocusedIsVisible";
             Grid->MakeSureFocusedIsVisible();
             break;
-        case 17: { // back to a row whose texts the application set, made again
-            op = "back to a row with set texts";
+        case 18: { // the application sets a row's height, on screen or anywhere
+            op = "SetRowHeight";
+            if (Rows.empty()) break;
+            const int m = (rnd(2) && !shownIdx.empty()) ? aShownRow() : rnd(n);
+            Rows[size_t(m)]->Height = 21 + rnd(30); // above the cells' least height
+            Grid->SetRowHeight(F() + m, Rows[size_t(m)]->Height);
+            Remembered.push_back(Rows[size_t(m)]);
+            break;
+        }
+        case 17: { // back to a row whose texts or height the application set, made again
+            op = "back to a row the application changed";
             while (!Remembered.empty() && !Live.count(Remembered.back()))
                 Remembered.pop_back();
             if (Remembered.empty()) break;
@@ -592,7 +605,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
                                                             "print",
                                                             "SetText",
                                                             "SetTop far + paint",
-                                                            "back to a row with set texts"};
+                                                            "back to a row the application changed"};
         if (selectNothing.count(op)) {
             ASSERT_EQ(selectionBefore, SelectionEvents)
                 << "step " << step << ": selection events after " << op;
