@@ -3,9 +3,12 @@
 // and focus, and printing through the same paint.
 #include "GanttTestKit.h"
 
+#include "platform/plDisplay.h"
 #include "platform/plPrinters.h"
 
 #include <functional>
+#include <iterator>
+#include <set>
 #include <vector>
 
 using namespace gantttest;
@@ -424,4 +427,68 @@ TEST_F(Painting, ScalerChangesRepaintTheAreaAndReachTheApplication) {
     TRect r = g->RectFromDataEntity(e);
     EXPECT_EQ(r.Left, X(kMon + 20));
     EXPECT_EQ(At(r.Left + 3, (r.Top + r.Bottom) / 2), kRed);
+}
+
+TEST_F(Painting, SlantedShapesAreSmoothWithTheDesktopsAntialiasingAndExactWithout) {
+    // A milestone's diamond, a wave, a summary's ends and an arrow head: shades along their
+    // slants when antialiasing is on (as on a desktop), their plain colours only when it is off
+    // (exact pixel tests). What the application draws itself is left as it draws it.
+    g->SetGantBackColor(clWhite);
+    g->SetGantPyjamasColor(clWhite);
+    g->SetOnUserDrawTime([](TxoGant_ComBasic*, TxoDataEntity_Stint*, TCanvas* c, const TRect& r) {
+        c->Pen()->SetColor(kBlue);
+        c->Pen()->SetWidth(3);
+        c->MoveTo(r.Left, r.Bottom - 1);
+        c->LineTo(r.Right - 1, r.Top);
+        c->Pen()->SetWidth(1);
+    });
+    const struct {
+        TStintStyle style;
+        bool smoothed;
+    } cases[] = {{stsRomb, true}, {stsWave, true}, {stsSpan, true}, {stsUser, false}};
+    std::vector<TxoDataEntity_Stint*> items;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TxoDataEntity_Stint* e = Item(rows[i + 1], kMon + 2, kMon + 5, 0, kRed);
+        e->SetStyle(cases[i].style);
+        items.push_back(e);
+    }
+    // A link between two tasks further down: its filled head points onto the target's top.
+    TxoDataEntity_Stint* source = Item(rows[6], kMon + 7, kMon + 8, 0, kRed);
+    TxoDataEntity_Stint* target = Item(rows[8], kMon + 10, kMon + 12, 0, kRed);
+    TxoDataEntity_Link* link = g->AddLink();
+    link->SetLinkOwner(source);
+    link->SetLinkedTo(target);
+    link->SetLinkStyle(tlsMSProject);
+    link->SetLinkColor(kGreen);
+
+    auto colours = [&](const TRect& r) {
+        std::set<TColor> seen;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                seen.insert(At(x, y));
+        return seen;
+    };
+    const bool was = xo::TextAntialiasing();
+    size_t headColours[2] = {0, 0};
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "antialiased" : "exact");
+        xo::SetTextAntialiasing(on);
+        g->GA()->Invalidate();
+        Paint();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(int(cases[i].style));
+            TRect r = g->RectFromDataEntity(items[i]);
+            InflateRect(r, 2, 2);
+            const size_t n = colours(r).size();
+            if (on && cases[i].smoothed)
+                EXPECT_GT(n, 6u) << "shades along the slants";
+            else
+                EXPECT_LE(n, 4u) << "the background, the shape's colour, its black edge";
+        }
+        const TRect t = g->RectFromDataEntity(target);
+        headColours[on] = colours(TRect(t.Left - 8, t.Top - 8, t.Right + 8, t.Top)).size();
+    }
+    xo::SetTextAntialiasing(was);
+    EXPECT_LE(headColours[0], 2u) << "the link's colour on the background";
+    EXPECT_GT(headColours[1], headColours[0]) << "the head's slants shaded";
 }
