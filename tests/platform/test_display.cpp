@@ -311,6 +311,9 @@ TEST(PixelRatioRandom, WholePixelDrawingMatchesRatioOneAtEveryRatio) {
         const double ratio = ratios[pick(0, 3)];
         SCOPED_TRACE("round " + std::to_string(round) + " ratio " + std::to_string(ratio));
         auto one = BitmapAt(1, 30, 22), here = BitmapAt(ratio, 30, 22);
+        // Some rounds ask for smooth edges, with antialiasing on: whole-pixel drawing (fills,
+        // frames, straight lines) must not change by it.
+        const bool smooth = pick(0, 2) == 0;
         std::vector<std::function<void(TCanvas*)>> steps;
         for (int n = pick(3, 12); n > 0; --n) {
             const int x1 = pick(-5, 32), y1 = pick(-5, 24), x2 = pick(-5, 32), y2 = pick(-5, 24);
@@ -332,12 +335,15 @@ TEST(PixelRatioRandom, WholePixelDrawingMatchesRatioOneAtEveryRatio) {
             case 3: {
                 const TPenStyle style = pick(0, 2) == 0 ? psDot : psSolid;
                 const TPenMode mode = pick(0, 3) == 0 ? pmNot : pmCopy;
+                // With smooth edges asked for, straight lines only (sloped ones get grey edges).
+                const bool vertical = pick(0, 1) == 0;
+                const int lx2 = smooth && vertical ? x1 : x2, ly2 = smooth && !vertical ? y1 : y2;
                 steps.push_back([=](TCanvas* c) {
                     c->Pen()->SetColor(colour);
                     c->Pen()->SetStyle(style);
                     c->Pen()->SetMode(mode);
                     c->MoveTo(x1, y1);
-                    c->LineTo(x2, y2);
+                    c->LineTo(lx2, ly2);
                     c->Pen()->SetStyle(psSolid);
                     c->Pen()->SetMode(pmCopy);
                 });
@@ -384,9 +390,18 @@ TEST(PixelRatioRandom, WholePixelDrawingMatchesRatioOneAtEveryRatio) {
                 break;
             }
         }
-        for (auto& step : steps) {
-            step(one->Canvas());
-            step(here->Canvas());
+        {
+            std::optional<AntialiasingScope> on;
+            std::optional<TSmoothEdges> smoothOne, smoothHere;
+            if (smooth) {
+                on.emplace(true);
+                smoothOne.emplace(one->Canvas());
+                smoothHere.emplace(here->Canvas());
+            }
+            for (auto& step : steps) {
+                step(one->Canvas());
+                step(here->Canvas());
+            }
         }
         SetViewportOrgEx(one->Canvas()->Handle(), 0, 0);
         SetViewportOrgEx(here->Canvas()->Handle(), 0, 0);
