@@ -5,8 +5,8 @@
 // a grid that makes every row's cells at once would show it. After each step: the rows on screen
 // are the model's rows from Top, in order, with the model's texts and merge flags; every shown
 // cell's data went through InitContent for its own row; focus and selection are on live rows and
-// where the model puts them; and, when the grid loads the rows it was given on demand, no more
-// rows are loaded than the loaded window holds.
+// where the model puts them; no more rows are loaded than the loaded window holds (besides the
+// rows the application changed), and a step other than a sort makes no more cells than that.
 #include "test_grid_kit.h"
 
 #include "platform/plGraphics.h"
@@ -177,7 +177,7 @@ struct GridLazyRandom : GridFixture {
     }
 
     // Empty when the grid shows what the model says, else the first disagreement.
-    std::string Verify(bool lazy, bool fullScan) {
+    std::string Verify(bool fullScan) {
         TAxisContentList* y = Y();
         if (!EventFaults.empty()) return EventFaults.front();
         if (y->Count() - F() != int(Rows.size()))
@@ -302,8 +302,8 @@ struct GridLazyRandom : GridFixture {
             }
         }
         // The loaded window: what the grid keeps of the rows it was given, besides the rows the
-        // application or the user changed (selected, hidden, texts set), which may stay.
-        if (lazy) {
+        // application or the user changed (selected, hidden, texts or height set), which may stay.
+        {
             std::set<TObject*> held;
             for (auto& s : Selection)
                 held.insert(s.first);
@@ -382,10 +382,9 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     std::mt19937 rng(seed);
     auto rnd = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
     MakeLargeGrid();
-    // Once the grid loads its rows on demand, the bound on loaded rows is checked at every step.
-    const bool lazy = RowsLoadOnDemand();
-    std::printf("rows load on demand: %s\n", lazy ? "yes" : "no");
-    ASSERT_EQ("", Verify(lazy, true));
+    // The grid loads the rows it was given on demand: after the first paint most are not loaded.
+    ASSERT_TRUE(RowsLoadOnDemand()) << Y()->LoadedCount() << " of " << Y()->Count() << " rows loaded";
+    ASSERT_EQ("", Verify(true));
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36};
     std::map<std::string, int> counts;
     std::map<std::string, long>
@@ -610,18 +609,17 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             ASSERT_EQ(selectionBefore, SelectionEvents)
                 << "step " << step << ": selection events after " << op;
         }
-        // Once rows load on demand, a step makes the cells of the loaded window at most, not those
-        // of every row.
-        if (lazy && op != "SortColumn" && op != "header click") {
+        // A step makes the cells of the loaded window at most, not those of every row.
+        if (op != "SortColumn" && op != "header click") {
             const long bound = long(TAxisContentList::MaxLoadWindow + 2 * int(shown.size()) + 30) * kCols;
             ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
                                    << op;
         }
-        ASSERT_EQ("", Verify(lazy, step % 10 == 0)) << "step " << step << " after " << op;
+        ASSERT_EQ("", Verify(step % 10 == 0)) << "step " << step << " after " << op;
         if (step % 40 == 39) {
             ASSERT_EQ("", VerifyOrder()) << "step " << step << " after " << op;
             Paint();
-            ASSERT_EQ("", Verify(lazy, true)) << "step " << step << " after reading every row";
+            ASSERT_EQ("", Verify(true)) << "step " << step << " after reading every row";
         }
     }
     ASSERT_EQ("", VerifyOrder());
