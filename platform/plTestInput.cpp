@@ -339,13 +339,17 @@ QImage CutControl(const QImage& aWhole, const QRect& aLogical) {
     };
     const std::vector<int> xs = axis(aLogical.left(), aLogical.width(), size.width(), aWhole.width());
     const std::vector<int> ys = axis(aLogical.top(), aLogical.height(), size.height(), aWhole.height());
-    QImage out(size, aWhole.format());
+    const QImage whole = aWhole.depth() == 32 ? aWhole : aWhole.convertToFormat(QImage::Format_RGB32);
+    QImage out(size, whole.format());
     out.fill(0);
     out.setDevicePixelRatio(r);
-    for (int j = 0; j < size.height(); ++j)
+    for (int j = 0; j < size.height(); ++j) {
+        if (ys[size_t(j)] < 0) continue;
+        const auto* from = reinterpret_cast<const QRgb*>(whole.constScanLine(ys[size_t(j)]));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(j));
         for (int i = 0; i < size.width(); ++i)
-            if (xs[size_t(i)] >= 0 && ys[size_t(j)] >= 0)
-                out.setPixel(i, j, aWhole.pixel(xs[size_t(i)], ys[size_t(j)]));
+            if (xs[size_t(i)] >= 0) to[i] = from[xs[size_t(i)]];
+    }
     return out;
 }
 } // namespace
