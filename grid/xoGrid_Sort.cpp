@@ -170,6 +170,51 @@ TDateTime TxoGrid::SafeStrToDate(const String& aText) {
     return double(Trunc(d));
 }
 
+namespace {
+// The sort key of a row from the text of its cell in the sorting column (raw, as the cell shows
+// it; empty for a nested grid): type-aware, then the row index.
+String SortKeyOfText(TxoGrid* theGrid, String theText, int theRow, TBabCell* theCell, bool& isNegative) {
+    isNegative = false;
+    TxoGrid_Column* sorting = theGrid->SortingColumn();
+    TxoGrid_Column* col = theGrid->Columns()->GetColumn(sorting->Index());
+    String text;
+    switch (col ? col->Kind() : tckSubGrid) {
+    case tckSimpleEdit:
+    case tckMemo:
+    case tckBool:
+    case tckCombo:
+    case tckTime:
+        text = theText;
+        break;
+    case tckDate:
+        text = theText;
+        if (!text.empty()) {
+            try {
+                text = FormatDateTime("yyyy-mm-dd", TxoGrid::SafeStrToDate(text));
+            } catch (const Exception&) {
+                // The text stays when it is no date.
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    text = xo::PlainUpperCase(text);
+    if (sorting->NumericSort()) {
+        isNegative = !text.empty() && text[0] == '-';
+        if (isNegative) text.erase(0, 1);
+        text = "00000000000000000" + text;
+        text = text.substr(text.size() - 17);
+        text = (isNegative ? "A" : "B") + text;
+    }
+    const String index = "0000000000" + std::to_string(theRow);
+    text += "###" + index.substr(index.size() - 11);
+    if (theGrid->OnGetUserSortCompareString())
+        theGrid->OnGetUserSortCompareString()(theGrid, sorting, theCell, text);
+    return text;
+}
+} // namespace
+
 String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
     isNegative = false;
     if (!aItem || !fSortingColumn) return String();
@@ -179,43 +224,7 @@ String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
     if (!g || !g->CellMatris() || sortIndex < 0) return String();
     const int row = aItem->ListIndex();
     TBabCell* cell = g->CellMatris()->getCell(sortIndex + g->FixedCols(), row);
-    String text;
-    if (cell && !cell->AsGridCell()) {
-        TxoGrid_Column* col = fxoGrid_Columns->GetColumn(sortIndex);
-        switch (col ? col->Kind() : tckSubGrid) {
-        case tckSimpleEdit:
-        case tckMemo:
-        case tckBool:
-        case tckCombo:
-        case tckTime:
-            text = GetText(cell);
-            break;
-        case tckDate:
-            text = GetText(cell);
-            if (!text.empty()) {
-                try {
-                    text = FormatDateTime("yyyy-mm-dd", SafeStrToDate(text));
-                } catch (const Exception&) {
-                    // The text stays when it is no date.
-                }
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    text = xo::PlainUpperCase(text);
-    if (fSortingColumn->NumericSort()) {
-        isNegative = !text.empty() && text[0] == '-';
-        if (isNegative) text.erase(0, 1);
-        text = "00000000000000000" + text;
-        text = text.substr(text.size() - 17);
-        text = (isNegative ? "A" : "B") + text;
-    }
-    const String index = "0000000000" + std::to_string(row);
-    text += "###" + index.substr(index.size() - 11);
-    if (fOnGetUserSortCompareString) fOnGetUserSortCompareString(this, fSortingColumn, cell, text);
-    return text;
+    return SortKeyOfText(this, cell && !cell->AsGridCell() ? GetText(cell) : String(), row, cell, isNegative);
 }
 
 void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
@@ -303,9 +312,23 @@ void TxoGrid::SortOwnRows() {
             ~TDone() { f = false; }
         } done{fSortingOwnRows};
         rows->UnloadDownTo(0, nullptr);
+        // An unloaded row's text is read through OnGetRowText when the application gives it
+        // (its cell handler, if any, needs the cell: then the row is loaded).
+        const int sortX = fSortingColumn ? fSortingColumn->Index() + root->FixedCols() : -1;
+        const bool byRowText = fOnGetRowText && !fOnGetUserSortCompareString && fSortingColumn &&
+                               fSortingColumn->Index() >= 0 && root->AxisContentListX()->IsLoaded(sortX);
+        String text;
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
+            if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
             const bool loaded = rows->IsLoaded(i);
+            if (!loaded && byRowText) {
+                text.clear();
+                if (fOnGetRowText(this, sortX, i, text)) {
+                    keys[size_t(k)].Text = SortKeyOfText(this, text, i, nullptr, keys[size_t(k)].Negative);
+                    continue;
+                }
+            }
             TAxisContentItem* item = rows->LoadOne(i);
             if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
             if (item) keys[size_t(k)].Text = GetSortString(item, keys[size_t(k)].Negative);

@@ -58,6 +58,8 @@ TxoGridTree* TxoGrid::GetTreeInSubGrid(TBabCell* theBabCell) {
 
 void TxoGrid::SetUseTree(bool Value) {
     EnsureFixed();
+    // The nodes' rows get their cells when shown, as the grid's own rows do.
+    if (Value) MainGrid()->AxisContentListY()->SetCellsOnDemand();
     SetUseTreeInSubGrid(MainGrid(), Value);
 }
 

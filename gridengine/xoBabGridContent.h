@@ -266,6 +266,11 @@ public:
     // with AddUnloaded / InsertUnloaded have none. Turning it on is for good.
     bool KeepsValues() const { return fKeepsValues; }
     void SetKeepsValues();
+    // Cells on demand: a new loaded row gets no cells (they are made when asked for, as the
+    // layout asks for those on screen), so that rows never shown cost none. Value keeping turns
+    // it on too. For good.
+    bool CellsOnDemand() const { return fCellsOnDemand; }
+    void SetCellsOnDemand() { fCellsOnDemand = true; }
     // The Value of item i whether it is loaded or not (none out of range); never loads.
     TObject* ValueAt(int i) const;
     // Gives the unloaded item i its Value (nothing when it is loaded: SetValue on the item).
@@ -334,6 +339,7 @@ private:
 
     bool fLoadOperationInFront = false;
     bool fKeepsValues = false;
+    bool fCellsOnDemand = false;
     // With value keeping, one entry per axis index; only those of unloaded items are meaningful.
     std::vector<TObject*> fKeptValues;
     int fInLoadItems = 0;

@@ -179,6 +179,7 @@ void TAxisContentList::SetKeepsValues() {
     if (fKeepsValues) return;
     fKeptValues.assign(size_t(Count()), nullptr);
     fKeepsValues = true;
+    fCellsOnDemand = true;
 }
 
 TObject* TAxisContentList::ValueAt(int i) const {

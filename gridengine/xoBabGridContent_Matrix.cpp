@@ -124,9 +124,8 @@ void TCellMatris::InsertX(int x) {
     }
 }
 
-// A row of an axis that keeps its items' values (rows that come and go with the screen) gets
-// empty entries: its cells are made when first asked for (a layout pass asks for those on
-// screen), so that rows never shown cost no cells.
+// A row of an axis with cells on demand gets empty entries: its cells are made when first asked
+// for (a layout pass asks for those on screen), so that rows never shown cost no cells.
 void TCellMatris::InsertY(int y) {
     TAxisContentList* X = fBabGridCell->AxisContentListX();
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
@@ -134,7 +133,7 @@ void TCellMatris::InsertY(int y) {
     const int ly = Y->IndexConvert_RealToLoaded(y);
     for (auto& column : fCellListList)
         column.insert(size_t(std::clamp(ly, 0, int(column.size()))), nullptr);
-    if (Y->KeepsValues()) return;
+    if (Y->CellsOnDemand()) return;
     for (int lx = 0; lx < int(fCellListList.size()) && lx < X->LoadedCount(); ++lx) {
         const int x = X->IndexConvert_LoadedToReal(lx);
         if (!LoadedCell(lx, Y->IndexConvert_RealToLoaded(y))) CreateAndStore(x, y);

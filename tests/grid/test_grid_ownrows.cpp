@@ -263,4 +263,43 @@ TEST_F(OwnRows, SortingReordersLoadedAndUnloadedRows) {
     }
 }
 
+// With OnGetRowText the keys of unloaded rows are read through it: the sort makes no cells for
+// rows that are not shown, and orders them as their cells' texts would.
+TEST_F(OwnRows, SortingReadsUnloadedRowsThroughOnGetRowText) {
+    Build(2000);
+    Grid->Columns()->GetColumn(0)->SetSortEnable(true);
+    int asked = 0;
+    Grid->fOnGetRowText = [&](TBabGridView_Custom*, int x, int y, String& text) {
+        ++asked;
+        auto* o = dynamic_cast<TRowObject*>(Rows()->ValueAt(y));
+        if (!o || x < 1 || x > 3) return false;
+        text = o->Texts[size_t(x - 1)];
+        return true;
+    };
+    Show();
+    const int initsBefore = [&] {
+        int s = 0;
+        for (auto& [o, c] : Inits)
+            s += c;
+        return s;
+    }();
+    Grid->SortColumn(0, true); // "r999c0" first ... "r0c0" last, as texts
+    int inits = 0;
+    for (auto& [o, c] : Inits)
+        inits += c;
+    EXPECT_GT(asked, 1500);
+    EXPECT_LE(inits - initsBefore, 3 * 60); // the rows on screen, nothing more
+    std::vector<TRowObject*> expected;
+    for (auto& o : Objects)
+        expected.push_back(o.get());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](TRowObject* a, TRowObject* b) { return a->Texts[0] < b->Texts[0]; });
+    std::reverse(expected.begin(), expected.end());
+    CheckObjectOrder = false;
+    for (int y = 1; y <= 2000; ++y)
+        ASSERT_EQ(Rows()->ValueAt(y), expected[size_t(y - 1)]) << "row " << y;
+    Paint();
+    ExpectScreenTexts();
+}
+
 } // namespace
