@@ -584,3 +584,29 @@ TEST_F(Links, Randomised) {
     }
     Paint();
 }
+
+// A text that a connector crosses is printed too, on its plate, at the printed place.
+TEST_F(Links, CrossedTextsArePrinted) {
+    TxoDataEntity_Stint* a = Item(rows[1], kMon + 1, kMon + 2, 0, kRed);
+    TxoDataEntity_Stint* crossed = Item(rows[3], kMon, kMon + 1, 0, kRed);
+    crossed->TextCollection()->AddTextEx("WWWWWWWWWWWWWWWWWWWWWWWW", 4, 1, 1, trpOutsideFar, trpInside);
+    TxoDataEntity_Stint* b = Item(rows[5], kMon + 6, kMon + 7, 0, kRed);
+    Link(a, b, tlsDefault);
+    Paint();
+    const TRect C = g->RectFromDataEntity(crossed);
+    const int w = g->GA()->Width(), H = g->GA()->Height();
+    // Dark pixels of the text right of the crossed bar, on the screen and printed at twice the size.
+    auto ink = [](TColor c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100; };
+    int screen = 0;
+    for (int y = C.Top; y < C.Bottom; ++y)
+        for (int x = C.Right + 2; x < std::min(C.Right + 200, w); ++x)
+            screen += ink(At(x, y));
+    ASSERT_GT(screen, 50) << "the text on the screen";
+    TImagePrinter printer(2 * w, 2 * H, 96);
+    g->GA()->Print(printer.Handle(), 0, 0, 2, 2, true);
+    int printed = 0;
+    for (int y = 2 * C.Top; y < 2 * C.Bottom; ++y)
+        for (int x = 2 * C.Right + 4; x < std::min(2 * C.Right + 400, 2 * w); ++x)
+            printed += ink(printer.Pixels(x, y));
+    EXPECT_GT(printed, 2 * screen) << "the text printed at twice the size";
+}
