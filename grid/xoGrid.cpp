@@ -166,11 +166,18 @@ TxoDataEntity_GridTreeNode* TxoGrid::CurrentNode() const {
 
 // ---- rows and cells -------------------------------------------------------------------------
 
+namespace {
+// A grid of no more of its own rows than this keeps them all loaded (as they were added): only
+// longer grids let rows off screen go.
+constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
+} // namespace
+
 // Rows added with AddRow and InsertRow keep their object in the axis: off screen they may be
 // unloaded (their cells freed) and are made again, with the same object and so the same texts
 // from InitContent, when they come back. The returned item is the row while it is loaded: it
 // stays loaded while it is on screen, focused, selected or changed by the application, and at
-// least until the next few hundred rows are added or the next paint.
+// least until the next few hundred rows are added or the next paint. A grid of up to 1,000
+// rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
     EnsureFixed();
     TAxisContentList* rows = MainGrid()->AxisContentListY();
@@ -439,8 +446,9 @@ void TxoGrid::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, boo
     // The grid's own rows: a window of them stays loaded, the others go when nothing of them
     // would be lost.
     if (isRow && !perform && OwnRowsUnload(caller)) {
-        canUnload = (fSortingOwnRows || caller->AxisContentListY()->LoadedCount() > OwnRowsLoaded) &&
-                    OwnRowMayGo(item);
+        TAxisContentList* rows = caller->AxisContentListY();
+        canUnload = rows->Count() - rows->FixedItems() > OwnRowsAlwaysLoaded &&
+                    (fSortingOwnRows || rows->LoadedCount() > OwnRowsLoaded) && OwnRowMayGo(item);
         return;
     }
     if (isRow && canUnload)

@@ -450,7 +450,11 @@ public:
     TxoDataEntity_GridTreeNode* CurrentNode() const;
 
     // ---- rows and cells
-    // A new row at the end of the root with the object as Value.
+    // A new row at the end of the root with the object as Value. In a grid of more than 1,000
+    // rows (without virtual-row handlers or a tree) the rows off screen may be unloaded and are
+    // made again from their objects when shown: the item returned stands for the row while it is
+    // loaded (on screen, focused, selected or changed by the application it stays loaded); the
+    // row's object is always AxisContentListY()->ValueAt(index).
     TAxisContentItem* AddRow(TObject* theReferenceObject);
     // A new row at axis index theIndex (raises EListError outside 0..count).
     TAxisContentItem* InsertRow(int theIndex, TObject* theReferenceObject);

@@ -109,6 +109,21 @@ TEST_F(OwnRows, TheReturnedItemIsTheNewRow) {
     EXPECT_EQ(Text(1, 1202), "x");
 }
 
+// A grid of up to 1,000 rows keeps every row loaded, as added: the items AddRow gave stay.
+TEST_F(OwnRows, AThousandRowsStayLoaded) {
+    Build(1000);
+    std::vector<TAxisContentItem*> items;
+    for (int y = 1; y <= 1000; ++y)
+        items.push_back(Rows()->Items(y));
+    Show();
+    for (int top : {900, 400, 0})
+        ScrollTo(top);
+    Grid->SortColumn(0, false);
+    EXPECT_EQ(Rows()->LoadedCount(), 1001);
+    for (TAxisContentItem* item : items)
+        EXPECT_EQ(Rows()->Items(item->ListIndex()), item);
+}
+
 // What the application sets on a row or on its cells is not made again by InitContent: the row
 // keeps it however far the grid scrolls away and back.
 TEST_F(OwnRows, WhatTheApplicationSetOnARowStays) {
