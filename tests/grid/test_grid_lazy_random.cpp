@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -85,8 +86,8 @@ struct GridLazyRandom : GridFixture {
     bool LastHeaderUp = false;
 
     // ---- what the grid told the application
-    std::unordered_map<TBabCellData*, int>
-        InitedFor; // a cell data object and the id of its row at InitContent
+    // A cell data object and the id of its row at its InitContent.
+    std::unordered_map<TBabCellData*, int> InitedFor;
     std::vector<String> EventFaults;
     long InitCalls = 0;
     long SelectionEvents = 0;    // OnSelectionChanged
@@ -357,19 +358,18 @@ struct GridLazyRandom : GridFixture {
         Live.erase(r); // the application frees its object: the grid must not touch it again
     }
 
-    // The model takes the grid's focus and selection (after keys, whose moves are not modelled).
-    void TakeFocusAndSelection() {
+    // After a key: the model takes the grid's focus (where the keyboard moves it is not
+    // modelled); a move selects the new focused cell alone, as a plain click would, and a key that
+    // leaves the focus where it is changes no selection.
+    void KeyMovedFocus() {
         TBabCell* f = Grid->MainGrid()->FocusedCell();
-        FocusRow = f ? f->AxisContentItemY()->Value() : nullptr;
-        FocusCol = f ? f->AxisContentItemX()->ListIndex() - FC() : -1;
+        TObject* row = f ? f->AxisContentItemY()->Value() : nullptr;
+        const int col = f ? f->AxisContentItemX()->ListIndex() - FC() : -1;
+        if (row == FocusRow && col == FocusCol) return;
+        FocusRow = row;
+        FocusCol = col;
         Selection.clear();
-        TAxisContentList* y = Y();
-        TAxisContentList* X = Grid->MainGrid()->AxisContentListX();
-        for (int j = y->FixedItems(); j < y->LoadedCount(); ++j)
-            for (int c = 0; c < kCols; ++c)
-                if (TBabCell* cell =
-                        Grid->MainGrid()->CellMatris()->LoadedCell(X->IndexConvert_RealToLoaded(FC() + c), j))
-                    if (cell->Selected()) Selection.insert({y->Loaded(j)->Value(), c});
+        if (row) Selection.insert({row, col});
     }
 };
 
@@ -387,6 +387,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
     ASSERT_EQ("", Verify(true));
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, 33, 34, 35, 36};
     std::map<std::string, int> counts;
+    const bool trace = std::getenv("XO_TRACE") != nullptr; // XO_TRACE=1 prints every step
     std::map<std::string, long>
         initByOp; // InitContent calls in each kind of step (with the paint before the next)
     std::vector<TObject*> Remembered; // rows whose texts or height the application set (some may be gone)
@@ -526,7 +527,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             op = "key";
             PressKey(Grid, keys[rnd(8)]);
             Pump();
-            TakeFocusAndSelection();
+            KeyMovedFocus();
             break;
         case 13: { // the application sets texts on shown cells
             op = "SetText";
@@ -589,6 +590,14 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             break;
         }
         ++counts[op];
+        if (trace) {
+            std::printf("step %d: %s; %zu rows, top %d, %d loaded, focus row %d, selected (row, column):",
+                        step, op.c_str(), Rows.size(), Grid->MainGrid()->Top() - F(), Y()->LoadedCount(),
+                        ModelIndexOf(FocusRow));
+            for (auto& [o, c] : Selection)
+                std::printf(" (%d, %d)", ModelIndexOf(o), c);
+            std::printf("\n");
+        }
         if (Grid->Editing()) PressKey(Grid->CurrentEditor() ? Grid->CurrentEditor() : Grid, VK_ESCAPE);
         Paint();
         const long made = InitCalls - initBefore;
@@ -615,7 +624,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
             ASSERT_LE(made, bound) << "step " << step << ": InitContent called " << made << " times for "
                                    << op;
         }
-        ASSERT_EQ("", Verify(step % 10 == 0)) << "step " << step << " after " << op;
+        ASSERT_EQ("", Verify(trace || step % 10 == 0)) << "step " << step << " after " << op;
         if (step % 40 == 39) {
             ASSERT_EQ("", VerifyOrder()) << "step " << step << " after " << op;
             Paint();
