@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -44,17 +45,50 @@ struct TSortKey {
     bool Negative = false;
 };
 
-// The stable order of the keys: positions into theKeys, the first in the new order first.
+// The first eight code units of a key as one number that orders as the text does (a shorter
+// key is padded with zeros, which orders it before any longer key it starts: right, as a prefix
+// orders first). Keys whose heads differ are then told apart without reading their texts.
+uint64_t KeyHead(const String& theText) {
+    uint64_t head = 0;
+    const size_t n = std::min<size_t>(theText.size(), 8);
+    for (size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < n ? uint64_t(static_cast<unsigned char>(theText[i])) : 0u);
+    return head;
+}
+
+// The stable order of the keys: positions into theKeys, the first in the new order first. Keys
+// are compared code unit by code unit (the text order of the whole key); a descending sort
+// negates the comparison, and so does a pair of negative numbers (their digits order the other
+// way). Equal keys keep their order when ascending and are reversed when descending.
 std::vector<size_t> SortedOrder(const std::vector<TSortKey>& theKeys, bool theUp) {
-    std::vector<size_t> order(theKeys.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int r = theKeys[a].Text.compare(theKeys[b].Text);
-        r = r < 0 ? -1 : r > 0 ? 1 : 0;
+    struct TEntry {
+        uint64_t Head;
+        uint32_t Pos;
+        bool Negative;
+    };
+    std::vector<TEntry> entries(theKeys.size());
+    for (size_t i = 0; i < theKeys.size(); ++i)
+        entries[i] = {KeyHead(theKeys[i].Text), uint32_t(i), theKeys[i].Negative};
+    // The comparison, negated for a descending sort and for two negative numbers; ties keep the
+    // order of the input (stable), as the text comparison gives 0 for them.
+    auto compare = [&theKeys, theUp](const TEntry& a, const TEntry& b) {
+        int r = 0;
+        if (a.Head != b.Head) {
+            r = a.Head < b.Head ? -1 : 1;
+        } else {
+            const String& ta = theKeys[a.Pos].Text;
+            const String& tb = theKeys[b.Pos].Text;
+            const int c = ta.compare(tb);
+            r = c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
         if (theUp) r = -r;
-        if (theKeys[a].Negative && theKeys[b].Negative) r = -r;
+        if (a.Negative && b.Negative) r = -r;
         return r < 0;
-    });
+    };
+    std::stable_sort(entries.begin(), entries.end(), compare);
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].Pos;
     return order;
 }
 
@@ -207,8 +241,15 @@ String SortKeyOfText(TxoGrid* theGrid, String theText, int theRow, TBabCell* the
         text = text.substr(text.size() - 17);
         text = (isNegative ? "A" : "B") + text;
     }
-    const String index = "0000000000" + std::to_string(theRow);
-    text += "###" + index.substr(index.size() - 11);
+    // The row index as 11 digits with leading zeros (its last 11 digits past that).
+    char index[12];
+    unsigned long long v = theRow < 0 ? 0ull : static_cast<unsigned long long>(theRow);
+    for (int k = 10; k >= 0; --k, v /= 10)
+        index[k] = char('0' + v % 10);
+    index[11] = 0;
+    text.reserve(text.size() + 14);
+    text += "###";
+    text.append(index, 11);
     if (theGrid->OnGetUserSortCompareString())
         theGrid->OnGetUserSortCompareString()(theGrid, sorting, theCell, text);
     return text;
