@@ -205,6 +205,38 @@ TDateTime TxoGrid::SafeStrToDate(const String& aText) {
 }
 
 namespace {
+// While one sort reads its keys, the date keys found so far by the text they came from: a
+// column of dates repeats few distinct texts, each parsed once.
+std::unordered_map<String, String>* gDateKeys = nullptr;
+
+struct TDateKeyCache {
+    std::unordered_map<String, String> Keys;
+    std::unordered_map<String, String>* Saved;
+    // A sort inside another one (a tree's lists) keeps the cache of the outer one.
+    TDateKeyCache() : Saved(gDateKeys) {
+        if (!gDateKeys) gDateKeys = &Keys;
+    }
+    ~TDateKeyCache() { gDateKeys = Saved; }
+    TDateKeyCache(const TDateKeyCache&) = delete;
+    TDateKeyCache& operator=(const TDateKeyCache&) = delete;
+};
+
+// The key text of a date: as yyyy-mm-dd, or the text itself when it is no date.
+String DateKeyText(const String& theText) {
+    if (gDateKeys) {
+        const auto it = gDateKeys->find(theText);
+        if (it != gDateKeys->end()) return it->second;
+    }
+    String key = theText;
+    try {
+        key = FormatDateTime("yyyy-mm-dd", TxoGrid::SafeStrToDate(theText));
+    } catch (const Exception&) {
+        // The text stays when it is no date.
+    }
+    if (gDateKeys && gDateKeys->size() < 100000) gDateKeys->emplace(theText, key);
+    return key;
+}
+
 // The sort key of a row from the text of its cell in the sorting column (raw, as the cell shows
 // it; empty for a nested grid): type-aware, then the row index.
 String SortKeyOfText(TxoGrid* theGrid, String theText, int theRow, TBabCell* theCell, bool& isNegative) {
@@ -221,14 +253,7 @@ String SortKeyOfText(TxoGrid* theGrid, String theText, int theRow, TBabCell* the
         text = theText;
         break;
     case tckDate:
-        text = theText;
-        if (!text.empty()) {
-            try {
-                text = FormatDateTime("yyyy-mm-dd", TxoGrid::SafeStrToDate(text));
-            } catch (const Exception&) {
-                // The text stays when it is no date.
-            }
-        }
+        text = theText.empty() ? theText : DateKeyText(theText);
         break;
     default:
         break;
@@ -272,6 +297,7 @@ void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
     bool doDefault = true;
     if (fOnUserSort) fOnUserSort(this, fSortingColumn, aList, doDefault);
     if (!doDefault) return;
+    TDateKeyCache dates;
     std::vector<TSortKey> keys(aList.size());
     for (size_t i = 0; i < aList.size(); ++i)
         keys[i].Text = GetSortString(aList[i], keys[i].Negative);
@@ -287,6 +313,7 @@ void TxoGrid::DoInternalResortOfContent() {
     if (RowsLoadedOnDemand())
         throw Exception("The rows of this grid are loaded on demand: the grid cannot sort them");
     StopEditing();
+    TDateKeyCache dates;
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
     if (OwnRowsUnload(root) && !fOnUserSort) {
@@ -345,6 +372,7 @@ void TxoGrid::SortOwnRows() {
     const int n = std::max(rows->Count() - first, 0);
     std::vector<TSortKey> keys(static_cast<size_t>(n));
     {
+        TDateKeyCache dates;
         // Few rows stay loaded meanwhile, so that the row loaded for its key and unloaded again
         // moves few others in the loaded lists.
         fSortingOwnRows = true;

@@ -5,6 +5,9 @@
 
 #include "platform/plDateUtils.h"
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace gridtest;
 using namespace xo::test;
 
@@ -162,4 +165,60 @@ TEST_F(GridSort, TreeSortsEachListAndKeepsSubtreesUnderTheirNodes) {
         EXPECT_EQ(n->AxisContentItem(), Grid->MainGrid()->AxisContentListY()->Items(y));
         EXPECT_EQ(!n->IsVisible(), Grid->MainGrid()->AxisContentListY()->Items(y)->Hide());
     }
+}
+
+// The keys of a long grid (most rows unloaded) order as their whole texts: texts alike in their
+// first eight characters, a text that starts another (the index appended behind it decides),
+// bytes past ASCII, empty texts, and dates repeated many times, in both directions.
+TEST_F(GridSort, LongGridOrdersAsTheWholeKeys) {
+    Make(400, 300);
+    AddColumn("T", 80)->SetSortEnable(true);
+    AddColumn("D", 80, tckDate)->SetSortEnable(true);
+    const String fmt = FormatSettings().ShortDateFormat;
+    FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+    const std::vector<String> texts = {"abcdefgh",  "ABCDEFGH I", "abcdefghij", "abcdefg", "",
+                                       "abcdefgh#", "\xc3\xa9t\xc3\xa9", "zzz",  "abcdefgi", "ABCDEFGH"};
+    const int n = 1500;
+    // The key of each row by the documented rule: upper-cased text (dates as yyyy-mm-dd), then
+    // "###" and the row's index in 11 digits.
+    std::vector<std::pair<String, String>> keys;
+    for (int r = 0; r < n; ++r) {
+        String t = texts[size_t((r * 7) % int(texts.size()))];
+        const int d = 1 + (r * 5) % 28, m = 1 + (r * 3) % 12, y = 2020 + r % 3;
+        char date[16], dateKey[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%04d", d, m, y);
+        std::snprintf(dateKey, sizeof dateKey, "%04d-%02d-%02d", y, m, d);
+        String dt = r % 97 == 0 ? String("no date") : String(date);
+        String dk = r % 97 == 0 ? String("NO DATE") : String(dateKey);
+        AddRow({t, dt});
+        for (char& c : t)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        char index[16];
+        std::snprintf(index, sizeof index, "###%011d", r + 1);
+        keys.emplace_back(t + index, dk + index);
+    }
+    Show();
+    for (int col : {0, 1})
+        for (bool down : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "column " << col << (down ? " down" : " up"));
+            std::vector<int> order(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r)
+                order[size_t(r)] = r;
+            // Each sort starts from the rows in the order they were added in.
+            Grid->MainGrid()->AxisContentListY()->ClearKeepFixedItems();
+            std::vector<std::unique_ptr<TRowObject>> objects = std::move(Objects);
+            Objects.clear();
+            for (auto& o : objects)
+                AddRow(o->Texts);
+            Grid->SortColumn(col, down);
+            auto key = [&](int r) { return col == 0 ? keys[size_t(r)].first : keys[size_t(r)].second; };
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+            if (down) std::reverse(order.begin(), order.end());
+            for (int y = 1; y <= n; ++y) {
+                auto* o = dynamic_cast<TRowObject*>(Grid->MainGrid()->AxisContentListY()->ValueAt(y));
+                ASSERT_NE(o, nullptr) << "row " << y;
+                ASSERT_EQ(o, Objects[size_t(order[size_t(y - 1)])].get()) << "row " << y;
+            }
+        }
+    FormatSettings().ShortDateFormat = fmt;
 }
