@@ -170,9 +170,10 @@ void TDemoGanttGridForm::RefreshRow(int aTaskId) {
     TxoGrid* grid = fGantt->Grid();
     TCellMatris* cells = grid ? grid->MainGrid()->CellMatris() : nullptr;
     if (!cells) return;
-    for (int y = 0; y < cells->CountY(); ++y)
-        for (int x = 0; x < cells->CountX(); ++x) {
-            TBabCell* cell = cells->getCell(x, y);
+    // Only rows that have cells: the others get theirs, with the new times, when they are shown.
+    for (int y = 0; y < cells->LoadedCountY(); ++y)
+        for (int x = 0; x < cells->LoadedCountX(); ++x) {
+            TBabCell* cell = cells->LoadedCell(x, y);
             if (!cell || cell->IsFixed()) continue;
             TxoDataEntity_GridTreeNode* node = grid->CellToNode(cell);
             if (!node || node->UserIntegerReference() != aTaskId) break; // another row
