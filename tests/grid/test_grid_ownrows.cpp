@@ -317,4 +317,47 @@ TEST_F(OwnRows, SortingReadsUnloadedRowsThroughOnGetRowText) {
     ExpectScreenTexts();
 }
 
+// A key in a long grid without a focused cell focuses the cell at (Left, Top), loaded again if
+// its row went, and then moves as the key says: a move selects the cell it reaches alone; a key
+// with nowhere to go (Left in the first column, Up on the first row) leaves that cell focused and
+// the selection as it was.
+TEST_F(OwnRows, AKeyWithoutAFocusedCellStartsAtLeftTop) {
+    struct Case {
+        int top;
+        uint16_t key;
+        int focusRow; // data row of the focused cell afterwards
+        bool moved;   // whether the key moved the focus from (Left, Top)
+    };
+    const Case cases[] = {{0, VK_LEFT, 0, false}, {0, VK_UP, 0, false},   {0, VK_DOWN, 1, true},
+                          {1500, VK_LEFT, 1500, false}, {1500, VK_RIGHT, 1500, true}, {1500, VK_UP, 1499, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("top " + std::to_string(c.top) + ", key " + std::to_string(c.key));
+        Build(3000);
+        Show();
+        const int F = Rows()->FixedItems();
+        // A cell far away selected, then its focus taken away: no focused cell, one selected.
+        Grid->SetFocusedCell(Grid->GetCell(Grid->MainGrid()->FixedCols() + 1, F + 2500));
+        TBabCell* far = Grid->GetCell(Grid->MainGrid()->FixedCols() + 1, F + 2500);
+        far->SetSelected(true);
+        Grid->SetFocusedCell(nullptr);
+        ScrollTo(F + c.top);
+        ASSERT_EQ(Grid->MainGrid()->FocusedCell(), nullptr);
+        xo::test::PressKey(Grid, c.key);
+        xo::test::Pump();
+        Paint();
+        TBabCell* f = Grid->MainGrid()->FocusedCell();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->AxisContentItemY()->ListIndex(), F + c.focusRow);
+        const int col = f->AxisContentItemX()->ListIndex() - Grid->MainGrid()->FixedCols();
+        EXPECT_EQ(col, c.key == VK_RIGHT ? 1 : 0);
+        EXPECT_EQ(f->Selected(), c.moved);
+        // The far cell keeps its selection only when the key moved nothing.
+        TBabCell* back = Grid->GetCell(Grid->MainGrid()->FixedCols() + 1, F + 2500);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Selected(), !c.moved);
+        TearDown();
+        Objects.clear();
+    }
+}
+
 } // namespace
