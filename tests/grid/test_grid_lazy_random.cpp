@@ -525,6 +525,7 @@ TEST_F(GridLazyRandom, LargeGridShowsWhatEagerCellsWouldUnderRandomOperations) {
         }
         case 12: // a key: the focus moves as the keyboard says (taken from the grid, checked to be live)
             op = "key";
+            if (!FocusRow) break; // what a key does to a grid whose focused row went is not modelled
             PressKey(Grid, keys[rnd(8)]);
             Pump();
             KeyMovedFocus();
