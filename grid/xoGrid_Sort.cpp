@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -362,9 +363,9 @@ void TxoGrid::DoInternalResortOfContent() {
     RecalcExtents();
 }
 
-// The grid's own rows, most of them unloaded: each row's key is read in one sweep (a row that
-// is not loaded is loaded for it, its cell of the sorting column made by InitContent, and
-// unloaded again behind the sweep), then the rows take the sorted order in one permutation.
+// The grid's own rows, most of them unloaded: each row's key is read in one sweep (for a row
+// that is not loaded, a cell of the sorting column is made by InitContent on its own, outside
+// the matrix, and freed), then the rows take the sorted order in one permutation.
 void TxoGrid::SortOwnRows() {
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
@@ -373,8 +374,8 @@ void TxoGrid::SortOwnRows() {
     std::vector<TSortKey> keys(static_cast<size_t>(n));
     {
         TDateKeyCache dates;
-        // Few rows stay loaded meanwhile, so that the row loaded for its key and unloaded again
-        // moves few others in the loaded lists.
+        // Few rows stay loaded meanwhile, so that the permutation moves few loaded rows and cells
+        // (the rows on screen load again at the next layout).
         fSortingOwnRows = true;
         struct TDone {
             bool& f;
@@ -382,7 +383,7 @@ void TxoGrid::SortOwnRows() {
         } done{fSortingOwnRows};
         rows->UnloadDownTo(0, nullptr);
         // An unloaded row's text is read through OnGetRowText when the application gives it
-        // (its cell handler, if any, needs the cell: then the row is loaded).
+        // (its cell handler, if any, needs the cell: then that cell is made on its own).
         const int sortX = fSortingColumn ? fSortingColumn->Index() + root->FixedCols() : -1;
         const bool byRowText = fOnGetRowText && !fOnGetUserSortCompareString && fSortingColumn &&
                                fSortingColumn->Index() >= 0 && root->AxisContentListX()->IsLoaded(sortX);
@@ -398,10 +399,18 @@ void TxoGrid::SortOwnRows() {
                     continue;
                 }
             }
-            TAxisContentItem* item = rows->LoadOne(i);
+            if (loaded) {
+                keys[size_t(k)].Text = GetSortString(rows->getAxisContentItem(i), keys[size_t(k)].Negative);
+                continue;
+            }
+            // An unloaded row: its cell of the sorting column alone, made for the key and freed.
+            TBabCell* made = sortX >= 0 ? root->CreateDetachedLeaf(sortX, i) : nullptr;
+            std::unique_ptr<TAxisContentItem> row(made ? made->AxisContentItemY() : nullptr);
+            std::unique_ptr<TBabCell> cell(made); // freed before its row item
             if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
-            if (item) keys[size_t(k)].Text = GetSortString(item, keys[size_t(k)].Negative);
-            if (!loaded) rows->UnloadOne(i);
+            keys[size_t(k)].Text = SortKeyOfText(this, cell ? GetText(cell.get()) : String(), i, cell.get(),
+                                                 keys[size_t(k)].Negative);
+            cell.reset();
         }
     }
     const std::vector<size_t> order = SortedOrder(keys, fSortUpNotDown);

@@ -662,6 +662,12 @@ public:
 
     // A new leaf or grid cell for column x and row y, with its data initialised.
     TBabCell* CreateCell(int x, int y);
+    // A leaf cell for column x and row y while row y is not loaded, to read what InitContent
+    // gives it: made outside the matrix, on a row item of its own that names y's index and the
+    // object the axis keeps for y. Nothing is loaded and the axes report no change. None when y
+    // is loaded or out of range, x is not loaded, or the cell would be a grid cell. The caller
+    // frees the cell, then its row item (AxisContentItemY()).
+    TBabCell* CreateDetachedLeaf(int x, int y);
 
     // Calls of the axes (theList is one of this cell's two axes).
     void InsertingAxisItem(TAxisContentList* theList, int i);

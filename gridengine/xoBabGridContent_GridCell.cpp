@@ -3,6 +3,7 @@
 #include "gridengine/xoBabGridContent.h"
 
 #include <algorithm>
+#include <memory>
 
 TBabGridCell::TBabGridCell(TBabGridCell* theBabGridCell) : TBabCell(theBabGridCell) {
     fIsGridCell = true;
@@ -83,6 +84,27 @@ TBabCell* TBabGridCell::CreateCell(int x, int y) {
             grid->FocusedCellChangeEvent(),
             [this](TSingleEventListener*) { fFocusedCellChangeEvent.TriggerEvent(nullptr); }, true);
     }
+    return cell.release();
+}
+
+TBabCell* TBabGridCell::CreateDetachedLeaf(int x, int y) {
+    TAxisContentList* rows = fAxisContentListY.get();
+    TAxisContentItem* itemX = fAxisContentListX ? fAxisContentListX->getAxisContentItem(x) : nullptr;
+    if (!rows || !itemX || y < rows->FixedItems() || y >= rows->Count() || rows->IsLoaded(y)) return nullptr;
+    TObject* value =
+        rows->fKeepsValues && size_t(y) < rows->fKeptValues.size() ? rows->fKeptValues[size_t(y)] : nullptr;
+    // The row item is not in the list: its index reads as the one it was given.
+    auto row = std::make_unique<TAxisContentItem>(rows, value);
+    rows->SetIndexOf(row.get(), y);
+    TBabGridCellForViewer* viewer = fViewerGridCell;
+    if (viewer && viewer->OnCreateCell() && viewer->OnCreateCell()(this, itemX, row.get()) == babCellTypeGrid)
+        return nullptr;
+    auto cell = std::make_unique<TBabSimpleCell>(this);
+    cell->fAxisContentItemX = itemX;
+    cell->fAxisContentItemY = row.get();
+    if (cell->BabCellData()) cell->BabCellData()->InitContent();
+    cell->fContentReady = true;
+    row.release();
     return cell.release();
 }
 

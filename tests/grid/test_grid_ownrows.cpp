@@ -278,6 +278,49 @@ TEST_F(OwnRows, SortingReordersLoadedAndUnloadedRows) {
     }
 }
 
+// The key of an unloaded row is read from a cell of the sorting column made for it alone: its
+// InitContent sees the row's index and object as it would with the row loaded, no row is loaded
+// for it and no cell of another column is made.
+TEST_F(OwnRows, SortingMakesOnlyTheKeyCellOfAnUnloadedRow) {
+    const int n = 3000;
+    Make(400, 300);
+    int sortCalls = 0, otherCalls = 0, loadedPeak = 0;
+    std::string fault;
+    bool sorting = false;
+    Grid->fInitContent = [&](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+        FillText(d);
+        TBabCell* c = d->BabCell();
+        if (!sorting || c->IsFixed()) return;
+        loadedPeak = std::max(loadedPeak, Rows()->LoadedCount());
+        if (Grid->CellToColumn(c)->Index() != 1) {
+            ++otherCalls;
+            return;
+        }
+        ++sortCalls;
+        const int y = c->AxisContentItemY()->ListIndex();
+        if (fault.empty() && (y < 1 || y > n || c->AxisContentItemY()->Value() != Objects[size_t(y - 1)].get()))
+            fault = "InitContent saw row " + std::to_string(y) + " with another row's object";
+    };
+    for (int c = 0; c < 3; ++c)
+        AddColumn("C" + std::to_string(c), 60)->SetSortEnable(true);
+    for (int r = 0; r < n; ++r)
+        AddRow({"r" + std::to_string(r), "k" + std::to_string((r * 7919) % 1000), "x"});
+    Show();
+    ScrollTo(1500);
+    const int loadedBefore = Rows()->LoadedCount();
+    ASSERT_LT(loadedBefore, n);
+    sorting = true;
+    Grid->SortColumn(1, false);
+    sorting = false;
+    EXPECT_EQ(fault, "");
+    EXPECT_GE(sortCalls, n - loadedBefore);
+    EXPECT_EQ(otherCalls, 0);
+    EXPECT_LE(loadedPeak, loadedBefore);
+    const auto key = [&](int y) { return static_cast<TRowObject*>(Rows()->ValueAt(y))->Texts[1]; };
+    for (int y = 2; y <= n; ++y)
+        ASSERT_LE(key(y - 1), key(y)) << "row " << y;
+}
+
 // With OnGetRowText the keys of unloaded rows are read through it: the sort makes no cells for
 // rows that are not shown, and orders them as their cells' texts would.
 TEST_F(OwnRows, SortingReadsUnloadedRowsThroughOnGetRowText) {
