@@ -53,7 +53,9 @@ struct OwnRows : GridFixture {
             if (y < rows->FixedItems()) continue;
             auto* o = dynamic_cast<TRowObject*>(row->Value());
             ASSERT_NE(o, nullptr) << "row " << y;
-            if (CheckObjectOrder) EXPECT_EQ(o, Objects[size_t(y - rows->FixedItems())].get()) << "row " << y;
+            if (CheckObjectOrder) {
+                EXPECT_EQ(o, Objects[size_t(y - rows->FixedItems())].get()) << "row " << y;
+            }
             for (int c = 0; c < 2; ++c) {
                 TBabCell* cell = Grid->MainGrid()->CellMatris()->LoadedCell(c + Grid->MainGrid()->FixedCols(),
                                                                             row->LoadedListIndex());
