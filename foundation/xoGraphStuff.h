@@ -64,6 +64,14 @@ void PrintBitmap(TCanvas* aCanvas, const TRect& aRect, TBitmap* aBitmap);
 // PrintBitmap of image Index of aImageList; nothing happens for an index out of range.
 void PrintBitmap_ImageList(TCanvas* aCanvas, const TRect& aRect, TCustomImageList* aImageList, int Index);
 
+// The background stripes' pattern brush: back and stripe colour alternating in both directions
+// (a 2 x 2 dither), repeated along a wide bitmap, because a fill tiles its brush bitmap one copy
+// at a time and a 2 x 2 bitmap made every striped line cost a tiny copy per two pixels.
+void FillStripePattern(TBitmap* aBitmap, TColor aBack, TColor aStripe);
+// Whether the pattern shows other colours than aBack and aStripe give now: system colours
+// resolve through the palette, which the application may have changed since.
+bool StripePatternStale(TBitmap* aBitmap, TColor aBack, TColor aStripe);
+
 // ---- TGraphHintWindow -----------------------------------------------------------------------
 class TGraphHintWindow;
 

@@ -3,6 +3,7 @@
 // same code prints, with the area's print scales.
 #include "gantt/xoGant.h"
 
+#include "foundation/xoGraphStuff.h"
 #include "platform/plDisplay.h"
 
 #include "scaler/xoScaler.h"
@@ -13,29 +14,6 @@
 #include <optional>
 
 namespace {
-// Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
-constexpr int kStripePatternWidth = 512;
-
-// The stripes' dither: back and stripe colour alternating in both directions. The pattern is
-// repeated along a wide bitmap because a fill tiles its brush bitmap one copy at a time (with
-// a 2 x 2 pattern, every stripe of a frame cost hundreds of tiny copies per line).
-void FillStripePattern(TBitmap* b, TColor aBack, TColor aStripe) {
-    b->SetSize(kStripePatternWidth, 2);
-    TCanvas* c = b->Canvas();
-    c->Brush()->SetBitmap(nullptr);
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(aBack);
-    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
-    for (int x = 0; x < kStripePatternWidth; ++x)
-        c->SetPixels(x, 1 - x % 2, aStripe);
-}
-
-// Whether the pattern shows other colours than aBack and aStripe give now: system colours
-// resolve through the palette, which the application may have changed since.
-bool StripePatternStale(TBitmap* b, TColor aBack, TColor aStripe) {
-    TCanvas* c = b->Canvas();
-    return c->Pixels(0, 0) != ColorToRGB(aBack) || c->Pixels(0, 1) != ColorToRGB(aStripe);
-}
 
 void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
     c->MoveTo(x1, y1);

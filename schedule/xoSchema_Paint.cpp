@@ -19,29 +19,6 @@ void Line(TCanvas* c, int x1, int y1, int x2, int y2) {
 
 int Scaled(double v, double scale) { return int(Round(std::clamp(v * scale, -1e9, 1e9))); }
 
-// Even, so that the wide pattern tiles exactly as the 2 x 2 dither would.
-constexpr int kStripePatternWidth = 512;
-
-// The stripes' dither: back and stripe colour alternating in both directions, repeated along a
-// wide bitmap because a fill tiles its brush bitmap one copy at a time (a 2 x 2 pattern made
-// every striped column cost a tiny copy per two pixels of every line).
-void FillStripePattern(TBitmap* b, TColor aBack, TColor aStripe) {
-    b->SetSize(kStripePatternWidth, 2);
-    TCanvas* c = b->Canvas();
-    c->Brush()->SetBitmap(nullptr);
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(aBack);
-    c->FillRect(TRect(0, 0, kStripePatternWidth, 2));
-    for (int x = 0; x < kStripePatternWidth; ++x)
-        c->SetPixels(x, 1 - x % 2, aStripe);
-}
-
-// Whether the pattern shows other colours than aBack and aStripe give now: system colours
-// resolve through the palette, which the application may have changed since.
-bool StripePatternStale(TBitmap* b, TColor aBack, TColor aStripe) {
-    TCanvas* c = b->Canvas();
-    return c->Pixels(0, 0) != ColorToRGB(aBack) || c->Pixels(0, 1) != ColorToRGB(aStripe);
-}
 } // namespace
 
 // ---- Stripe pattern and colours -------------------------------------------------------------
