@@ -8,6 +8,7 @@
 //   jump_ms             a jump to a far row and a paint (median of the frames)
 //   close_ms            freeing the chart
 // Google Benchmark style flags (--benchmark_min_time=0.01 ...) are accepted and ignored.
+#include "BenchProcess.h"
 #include "gantt/xoGant.h"
 #include "grid/xoGrid.h"
 #include "platform/plDateUtils.h"
@@ -29,31 +30,14 @@
 
 namespace {
 
+using xo::bench::CpuMs;
+using xo::bench::Median;
+using xo::bench::PeakRssMb;
+
 void PaintChart(TxoGant* g) {
     g->Grid()->Repaint();
     g->GA()->Repaint();
     xo::test::Pump();
-}
-
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double PeakRssMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct TTask {

@@ -17,6 +17,7 @@
 //
 // --only grid | --only qt runs one side (for a profiler), its figures printed as JSON.
 // Google Benchmark style flags (--benchmark_min_time=0.01 ...) are accepted and ignored.
+#include "BenchProcess.h"
 #include "grid/xoGrid.h"
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
@@ -46,6 +47,10 @@
 
 namespace {
 
+using xo::bench::CpuMs;
+using xo::bench::Median;
+using xo::bench::PeakRssMb;
+
 constexpr int kCols = 20;
 constexpr int kColWidth = 80;
 constexpr int kRowHeight = 20;
@@ -64,28 +69,6 @@ std::string CellText(int id, int col) {
     h ^= h >> 13;
     std::string s(1, char('A' + h % 26));
     return s + std::to_string(h % 1000000);
-}
-
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Peak resident memory of this process so far, MB.
-double PeakRssMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 using TFigures = std::map<std::string, double>;

@@ -3,6 +3,7 @@
 // Timed: building the grid from the plan, a paint after a jump to the middle, and a sort by
 // a column (ms).
 #include "BenchMain.h"
+#include "TreeGridBenchPlan.h"
 
 #include "grid/xoGrid.h"
 #include "platform/plDateUtils.h"
@@ -16,50 +17,10 @@
 
 namespace {
 
-struct TTask {
-    String Name;
-    int Parent = -1;
-    TDateTime Start = 0, Finish = 0;
-    int Duration = 0, Progress = 0;
-    bool Done = false;
-};
+using TTask = xo::bench::TTreeGridTask;
 
-// Phases of 8 work packages of 24 tasks, dates on consecutive days.
-std::vector<TTask> MakePlan(int rows) {
-    std::vector<TTask> tasks;
-    tasks.reserve(size_t(rows));
-    const TDateTime start = EncodeDate(2027, 1, 4);
-    int phase = -1, package = -1, inPhase = 0, inPackage = 0;
-    uint32_t rnd = 12345;
-    auto next = [&rnd] { return rnd = rnd * 1664525u + 1013904223u; };
-    while (int(tasks.size()) < rows) {
-        TTask t;
-        const int n = int(tasks.size());
-        if (phase < 0 || (inPhase == 8 && inPackage == 24)) {
-            phase = n;
-            inPhase = 0;
-            inPackage = 24;
-            t.Name = "Phase " + std::to_string(n);
-        } else if (inPackage == 24) {
-            package = n;
-            t.Parent = phase;
-            ++inPhase;
-            inPackage = 0;
-            t.Name = "Package " + std::to_string(n);
-        } else {
-            t.Parent = package;
-            ++inPackage;
-            t.Name = "Task " + std::to_string(next() % 100000);
-        }
-        t.Duration = int(next() % 20) + 1;
-        t.Start = start + double(next() % 700);
-        t.Finish = t.Start + t.Duration;
-        t.Progress = int(next() % 101);
-        t.Done = t.Progress == 100;
-        tasks.push_back(t);
-    }
-    return tasks;
-}
+const TDateTime kPlanStart = EncodeDate(2027, 1, 4);
+TDateTime StartOf(const TTask& t) { return kPlanStart + t.StartDay; }
 
 struct TPlanGrid {
     std::unique_ptr<TForm> Form;
@@ -105,10 +66,10 @@ struct TPlanGrid {
                 d->SetString(t.Name);
                 break;
             case 1:
-                d->SetString(FormatDateTime("yyyy-mm-dd", t.Start));
+                d->SetString(FormatDateTime("yyyy-mm-dd", StartOf(t)));
                 break;
             case 2:
-                d->SetString(FormatDateTime("yyyy-mm-dd", t.Finish));
+                d->SetString(FormatDateTime("yyyy-mm-dd", StartOf(t) + t.Duration));
                 break;
             case 3:
                 d->SetString(std::to_string(t.Duration));
@@ -143,7 +104,7 @@ struct TPlanGrid {
 };
 
 std::vector<TTask>& Plan() {
-    static std::vector<TTask> plan = MakePlan(100000);
+    static std::vector<TTask> plan = xo::bench::MakeTreeGridPlan(100000);
     return plan;
 }
 

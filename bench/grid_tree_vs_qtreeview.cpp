@@ -21,6 +21,8 @@
 //
 // --only grid | qt | qtproxy runs one side (for a profiler), its figures printed as JSON.
 // Google Benchmark style flags (--benchmark_min_time=0.01 ...) are accepted and ignored.
+#include "BenchProcess.h"
+#include "TreeGridBenchPlan.h"
 #include "grid/xoGrid.h"
 #include "platform/plForms.h"
 #include "platform/plMessages.h"
@@ -51,6 +53,10 @@
 
 namespace {
 
+using xo::bench::CpuMs;
+using xo::bench::Median;
+using xo::bench::PeakRssMb;
+
 constexpr int kCols = 6;
 constexpr int kWidth = 900, kHeight = 700;
 constexpr int kRowHeight = 20;
@@ -62,48 +68,8 @@ const char* const kHeaders[kCols] = {"Name", "Start", "Finish", "Duration", "Pro
 
 // ---- The plan (the shape of the grid component benchmark's) ------------------------------------
 
-struct TTask {
-    std::string Name;
-    int Parent = -1;
-    int StartDay = 0; // days after 2027-01-04
-    int Duration = 0, Progress = 0;
-    bool Done = false;
-};
-
-// Phases of 8 work packages of 24 tasks, dates on consecutive days.
-std::vector<TTask> MakePlan(int rows) {
-    std::vector<TTask> tasks;
-    tasks.reserve(size_t(rows));
-    int phase = -1, package = -1, inPhase = 0, inPackage = 0;
-    uint32_t rnd = 12345;
-    auto next = [&rnd] { return rnd = rnd * 1664525u + 1013904223u; };
-    while (int(tasks.size()) < rows) {
-        TTask t;
-        const int n = int(tasks.size());
-        if (phase < 0 || (inPhase == 8 && inPackage == 24)) {
-            phase = n;
-            inPhase = 0;
-            inPackage = 24;
-            t.Name = "Phase " + std::to_string(n);
-        } else if (inPackage == 24) {
-            package = n;
-            t.Parent = phase;
-            ++inPhase;
-            inPackage = 0;
-            t.Name = "Package " + std::to_string(n);
-        } else {
-            t.Parent = package;
-            ++inPackage;
-            t.Name = "Task " + std::to_string(next() % 100000);
-        }
-        t.Duration = int(next() % 20) + 1;
-        t.StartDay = int(next() % 700);
-        t.Progress = int(next() % 101);
-        t.Done = t.Progress == 100;
-        tasks.push_back(t);
-    }
-    return tasks;
-}
+using TTask = xo::bench::TTreeGridTask;
+using xo::bench::MakeTreeGridPlan;
 
 std::string DateText(int day) {
     using namespace std::chrono;
@@ -142,28 +108,6 @@ std::string LeastRootName(const std::vector<TTask>& plan) {
             any = true;
         }
     return least;
-}
-
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Peak resident memory of this process so far, MB.
-double PeakRssMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 using TFigures = std::map<std::string, double>;
@@ -439,7 +383,7 @@ TFigures RunChild(TSide side, int rows, int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         TApplication::Initialize(argc, argv);
         Application();
-        const std::vector<TTask> plan = MakePlan(rows);
+        const std::vector<TTask> plan = MakeTreeGridPlan(rows);
         const TFigures r = side == sideGrid ? RunGrid(plan) : RunQt(plan, side == sideQtProxy);
         std::ostringstream out;
         for (const auto& [k, v] : r)
