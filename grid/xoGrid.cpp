@@ -197,20 +197,27 @@ TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) 
 }
 
 bool TxoGrid::KeepOwnRows() {
-    if (fOnVirtualLoad || fOnVirtualUnLoad || GetTree()) return false;
+    if (fOnVirtualLoad || fOnVirtualUnLoad || RootTree()) return false;
     MainGrid()->AxisContentListY()->SetKeepsValues();
     return true;
 }
 
 bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
     return aCaller && aCaller == MainGrid() && aCaller->AxisContentListY()->KeepsValues() && !fOnVirtualLoad &&
-           !fOnVirtualUnLoad && !const_cast<TxoGrid*>(this)->GetTree();
+           !fOnVirtualUnLoad && !RootTree();
 }
 
 void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep) {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     // In batches, so that passing over the rows that stay (on screen, held) is paid rarely.
-    if (aOwn && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
+    if (!aOwn || rows->LoadedCount() <= OwnRowsLoaded + OwnRowsLoaded / 2) return;
+    if (rows->Count() - rows->FixedItems() <= OwnRowsAlwaysLoaded) return;
+    // Rows just added and never asked for hold nothing but their object: those at the back go
+    // at once. The others (with cells, changed by the application) are asked one by one.
+    int last = rows->LoadedCount() - 1;
+    if (last >= 0 && rows->Loaded(last) == aKeep) --last;
+    rows->UnloadBare(last - (rows->LoadedCount() - OwnRowsLoaded) + 1, last);
+    if (rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
 }
 
 // A row the grid may free and make again: nothing the application set on it or on its cells

@@ -617,6 +617,11 @@ private:
     TBabCellGuard fShownRows;
     // While a sort reads the keys of the own rows: every row that may go is unloaded.
     bool fSortingOwnRows = false;
+    // The root's tree, looked up again only when the root's data object changes (AddRow asks
+    // for it on every call).
+    TxoGridTree* RootTree() const;
+    mutable TBabCellData* fRootDataSeen = nullptr;
+    mutable TBabSubGridCellDataTreeRef* fRootTreeData = nullptr;
     TBabCellType _OnCreateCell(TBabGridCell* theCaller, TAxisContentItem* xItem, TAxisContentItem* yItem);
     TxoGrid_Column* ColumnOfLeaf(TBabCell* aCell) const;
     void RebuildSpawnedSubGrids();

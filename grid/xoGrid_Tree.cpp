@@ -51,6 +51,16 @@ TxoGridTree* TxoGrid::GetTree() {
     return GetTreeInSubGrid(MainGrid());
 }
 
+TxoGridTree* TxoGrid::RootTree() const {
+    TBabGridCellForViewer* root = MainGrid();
+    TBabCellData* d = root ? root->BabCellData() : nullptr;
+    if (d != fRootDataSeen) {
+        fRootDataSeen = d;
+        fRootTreeData = TreeDataOf(root);
+    }
+    return fRootTreeData ? fRootTreeData->GridTree() : nullptr;
+}
+
 TxoGridTree* TxoGrid::GetTreeInSubGrid(TBabCell* theBabCell) {
     TBabSubGridCellDataTreeRef* d = TreeDataOf(theBabCell);
     return d ? d->GridTree() : nullptr;

@@ -251,6 +251,13 @@ public:
     // Unloads from both ends of every run what may be unloaded (never what is on screen, was
     // loaded by the latest load, is guarded or holds a selected cell); nothing while held.
     void Purge();
+    // Unloads the loaded rows at positions theFirst..theLast (scrolled ones of one run), from the
+    // back, at once: for an owner that knows nothing of them need stay but their Value. Each must
+    // hold nothing else: no cell, no Value2, no user size, and be neither on screen, held by a
+    // guard, hidden nor protected; the first one (from the back) that does ends it. No handler is
+    // asked or told; the axis reports one change. Only for a row axis that keeps values; answers
+    // how many went.
+    int UnloadBare(int theFirst, int theLast);
     // Unloads loaded items, from the back of the runs on, until no more than theMax are loaded,
     // one item at a time (no unload intervals), passing over theKeep and every item that may
     // not go (as Purge); nothing while the window is held.
@@ -596,12 +603,24 @@ public:
     void UnloadY(int y);
     bool HasColumnSelections(int x);
     bool HasRowSelections(int y);
+    // Loaded rows at or past this position have no cell in any column.
+    int LoadedRowExtent() const { return fRowExtent; }
+    // Whether loaded row ly has no cell in any column.
+    bool LoadedRowEmpty(int ly) const;
+    // Takes out the entries of loaded row ly (freeing any cell in them) without calling the axes:
+    // for an axis that has taken the row out of its loaded list itself.
+    void EraseLoadedY(int ly);
 
 private:
     TBabCell* CreateAndStore(int x, int y);
+    // Grows a column list with empty entries to at least theSize.
+    void Reach(xo::TBlockSeq<TBabCell*>& theColumn, int theSize);
+    void RecountExtent();
     static void FreeCells(xo::TBlockSeq<TBabCell*>& theColumn);
     TBabGridCell* fBabGridCell;
     std::vector<xo::TBlockSeq<TBabCell*>> fCellListList;
+    // The length of the longest column list (LoadedRowExtent).
+    int fRowExtent = 0;
 };
 
 // A grid nested in a cell of its parent (or, as TBabGridCellForViewer, the root): two axes, a

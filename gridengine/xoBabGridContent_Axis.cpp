@@ -245,7 +245,9 @@ void TAxisContentList::SetIndexOf(TAxisContentItem* theItem, int theIndex) {
 void TAxisContentList::ItemsShifted(int i, int delta) {
     if (fKeepsValues) {
         const size_t at = size_t(std::clamp(i, 0, int(fKeptValues.size())));
-        if (delta > 0)
+        if (delta == 1 && at == fKeptValues.size())
+            fKeptValues.push_back(nullptr); // an item at the end
+        else if (delta > 0)
             fKeptValues.insert(fKeptValues.begin() + ptrdiff_t(at), size_t(delta), nullptr);
         else if (delta < 0)
             fKeptValues.erase(fKeptValues.begin() + ptrdiff_t(at),
@@ -296,9 +298,11 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
 }
 
 TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
-    if (Count() > 0) EnsureLoadedItem(Count() - 1);
-    if (Count() > 0 && !IsLoaded(Count() - 1)) return InsertNew(Count(), theValue); // a callback grew the axis
-    const int j = fRuns.Insert(Count());
+    if (!fRuns.LastLoaded()) {
+        if (Count() > 0) EnsureLoadedItem(Count() - 1);
+        if (Count() > 0 && !IsLoaded(Count() - 1)) return InsertNew(Count(), theValue); // a callback grew the axis
+    }
+    const int j = fRuns.Append();
     if (j < 0) throw EListError("Axis end could not be loaded");
     auto* item = new TAxisContentItem(this, theValue);
     fList.insert(size_t(j), item);

@@ -303,6 +303,33 @@ void TAxisContentList::UnloadDownTo(int theMax, const TAxisContentItem* theKeep)
     }
 }
 
+int TAxisContentList::UnloadBare(int theFirst, int theLast) {
+    if (!fKeepsValues || !IsRowAxis() || WindowHeld() || fInLoadItems > 0) return 0;
+    theLast = std::min(theLast, LoadedCount() - 1);
+    if (theLast < FixedItems()) return 0;
+    theFirst = std::max({theFirst, FixedItems(), fRuns.RunFirst(fRuns.RunOf(theLast))});
+    TCellMatris* m = fBabGridCell ? fBabGridCell->CellMatris() : nullptr;
+    // Rows past the matrix's extent have no cell; the others are looked at one by one.
+    const int extent = m ? m->LoadedRowExtent() : 0;
+    int gone = 0;
+    for (int p = theLast; p >= theFirst; --p) {
+        TAxisContentItem* item = fList[size_t(p)];
+        const int i = IndexConvert_LoadedToReal(p);
+        if (item->fIsOnScreen || item->fPinCount > 0 || item->fHide || item->fValue2 || item->fUserSizeActive ||
+            item->fUserSizeItem || IsProtected(i) || (m && p < extent && !m->LoadedRowEmpty(p)))
+            break;
+        if (size_t(i) < fKeptValues.size()) fKeptValues[size_t(i)] = item->fValue;
+        fList.erase(size_t(p));
+        fRuns.Erase(p, true);
+        if (m && p < extent) m->EraseLoadedY(p);
+        PositionsShifted(p, -1);
+        delete item;
+        ++gone;
+    }
+    if (gone > 0 && fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
+    return gone;
+}
+
 TAxisContentItem* TAxisContentList::LoadOne(int i) {
     if (i < FixedItems() || i >= Count()) return nullptr;
     if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)];

@@ -1,5 +1,7 @@
 // The cell matrix: one column list per loaded column, one entry per loaded row, kept in step
-// with the axes through the owner's axis calls.
+// with the axes through the owner's axis calls. A column list may end early: the rows past its
+// end have no cell in that column (rows added at the end of an axis with cells on demand take no
+// entry until a cell of theirs is made).
 #include "gridengine/xoBabGridContent.h"
 
 #include <algorithm>
@@ -73,9 +75,9 @@ TBabCell* TCellMatris::getCell(int x, int y) {
         Y->EnsureLoadedItem(y);
     }
     const int lx = X->IndexConvert_RealToLoaded(x), ly = Y->IndexConvert_RealToLoaded(y);
-    if (lx < 0 || lx >= int(fCellListList.size())) return nullptr;
-    if (ly < 0 || ly >= int(fCellListList[lx].size())) return nullptr;
-    if (TBabCell* cell = fCellListList[lx][size_t(ly)]) return cell;
+    if (lx < 0 || lx >= int(fCellListList.size()) || ly < 0) return nullptr;
+    if (ly < int(fCellListList[lx].size()))
+        if (TBabCell* cell = fCellListList[lx][size_t(ly)]) return cell;
     return CreateAndStore(x, y);
 }
 
@@ -91,11 +93,12 @@ TBabCell* TCellMatris::CreateAndStore(int x, int y) {
     const int lx = itemX->LoadedListIndex(), ly = itemY->LoadedListIndex();
     const bool placed = lx >= 0 && lx < X->LoadedCount() && X->getLoadedAxisContentItem(lx) == itemX &&
                         ly >= 0 && ly < Y->LoadedCount() && Y->getLoadedAxisContentItem(ly) == itemY &&
-                        lx < int(fCellListList.size()) && ly < int(fCellListList[lx].size());
+                        lx < int(fCellListList.size());
     if (!placed) {
         delete cell;
         return nullptr;
     }
+    Reach(fCellListList[lx], ly + 1);
     TBabCell*& entry = fCellListList[lx][size_t(ly)];
     if (entry) { // filled meanwhile
         delete cell;
@@ -118,6 +121,7 @@ void TCellMatris::InsertX(int x) {
     // The empty column goes in first so that the matrix matches the axes even if creating a
     // cell fails; empty entries are filled on demand.
     fCellListList.insert(fCellListList.begin() + lx, xo::TBlockSeq<TBabCell*>(size_t(Y->LoadedCount()), nullptr));
+    fRowExtent = std::max(fRowExtent, Y->LoadedCount());
     for (int ly = 0; ly < Y->LoadedCount(); ++ly) {
         const int y = Y->IndexConvert_LoadedToReal(ly);
         if (!LoadedCell(X->IndexConvert_RealToLoaded(x), ly)) CreateAndStore(x, y);
@@ -129,10 +133,16 @@ void TCellMatris::InsertX(int x) {
 void TCellMatris::InsertY(int y) {
     TAxisContentList* X = fBabGridCell->AxisContentListX();
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
-    Y->EnsureLoadedItem(y);
-    const int ly = Y->IndexConvert_RealToLoaded(y);
-    for (auto& column : fCellListList)
-        column.insert(size_t(std::clamp(ly, 0, int(column.size()))), nullptr);
+    int ly = Y->IndexConvert_RealToLoaded(y);
+    if (ly < 0) {
+        Y->EnsureLoadedItem(y);
+        ly = Y->IndexConvert_RealToLoaded(y);
+    }
+    if (ly >= 0 && ly < fRowExtent) {
+        for (auto& column : fCellListList)
+            if (ly < int(column.size())) column.insert(size_t(ly), nullptr);
+        ++fRowExtent; // the longest list was among them
+    }
     if (Y->CellsOnDemand()) return;
     for (int lx = 0; lx < int(fCellListList.size()) && lx < X->LoadedCount(); ++lx) {
         const int x = X->IndexConvert_LoadedToReal(lx);
@@ -147,6 +157,7 @@ void TCellMatris::DropX(int x) {
     if (lx < 0 || lx >= int(fCellListList.size())) return;
     FreeCells(fCellListList[lx]);
     if (lx < int(fCellListList.size())) fCellListList.erase(fCellListList.begin() + lx);
+    RecountExtent();
 }
 
 void TCellMatris::DropY(int y) {
@@ -155,8 +166,11 @@ void TCellMatris::DropY(int y) {
     const int ly = Y->IndexConvert_RealToLoaded(y);
     if (ly < 0) return;
     UnloadY(y);
-    for (auto& column : fCellListList)
-        if (ly < int(column.size())) column.erase(size_t(ly));
+    if (ly < fRowExtent) {
+        for (auto& column : fCellListList)
+            if (ly < int(column.size())) column.erase(size_t(ly));
+        RecountExtent();
+    }
 }
 
 void TCellMatris::MoveX(int a, int b) {
@@ -185,7 +199,8 @@ void TCellMatris::MoveLoadedY(int la, int lb) {
     if (la < 0 || lb < 0 || la == lb) return;
     for (auto& column : fCellListList) {
         const int n = int(column.size());
-        if (la >= n || lb >= n) continue;
+        if (la >= n && lb >= n) continue; // only entries past the end move
+        Reach(column, std::max(la, lb) + 1);
         column.move(size_t(la), size_t(lb));
     }
 }
@@ -193,6 +208,8 @@ void TCellMatris::MoveLoadedY(int la, int lb) {
 void TCellMatris::PermuteLoadedY(int theFrom, const std::vector<int>& theOldPositions) {
     std::vector<TBabCell*> taken(theOldPositions.size());
     for (auto& column : fCellListList) {
+        if (int(column.size()) <= theFrom) continue; // no entry among the permuted rows
+        Reach(column, theFrom + int(theOldPositions.size()));
         const int n = int(column.size());
         for (size_t r = 0; r < theOldPositions.size(); ++r) {
             const int p = theOldPositions[r];
@@ -226,6 +243,39 @@ void TCellMatris::UnloadY(int y) {
             any = true;
         }
     }
+}
+
+void TCellMatris::Reach(xo::TBlockSeq<TBabCell*>& theColumn, int theSize) {
+    while (int(theColumn.size()) < theSize)
+        theColumn.push_back(nullptr);
+    fRowExtent = std::max(fRowExtent, int(theColumn.size()));
+}
+
+void TCellMatris::RecountExtent() {
+    size_t n = 0;
+    for (const auto& column : fCellListList)
+        n = std::max(n, column.size());
+    fRowExtent = int(n);
+}
+
+bool TCellMatris::LoadedRowEmpty(int ly) const {
+    if (ly >= fRowExtent) return true;
+    for (const auto& column : fCellListList)
+        if (ly >= 0 && ly < int(column.size()) && column[size_t(ly)]) return false;
+    return true;
+}
+
+void TCellMatris::EraseLoadedY(int ly) {
+    if (ly < 0 || ly >= fRowExtent) return;
+    for (auto& column : fCellListList)
+        if (ly < int(column.size())) {
+            if (TBabCell* cell = column[size_t(ly)]) {
+                column[size_t(ly)] = nullptr;
+                delete cell;
+            }
+            if (ly < int(column.size())) column.erase(size_t(ly));
+        }
+    RecountExtent();
 }
 
 bool TCellMatris::HasColumnSelections(int x) {

@@ -197,6 +197,18 @@ public:
         return p;
     }
 
+    // Whether the last index is loaded (or the list is empty).
+    bool LastLoaded() const { return HasRuns() ? fPost == 0 : fPre + fPost == 0; }
+    // A new loaded item at the end (as Insert(Count())): with the last item loaded in a run it
+    // only lengthens that run.
+    int Append() {
+        if (HasRuns() && fPost == 0) {
+            ++fLoaded;
+            return fLoaded - 1;
+        }
+        return Insert(Count());
+    }
+
     // Loaded position p goes: unloaded in its place (keep), or out of the list. A fixed item
     // cannot be unloaded, and leaves only when the item at index F is loaded to take its place
     // (or there is none): std::logic_error, with nothing changed, otherwise.

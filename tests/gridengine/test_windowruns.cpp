@@ -92,7 +92,9 @@ TEST(WindowRuns, RandomChangesMatchAPlainModel) {
             ASSERT_EQ(i, m.IndexOfPosition(p));
         } else if (op == 1 && n < 150) { // a new loaded item
             const int i = pick(n + 1);
-            const int p = w.Insert(i);
+            ASSERT_EQ(w.LastLoaded(), n == 0 || m.loaded.back());
+            // At the end, every other time through Append (which must do what Insert does).
+            const int p = i == n && pick(2) == 0 ? w.Append() : w.Insert(i);
             const bool ok = i < m.fixed || !m.HasRuns() || (i < n && m.loaded[size_t(i)]) ||
                             (i > m.fixed && m.loaded[size_t(i - 1)]);
             ASSERT_EQ(ok, p >= 0) << i;
