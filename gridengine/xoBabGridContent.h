@@ -343,6 +343,11 @@ private:
     int FindLoaded(const TAxisContentItem* theItem) const;
     void ForgetItem(TAxisContentItem* theItem);
     TBabGridCellForViewer* Viewer() const;
+    // Items are made and freed here: the memory of freed ones is kept for the next (a long axis
+    // filled at its end makes and frees an item per row).
+    TAxisContentItem* NewItem(TObject* theValue);
+    void FreeItem(TAxisContentItem* theItem);
+    std::vector<void*> fSpareItems;
 
     bool fLoadOperationInFront = false;
     bool fKeepsValues = false;

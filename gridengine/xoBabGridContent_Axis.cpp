@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -85,6 +86,34 @@ TAxisContentList::~TAxisContentList() {
     fVisibleList.clear();
     fHiddenCount = 0;
     fRuns.Reset(0, 0, 0, 0);
+    for (void* p : fSpareItems)
+        ::operator delete(p);
+}
+
+namespace {
+// Under the sanitizers every item comes from the global allocator, so that they still see each
+// use of a freed item.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kSpareItems = 0;
+#else
+constexpr size_t kSpareItems = 1024;
+#endif
+} // namespace
+
+TAxisContentItem* TAxisContentList::NewItem(TObject* theValue) {
+    if (fSpareItems.empty()) return new TAxisContentItem(this, theValue);
+    void* p = fSpareItems.back();
+    fSpareItems.pop_back();
+    return new (p) TAxisContentItem(this, theValue);
+}
+
+void TAxisContentList::FreeItem(TAxisContentItem* theItem) {
+    if (fSpareItems.size() >= kSpareItems) {
+        delete theItem;
+        return;
+    }
+    theItem->~TAxisContentItem();
+    fSpareItems.push_back(theItem);
 }
 
 TBabGridCellForViewer* TAxisContentList::Viewer() const {
@@ -280,7 +309,7 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
         theValue = fNextItemReferenceMailbox;
         fNextItemReferenceMailbox = nullptr;
     }
-    auto* item = new TAxisContentItem(this, theValue);
+    auto* item = NewItem(theValue);
     fList.insert(size_t(j), item);
     if (j == LoadedCount() - 1) {
         // At the end: no loaded item after it moves.
@@ -304,7 +333,7 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     }
     const int j = fRuns.Append();
     if (j < 0) throw EListError("Axis end could not be loaded");
-    auto* item = new TAxisContentItem(this, theValue);
+    auto* item = NewItem(theValue);
     fList.insert(size_t(j), item);
     const int i = IndexConvert_LoadedToReal(j);
     SetIndexOf(item, i);
@@ -373,7 +402,7 @@ void TAxisContentList::Drop(int i) {
         } else {
             StaleFrom(k);
         }
-        delete item;
+        FreeItem(item);
         ItemsShifted(at, -1);
     } else {
         const int at = PositionFrom(i);

@@ -82,8 +82,8 @@ void TAxisContentList::LoadItems(int start, int stop, bool inFront) {
         // Loading changes no index: the item was counted as unloaded at its place.
         const int index = inFront ? stop + start - k : k;
         if (index < FixedItems() || index >= Count() || fRuns.IsLoaded(index)) continue;
-        auto* item = new TAxisContentItem(
-            this, fKeepsValues && size_t(index) < fKeptValues.size() ? fKeptValues[size_t(index)] : nullptr);
+        auto* item =
+            NewItem(fKeepsValues && size_t(index) < fKeptValues.size() ? fKeptValues[size_t(index)] : nullptr);
         const int at = fRuns.Load(index);
         fList.insert(size_t(at), item);
         if (fCorrectBelow >= at) ++fCorrectBelow; // items from at on moved up with their values right
@@ -273,7 +273,7 @@ void TAxisContentList::Unload(int i) {
     if (fKeepsValues && keepAfterUnload && size_t(at) < fKeptValues.size()) fKeptValues[size_t(at)] = item->Value();
     fList.erase(size_t(j));
     fRuns.Erase(j, keepAfterUnload);
-    delete item;
+    FreeItem(item);
     if (keepAfterUnload) {
         // No index changes: the items after it only moved down a position, their values right.
         PositionsShifted(j, -1);
@@ -311,22 +311,34 @@ int TAxisContentList::UnloadBare(int theFirst, int theLast) {
     TCellMatris* m = fBabGridCell ? fBabGridCell->CellMatris() : nullptr;
     // Rows past the matrix's extent have no cell; the others are looked at one by one.
     const int extent = m ? m->LoadedRowExtent() : 0;
-    int gone = 0;
-    for (int p = theLast; p >= theFirst; --p) {
+    // The rows that go: from theLast down to the first that holds something. They lie in one
+    // run, so their indexes follow from theLast's.
+    const int lastIndex = IndexConvert_LoadedToReal(theLast);
+    int first = theLast + 1;
+    while (first > theFirst) {
+        const int p = first - 1;
         TAxisContentItem* item = fList[size_t(p)];
-        const int i = IndexConvert_LoadedToReal(p);
         if (item->fIsOnScreen || item->fPinCount > 0 || item->fHide || item->fValue2 || item->fUserSizeActive ||
-            item->fUserSizeItem || IsProtected(i) || (m && p < extent && !m->LoadedRowEmpty(p)))
+            item->fUserSizeItem || IsProtected(lastIndex - (theLast - p)) || (m && p < extent && !m->LoadedRowEmpty(p)))
             break;
-        if (size_t(i) < fKeptValues.size()) fKeptValues[size_t(i)] = item->fValue;
-        fList.erase(size_t(p));
-        fRuns.Erase(p, true);
-        if (m && p < extent) m->EraseLoadedY(p);
-        PositionsShifted(p, -1);
-        delete item;
-        ++gone;
+        first = p;
     }
-    if (gone > 0 && fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
+    const int gone = theLast - first + 1;
+    if (gone <= 0) return 0;
+    // Their values first (unloading changes no index), then the items go from the back; past the
+    // matrix's extent they have no entries to take out.
+    for (int p = first; p <= theLast; ++p)
+        if (const size_t i = size_t(lastIndex - (theLast - p)); i < fKeptValues.size())
+            fKeptValues[i] = fList[size_t(p)]->fValue;
+    for (int p = theLast; p >= first; --p) {
+        TAxisContentItem* item = fList[size_t(p)];
+        fList.erase(size_t(p));
+        if (m && p < extent) m->EraseLoadedY(p);
+        FreeItem(item);
+    }
+    fRuns.UnloadSpan(first, gone);
+    PositionsShifted(first, -gone);
+    if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
     return gone;
 }
 

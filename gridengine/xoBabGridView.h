@@ -387,6 +387,8 @@ private:
     bool fDoFirstGridInit = false;
     bool fDestroying = false;
     bool fInPaint = false;
+    // An axis change has been handled (edit stopped, paint asked for) since the latest layout.
+    bool fAxisChangePending = false;
     int fLayoutPasses = 0;
     int fSizePasses = 0;
     int fFontChanges = 0;

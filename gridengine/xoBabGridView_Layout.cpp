@@ -178,10 +178,17 @@ void TBabGridView_Custom::OnAxisChange(TSingleEventListener*) {
         if (fOnAxisChanged) fOnAxisChanged(this);
         return;
     }
+    // Rows added one after another: the first change stops an edit, marks the layout out of date
+    // and asks for a paint; the ones after it, until the next layout, have nothing more to do.
+    if (fAxisChangePending && fHardViewParamsOutOfDate && !fEditing) {
+        if (fOnAxisChanged) fOnAxisChanged(this);
+        return;
+    }
     StopEditing();
     fHardViewParamsOutOfDate = true;
     if (fOnAxisChanged) fOnAxisChanged(this);
     Invalidate();
+    fAxisChangePending = true;
 }
 
 void TBabGridView_Custom::TopLeftChanged() {
@@ -278,6 +285,7 @@ void TBabGridView_Custom::LayOut() {
         fDoFirstGridInit = false;
         if (auto* d = dynamic_cast<TBabSubGridCellData*>(root->BabCellData())) initSubGridContent(d);
     }
+    fAxisChangePending = false;
     if (fHardViewParamsOutOfDate) {
         fHardViewParamsOutOfDate = false;
         HardViewParamsUpdate();

@@ -281,6 +281,59 @@ public:
         if (keep) AddGap(p, 1); // the run splits around the unloaded item
     }
 
+    // The loaded positions p..p+n-1, scrolled ones of one run, are unloaded in their places (as
+    // Erase(.., true) from the back, in one step). std::logic_error, with nothing changed, when
+    // they are not.
+    void UnloadSpan(int p, int n) {
+        if (n <= 0) return;
+        if (p < fFixed || p + n > fLoaded) throw std::logic_error("not a span of one run");
+        const int r = RunOf(p);
+        const int first = RunFirst(r), last = RunLast(r), end = p + n - 1;
+        if (end > last) throw std::logic_error("not a span of one run");
+        const bool lastRun = r == int(fGaps.size());
+        if (p == first && end == last) {
+            // The run goes: the stretches on both sides join.
+            if (r == 0 && fGaps.empty()) {
+                fLoaded -= n;
+                fPost += fPre + n;
+                fPre = 0;
+                return;
+            }
+            if (r == 0) {
+                fPre += n + fGaps.front().count;
+                fGaps.erase(fGaps.begin());
+            } else if (lastRun) {
+                fPost += n + fGaps.back().count;
+                fGaps.pop_back();
+            } else {
+                fGaps[size_t(r - 1)].count += n + fGaps[size_t(r)].count;
+                fGaps.erase(fGaps.begin() + long(r));
+            }
+            ShiftAts(end + 1, -n, true);
+        } else if (p == first) {
+            // The run now starts at p again: the gap in front of it keeps at p.
+            if (r == 0)
+                fPre += n;
+            else
+                fGaps[size_t(r - 1)].count += n;
+            ShiftAts(end + 1, -n, true);
+        } else if (end == last) {
+            if (lastRun)
+                fPost += n;
+            else
+                fGaps[size_t(r)].count += n; // the gap behind it, which moves down to p
+            ShiftAts(end + 1, -n, true);
+        } else {
+            // The run splits around the unloaded items.
+            ShiftAts(end + 1, -n, true);
+            fLoaded -= n;
+            AddGap(p, n);
+            return;
+        }
+        fLoaded -= n;
+        Recount(0);
+    }
+
     // n unloaded items take indexes i..i+n-1, in the unloaded stretch that holds i, or the one in
     // front of or behind the run that i starts or follows. False (nothing changed) when i lies
     // inside a run or among the fixed items.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "tests/common/xoTestSeed.h"
+
 using namespace gridtest;
 
 namespace {
@@ -54,8 +56,9 @@ struct LazyGrid {
 // cell in the matrix sits on its own row and column with its row's text, and the matrix answers
 // rightly which rows have no cell.
 TEST(LazyRows, RandomOperationsKeepValuesAndCellsInPlace) {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        std::printf("LazyRows seed %u\n", seed);
+    const unsigned base = xo::test::TestSeed();
+    for (unsigned seed = base; seed < base + 4; ++seed) {
+        std::printf("[   seed   ] %u\n", seed);
         SCOPED_TRACE("seed " + std::to_string(seed));
         LazyGrid t;
         std::mt19937 rng(seed);

@@ -101,6 +101,19 @@ TEST(WindowRuns, RandomChangesMatchAPlainModel) {
             if (!ok) continue;
             m.loaded.insert(m.loaded.begin() + i, true);
             ASSERT_EQ(i, m.IndexOfPosition(p));
+        } else if (op == 2 && m.LoadedCount() > m.fixed && pick(3) == 0) {
+            // A span of loaded items unloaded in one step; refused unless it is scrolled items of
+            // one run.
+            const int p = pick(m.LoadedCount()), k = 1 + pick(4);
+            const int first = m.IndexOfPosition(p), last = m.IndexOfPosition(p + k - 1);
+            const bool ok = first >= m.fixed && last >= 0 && last - first == k - 1;
+            if (!ok) {
+                EXPECT_THROW(w.UnloadSpan(p, k), std::logic_error);
+                continue;
+            }
+            w.UnloadSpan(p, k);
+            for (int i = first; i <= last; ++i)
+                m.loaded[size_t(i)] = false;
         } else if ((op == 2 || op == 3) && m.LoadedCount() > 0) { // a loaded item goes
             const int p = pick(m.LoadedCount());
             const int i = m.IndexOfPosition(p);
