@@ -348,6 +348,7 @@ private:
     TAxisContentItem* NewItem(TObject* theValue);
     void FreeItem(TAxisContentItem* theItem);
     std::vector<void*> fSpareItems;
+    std::vector<TAxisContentItem*> fGoingItems; // UnloadBare's, kept for its capacity
 
     bool fLoadOperationInFront = false;
     bool fKeepsValues = false;
@@ -592,7 +593,8 @@ public:
     // The cell at loaded indices, never loading or creating; none when empty or out of range.
     TBabCell* LoadedCell(int lx, int ly) const;
     void InsertX(int x);
-    void InsertY(int y);
+    // theLoaded: y's loaded position when the caller knows it.
+    void InsertY(int y, int theLoaded = -1);
     void DropX(int x);
     void DropY(int y);
     void MoveX(int a, int b);
@@ -694,7 +696,8 @@ public:
     TBabCell* CreateDetachedLeaf(int x, int y);
 
     // Calls of the axes (theList is one of this cell's two axes).
-    void InsertingAxisItem(TAxisContentList* theList, int i);
+    // theLoaded: the new item's loaded position when the axis knows it.
+    void InsertingAxisItem(TAxisContentList* theList, int i, int theLoaded = -1);
     void DroppingAxisItem(TAxisContentList* theList, int i);
     // With the loaded positions the item left and took, when the axis knows them (a move between
     // runs changes the positions of other indexes).

@@ -339,7 +339,7 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     SetIndexOf(item, i);
     if (fCorrectBelow == j) ++fCorrectBelow;
     ItemsShifted(i, +1);
-    if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i);
+    if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i, j);
     return item;
 }
 

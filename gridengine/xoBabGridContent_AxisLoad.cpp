@@ -330,13 +330,16 @@ int TAxisContentList::UnloadBare(int theFirst, int theLast) {
     for (int p = first; p <= theLast; ++p)
         if (const size_t i = size_t(lastIndex - (theLast - p)); i < fKeptValues.size())
             fKeptValues[i] = fList[size_t(p)]->fValue;
+    fGoingItems.clear();
     for (int p = theLast; p >= first; --p) {
-        TAxisContentItem* item = fList[size_t(p)];
-        fList.erase(size_t(p));
         if (m && p < extent) m->EraseLoadedY(p);
-        FreeItem(item);
+        fGoingItems.push_back(fList[size_t(p)]);
     }
+    fList.erase(size_t(first), size_t(gone));
     fRuns.UnloadSpan(first, gone);
+    for (TAxisContentItem* item : fGoingItems)
+        FreeItem(item);
+    fGoingItems.clear();
     PositionsShifted(first, -gone);
     if (fBabGridCell) fBabGridCell->ChangeInUnloaded(this);
     return gone;

@@ -130,13 +130,13 @@ void TBabGridCell::TriggerAxisChange() {
     if (TBabGridCellForViewer* viewer = fViewerGridCell) viewer->AxisChangeEvent()->TriggerEvent(nullptr);
 }
 
-void TBabGridCell::InsertingAxisItem(TAxisContentList* theList, int i) {
+void TBabGridCell::InsertingAxisItem(TAxisContentList* theList, int i, int theLoaded) {
     if (fDestroying) return;
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
     if (fCellMatris) {
         if (isRow)
-            fCellMatris->InsertY(i);
+            fCellMatris->InsertY(i, theLoaded);
         else
             fCellMatris->InsertX(i);
     }

@@ -130,10 +130,10 @@ void TCellMatris::InsertX(int x) {
 
 // A row of an axis with cells on demand gets empty entries: its cells are made when first asked
 // for (a layout pass asks for those on screen), so that rows never shown cost no cells.
-void TCellMatris::InsertY(int y) {
+void TCellMatris::InsertY(int y, int theLoaded) {
     TAxisContentList* X = fBabGridCell->AxisContentListX();
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
-    int ly = Y->IndexConvert_RealToLoaded(y);
+    int ly = theLoaded >= 0 ? theLoaded : Y->IndexConvert_RealToLoaded(y);
     if (ly < 0) {
         Y->EnsureLoadedItem(y);
         ly = Y->IndexConvert_RealToLoaded(y);

@@ -91,15 +91,32 @@ public:
             fStarts.erase(fStarts.begin() + long(b));
             fMarked.erase(fMarked.begin() + long(b));
             fLast = 0;
-        } else if (block.size() < kBlock / 4 && b + 1 < fBlocks.size() &&
-                   block.size() + fBlocks[b + 1].size() <= 2 * kBlock) {
-            // Small blocks are merged, so that their number stays about size / kBlock.
-            block.insert(block.end(), fBlocks[b + 1].begin(), fBlocks[b + 1].end());
-            fMarked[b] += fMarked[b + 1];
-            fBlocks.erase(fBlocks.begin() + long(b + 1));
-            fStarts.erase(fStarts.begin() + long(b + 1));
-            fMarked.erase(fMarked.begin() + long(b + 1));
-            fLast = 0;
+        } else {
+            MergeSmall(b);
+        }
+    }
+    // Erases the n values from i on, a block at a time from the back.
+    void erase(size_t i, size_t n) {
+        while (n > 0) {
+            const size_t b = BlockOf(i + n - 1);
+            const size_t start = Start(b);
+            const size_t from = std::max(i, start) - start;
+            const size_t k = i + n - (start + from);
+            std::vector<T>& block = fBlocks[b];
+            for (size_t j = from; j < from + k; ++j)
+                if (Marks::Marked(block[j])) --fMarked[b];
+            block.erase(block.begin() + long(from), block.begin() + long(from + k));
+            fSize -= k;
+            ShiftStartsAfter(b, -int(k));
+            if (block.empty()) {
+                fBlocks.erase(fBlocks.begin() + long(b));
+                fStarts.erase(fStarts.begin() + long(b));
+                fMarked.erase(fMarked.begin() + long(b));
+                fLast = 0;
+            } else {
+                MergeSmall(b);
+            }
+            n -= k;
         }
     }
     void pop_back() { erase(fSize - 1); }
@@ -161,6 +178,18 @@ private:
         const size_t b = size_t(std::upper_bound(fStarts.begin(), fStarts.end(), raw) - fStarts.begin()) - 1;
         fLast = b;
         return b;
+    }
+    // Small blocks are merged with the next, so that their number stays about size / kBlock.
+    void MergeSmall(size_t b) {
+        std::vector<T>& block = fBlocks[b];
+        if (block.size() >= kBlock / 4 || b + 1 >= fBlocks.size() || block.size() + fBlocks[b + 1].size() > 2 * kBlock)
+            return;
+        block.insert(block.end(), fBlocks[b + 1].begin(), fBlocks[b + 1].end());
+        fMarked[b] += fMarked[b + 1];
+        fBlocks.erase(fBlocks.begin() + long(b + 1));
+        fStarts.erase(fStarts.begin() + long(b + 1));
+        fMarked.erase(fMarked.begin() + long(b + 1));
+        fLast = 0;
     }
     void Split(size_t b) {
         std::vector<T>& block = fBlocks[b];

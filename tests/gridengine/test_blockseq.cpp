@@ -33,6 +33,12 @@ TEST(BlockSeq, RandomOperationsMatchAVector) {
             const int value = rng() % 3 ? -step - 1 : step; // mostly marked: long runs
             seq.insert(at, value);
             ref.insert(ref.begin() + long(at), value);
+        } else if (op == 6 && rng() % 4 == 0) {
+            // A stretch at once, now and then across several blocks.
+            const size_t at = pick(ref.size());
+            const size_t n = std::min(ref.size() - at, 1 + pick(rng() % 50 ? 8 : 1500));
+            seq.erase(at, n);
+            ref.erase(ref.begin() + long(at), ref.begin() + long(at + n));
         } else if (op < 7) {
             const size_t at = op == 4 ? ref.size() - 1 : pick(ref.size());
             seq.erase(at);
