@@ -92,6 +92,27 @@ TEST_F(OwnRows, AFewThousandRowsKeepAWindowLoadedAndCellsOnlyWhereAsked) {
         ASSERT_EQ(Rows()->ValueAt(y), Objects[size_t(y - 1)].get()) << y;
 }
 
+// A shown grid that gets rows (many at a time, or one after a paint) asks for a paint itself:
+// without any repaint by the caller, the rows are laid out on screen with their texts at the
+// next turn of the event loop.
+TEST_F(OwnRows, RowsAddedToAShownGridShowAtTheNextPaint) {
+    Build(3);
+    Show();
+    for (int r = 3; r < 3000; ++r)
+        AddRow({"r" + std::to_string(r) + "c0", "r" + std::to_string(r) + "c1", "x"});
+    xo::test::Pump();
+    EXPECT_TRUE(Rows()->Items(Rows()->FixedItems() + 5)->IsOnScreen());
+    ExpectScreenTexts();
+    // Then rows in front, one at a time after each paint.
+    for (int k = 0; k < 3; ++k) {
+        Objects.insert(Objects.begin(), std::make_unique<TRowObject>());
+        Objects.front()->Texts = {"front" + std::to_string(k), "f", "f"};
+        Grid->InsertRow(Rows()->FixedItems(), Objects.front().get());
+        xo::test::Pump();
+        ExpectScreenTexts();
+    }
+}
+
 TEST_F(OwnRows, TheReturnedItemIsTheNewRow) {
     Build(1200);
     Show();
