@@ -179,7 +179,7 @@ constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
 // least until the next few hundred rows are added or the next paint. A grid of up to 1,000
 // rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
-    EnsureFixed();
+    if (fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) EnsureFixed();
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     const bool own = KeepOwnRows();
     TAxisContentItem* item = rows->AddNew(theReferenceObject);

@@ -338,7 +338,8 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     const int i = IndexConvert_LoadedToReal(j);
     SetIndexOf(item, i);
     if (fCorrectBelow == j) ++fCorrectBelow;
-    ItemsShifted(i, +1);
+    // At the end nothing moves: no scroll position or remembered selection lies behind it.
+    if (fKeepsValues) fKeptValues.push_back(nullptr);
     if (fBabGridCell) fBabGridCell->InsertingAxisItem(this, i, j);
     return item;
 }
