@@ -68,13 +68,41 @@ QFont ToQFont(const TFont& aFont, int aDotsPerInch) {
 
 namespace xo {
 
+namespace {
+// Texts of Latin letters and punctuation only, without control characters: for them the width of
+// the prepared text is the width the metrics give, to the pixel (tabs, right-to-left scripts and
+// glyphs from fallback fonts can differ by one).
+bool PlainLatin(const QString& aText) {
+    for (const QChar c : aText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u >= 0x250) return false;
+    }
+    return true;
+}
+} // namespace
+
+void TFontData::Prepare(TTextLayout& aLayout, const QString& aText) const {
+    if (aLayout.isPrepared) return;
+    aLayout.prepared.setText(aText);
+    aLayout.prepared.setTextFormat(Qt::PlainText);
+    aLayout.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+    aLayout.prepared.prepare(QTransform(), font);
+    aLayout.isPrepared = true;
+}
+
 TTextLayout& TFontData::Layout(const QString& aText) const {
     AssertMainThread("a font's text layouts");
     auto it = fLayouts.find(aText);
     if (it != fLayouts.end()) return *it;
     if (fLayouts.size() > 8192) fLayouts.clear(); // bounded: labels change as views scroll
     TTextLayout l;
-    l.width = metrics.horizontalAdvance(aText);
+    if (orientation == 0 && !aText.isEmpty() && PlainLatin(aText)) {
+        // Shaped once: prepared for drawing now, measured from that.
+        Prepare(l, aText);
+        l.width = qRound(l.prepared.size().width());
+    } else {
+        l.width = metrics.horizontalAdvance(aText);
+    }
     return *fLayouts.insert(aText, std::move(l));
 }
 

@@ -213,13 +213,7 @@ void DrawTextCell(HDC aDC, QPainter* p, const TFontData& f, int x, int y, const 
             p->drawText(x, y + f.ascent, s);
             return;
         }
-        if (!l.isPrepared) {
-            l.prepared.setText(s);
-            l.prepared.setTextFormat(Qt::PlainText);
-            l.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
-            l.prepared.prepare(QTransform(), f.font);
-            l.isPrepared = true;
-        }
+        f.Prepare(l, s);
         p->drawStaticText(x, y, l.prepared);
         return;
     }

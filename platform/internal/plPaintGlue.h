@@ -28,7 +28,7 @@ namespace xo {
 // dominates the cost of drawing a short text.
 struct TTextLayout {
     int width = 0;
-    QStaticText prepared; // empty until first drawn
+    QStaticText prepared; // empty until first drawn (or measured, for plain Latin texts)
     bool isPrepared = false;
     int elideWidth = -1; // the width the shortened text below was made for
     QString elided;
@@ -48,6 +48,8 @@ struct TFontData : std::enable_shared_from_this<TFontData> {
 
     // The layout of a text, cached (main thread only).
     TTextLayout& Layout(const QString& aText) const;
+    // Makes aLayout's prepared text of aText in this font, once.
+    void Prepare(TTextLayout& aLayout, const QString& aText) const;
     int Width(const QString& aText) const { return Layout(aText).width; }
 
 private:
