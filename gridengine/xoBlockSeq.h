@@ -79,22 +79,7 @@ public:
     void push_back(const T& value) { insert(fSize, value); }
     void push_front(const T& value) { insert(0, value); }
 
-    void erase(size_t i) {
-        const size_t b = BlockOf(i);
-        std::vector<T>& block = fBlocks[b];
-        if (Marks::Marked(block[i - Start(b)])) --fMarked[b];
-        block.erase(block.begin() + long(i - Start(b)));
-        --fSize;
-        ShiftStartsAfter(b, -1);
-        if (block.empty()) {
-            fBlocks.erase(fBlocks.begin() + long(b));
-            fStarts.erase(fStarts.begin() + long(b));
-            fMarked.erase(fMarked.begin() + long(b));
-            fLast = 0;
-        } else {
-            MergeSmall(b);
-        }
-    }
+    void erase(size_t i) { erase(i, 1); }
     // Erases the n values from i on, a block at a time from the back.
     void erase(size_t i, size_t n) {
         while (n > 0) {

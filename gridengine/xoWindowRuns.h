@@ -227,58 +227,7 @@ public:
             if (!HasRuns()) Collapse();
             return;
         }
-        const int r = RunOf(p);
-        const bool single = RunFirst(r) == p && RunLast(r) == p;
-        const bool first = RunFirst(r) == p, last = RunLast(r) == p;
-        const size_t gapBefore = size_t(r) - 1; // valid when r > 0
-        const int add = keep ? 1 : 0;
-        if (single) {
-            // The run goes: the stretches on both sides join.
-            if (r == 0 && int(fGaps.size()) == 0) {
-                --fLoaded;
-                fPost += fPre + add;
-                fPre = 0;
-                return;
-            }
-            if (r == 0) {
-                fPre += add + fGaps.front().count;
-                fGaps.erase(fGaps.begin());
-            } else if (r == int(fGaps.size())) {
-                fPost += add + fGaps.back().count;
-                fGaps.pop_back();
-            } else {
-                fGaps[gapBefore].count += add + fGaps[gapBefore + 1].count;
-                fGaps.erase(fGaps.begin() + long(gapBefore + 1));
-            }
-            ShiftAts(p + 1, -1, true);
-            --fLoaded;
-            Recount(0);
-            return;
-        }
-        if (keep && first) {
-            if (r == 0)
-                ++fPre;
-            else
-                ++fGaps[gapBefore].count;
-            ShiftAts(p + 1, -1, true);
-            // The run now starts at p again: the gap in front of it keeps at p.
-            --fLoaded;
-            Recount(0);
-            return;
-        }
-        if (keep && last) {
-            if (r == int(fGaps.size()))
-                ++fPost;
-            else
-                ++fGaps[size_t(r)].count; // the gap behind it, which moves down to p
-            ShiftAts(p + 1, -1, true);
-            --fLoaded;
-            Recount(0);
-            return;
-        }
-        ShiftAts(p + 1, -1, true);
-        --fLoaded;
-        if (keep) AddGap(p, 1); // the run splits around the unloaded item
+        EraseSpan(p, 1, keep);
     }
 
     // The loaded positions p..p+n-1, scrolled ones of one run, are unloaded in their places (as
@@ -286,52 +235,9 @@ public:
     // they are not.
     void UnloadSpan(int p, int n) {
         if (n <= 0) return;
-        if (p < fFixed || p + n > fLoaded) throw std::logic_error("not a span of one run");
-        const int r = RunOf(p);
-        const int first = RunFirst(r), last = RunLast(r), end = p + n - 1;
-        if (end > last) throw std::logic_error("not a span of one run");
-        const bool lastRun = r == int(fGaps.size());
-        if (p == first && end == last) {
-            // The run goes: the stretches on both sides join.
-            if (r == 0 && fGaps.empty()) {
-                fLoaded -= n;
-                fPost += fPre + n;
-                fPre = 0;
-                return;
-            }
-            if (r == 0) {
-                fPre += n + fGaps.front().count;
-                fGaps.erase(fGaps.begin());
-            } else if (lastRun) {
-                fPost += n + fGaps.back().count;
-                fGaps.pop_back();
-            } else {
-                fGaps[size_t(r - 1)].count += n + fGaps[size_t(r)].count;
-                fGaps.erase(fGaps.begin() + long(r));
-            }
-            ShiftAts(end + 1, -n, true);
-        } else if (p == first) {
-            // The run now starts at p again: the gap in front of it keeps at p.
-            if (r == 0)
-                fPre += n;
-            else
-                fGaps[size_t(r - 1)].count += n;
-            ShiftAts(end + 1, -n, true);
-        } else if (end == last) {
-            if (lastRun)
-                fPost += n;
-            else
-                fGaps[size_t(r)].count += n; // the gap behind it, which moves down to p
-            ShiftAts(end + 1, -n, true);
-        } else {
-            // The run splits around the unloaded items.
-            ShiftAts(end + 1, -n, true);
-            fLoaded -= n;
-            AddGap(p, n);
-            return;
-        }
-        fLoaded -= n;
-        Recount(0);
+        if (p < fFixed || p + n > fLoaded || RunLast(RunOf(p)) < p + n - 1)
+            throw std::logic_error("not a span of one run");
+        EraseSpan(p, n, true);
     }
 
     // n unloaded items take indexes i..i+n-1, in the unloaded stretch that holds i, or the one in
@@ -397,6 +303,53 @@ public:
     }
 
 private:
+    // The scrolled loaded positions p..p+n-1 of one run go: unloaded in their places (keep), or
+    // out of the list.
+    void EraseSpan(int p, int n, bool keep) {
+        const int r = RunOf(p);
+        const int end = p + n - 1;
+        const bool first = RunFirst(r) == p, last = RunLast(r) == end;
+        const bool lastRun = r == int(fGaps.size());
+        const int add = keep ? n : 0;
+        if (first && last) {
+            // The run goes: the stretches on both sides join.
+            if (r == 0 && fGaps.empty()) {
+                fLoaded -= n;
+                fPost += fPre + add;
+                fPre = 0;
+                return;
+            }
+            if (r == 0) {
+                fPre += add + fGaps.front().count;
+                fGaps.erase(fGaps.begin());
+            } else if (lastRun) {
+                fPost += add + fGaps.back().count;
+                fGaps.pop_back();
+            } else {
+                fGaps[size_t(r - 1)].count += add + fGaps[size_t(r)].count;
+                fGaps.erase(fGaps.begin() + long(r));
+            }
+        } else if (keep && first) {
+            // The run now starts at p again: the gap in front of it keeps at p.
+            if (r == 0)
+                fPre += n;
+            else
+                fGaps[size_t(r - 1)].count += n;
+        } else if (keep && last) {
+            if (lastRun)
+                fPost += n;
+            else
+                fGaps[size_t(r)].count += n; // the gap behind it, which moves down to p
+        } else {
+            ShiftAts(end + 1, -n, true);
+            fLoaded -= n;
+            if (keep) AddGap(p, n); // the run splits around the unloaded items
+            return;
+        }
+        ShiftAts(end + 1, -n, true);
+        fLoaded -= n;
+        Recount(0);
+    }
     // Number of gaps at or before position p.
     size_t GapsAtOrBefore(int p) const {
         return size_t(std::upper_bound(fGaps.begin(), fGaps.end(), p,
