@@ -1,6 +1,7 @@
 // The grid component's life, properties, rows and cells, the content of new cells, painting and
 // the virtual-row protocol forwarded to the grid trees.
 #include "grid/xoGrid.h"
+#include "platform/plScopeGuard.h"
 
 #include "foundation/xoDoLater.h"
 
@@ -40,6 +41,7 @@ TxoGrid::TxoGrid(TComponent* AOwner)
 
 TxoGrid::~TxoGrid() {
     fGridDestroying = true;
+    if (fAlive) *fAlive = false;
     fShownRows.Release();
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async));
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ClearExpandedStateAlreadySavedFlag));
@@ -179,21 +181,34 @@ constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
 // least until the next few hundred rows are added or the next paint. A grid of up to 1,000
 // rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
-    if (fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) EnsureFixed();
-    TAxisContentList* rows = MainGrid()->AxisContentListY();
-    const bool own = KeepOwnRows();
-    TAxisContentItem* item = rows->AddNew(theReferenceObject);
-    TrimOwnRows(own, item);
-    return item;
+    return AddOwnRow(-1, theReferenceObject);
 }
 
 TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) {
-    EnsureFixed();
+    if (theIndex < 0) throw EListError("List index out of bounds (" + std::to_string(theIndex) + ")");
+    return AddOwnRow(theIndex, theReferenceObject);
+}
+
+// The axis tells the view (and the application's handlers) of each change: a handler may free
+// the grid, and then nothing more is done and no item is answered.
+TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) {
+    bool alive = true;
+    bool* const outer = fAlive;
+    fAlive = &alive;
+    xo::ScopeExit restore([&] {
+        if (alive)
+            fAlive = outer;
+        else if (outer)
+            *outer = false; // the grid is gone for the caller's frame too
+    });
+    if (theIndex >= 0 || fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) EnsureFixed();
+    if (!alive) return nullptr;
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     const bool own = KeepOwnRows();
-    TAxisContentItem* item = rows->InsertNew(theIndex, theReferenceObject);
-    TrimOwnRows(own, item);
-    return item;
+    TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
+    if (!alive) return nullptr;
+    TrimOwnRows(own, item, alive);
+    return alive ? item : nullptr;
 }
 
 bool TxoGrid::KeepOwnRows() {
@@ -207,7 +222,7 @@ bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
            !fOnVirtualUnLoad && !RootTree();
 }
 
-void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep) {
+void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep, const bool& aAlive) {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     // In batches, so that passing over the rows that stay (on screen, held) is paid rarely.
     if (!aOwn || rows->LoadedCount() <= OwnRowsLoaded + OwnRowsLoaded / 2) return;
@@ -217,7 +232,7 @@ void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep) {
     int last = rows->LoadedCount() - 1;
     if (last >= 0 && rows->Loaded(last) == aKeep) --last;
     rows->UnloadBare(last - (rows->LoadedCount() - OwnRowsLoaded) + 1, last);
-    if (rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
+    if (aAlive && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
 }
 
 // A row the grid may free and make again: nothing the application set on it or on its cells

@@ -609,7 +609,12 @@ private:
     // (no virtual-row handlers of the application, no tree).
     bool KeepOwnRows();
     bool OwnRowsUnload(TBabGridCell* aCaller) const;
-    void TrimOwnRows(bool aOwn, TAxisContentItem* aKeep);
+    // AddRow (theIndex < 0) and InsertRow.
+    TAxisContentItem* AddOwnRow(int theIndex, TObject* theReferenceObject);
+    // aAlive: cleared when a handler frees the grid meanwhile.
+    void TrimOwnRows(bool aOwn, TAxisContentItem* aKeep, const bool& aAlive);
+    // While AddRow or InsertRow runs: its frame's flag, cleared when the grid is freed.
+    bool* fAlive = nullptr;
     bool OwnRowMayGo(TAxisContentItem* aRow) const;
     void SortOwnRows();
     // The grid's own rows on screen after the latest layout pass stay loaded until the next one

@@ -186,9 +186,10 @@ void TBabGridView_Custom::OnAxisChange(TSingleEventListener*) {
     }
     StopEditing();
     fHardViewParamsOutOfDate = true;
-    if (fOnAxisChanged) fOnAxisChanged(this);
     Invalidate();
     fAxisChangePending = true;
+    // Last: the handler may free the view.
+    if (fOnAxisChanged) fOnAxisChanged(this);
 }
 
 void TBabGridView_Custom::TopLeftChanged() {

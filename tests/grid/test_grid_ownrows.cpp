@@ -113,6 +113,48 @@ TEST_F(OwnRows, RowsAddedToAShownGridShowAtTheNextPaint) {
     }
 }
 
+// The application's axis-change handler frees the grid while rows are added: on the first
+// change, on one after it (before any layout), and on the change the grid reports when it lets
+// the rows it added go in a batch. AddRow and InsertRow answer none, and nothing is touched after.
+TEST_F(OwnRows, AHandlerFreesTheGridWhileRowsAreAdded) {
+    struct TCase {
+        const char* when;
+        std::function<bool(int call, int loaded)> frees;
+        bool insert;
+    };
+    const std::vector<TCase> cases = {
+        {"first change", [](int call, int) { return call == 1; }, false},
+        {"a later change", [](int call, int) { return call == 3; }, true},
+        {"the batch", [](int, int loaded) { return loaded == TAxisContentList::MaxLoadWindow / 2; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.when);
+        Build(1200);
+        Paint();
+        bool freed = false;
+        int calls = 0;
+        TAxisContentList* rows = Rows();
+        Grid->fOnAxisChanged = [&](TObject*) {
+            if (!freed && c.frees(++calls, rows->LoadedCount())) {
+                freed = true;
+                Form.reset();
+            }
+        };
+        for (int i = 0; i < 400 && !freed; ++i) {
+            Objects.push_back(std::make_unique<TRowObject>());
+            TAxisContentItem* it = c.insert ? Grid->InsertRow(rows->FixedItems(), Objects.back().get())
+                                            : Grid->AddRow(Objects.back().get());
+            if (freed) {
+                EXPECT_EQ(it, nullptr);
+            }
+        }
+        EXPECT_TRUE(freed);
+        xo::test::Pump();
+        Form.reset();
+        Objects.clear();
+    }
+}
+
 TEST_F(OwnRows, TheReturnedItemIsTheNewRow) {
     Build(1200);
     Show();
