@@ -274,9 +274,7 @@ void TAxisContentList::SetIndexOf(TAxisContentItem* theItem, int theIndex) {
 void TAxisContentList::ItemsShifted(int i, int delta) {
     if (fKeepsValues) {
         const size_t at = size_t(std::clamp(i, 0, int(fKeptValues.size())));
-        if (delta == 1 && at == fKeptValues.size())
-            fKeptValues.push_back(nullptr); // an item at the end
-        else if (delta > 0)
+        if (delta > 0)
             fKeptValues.insert(fKeptValues.begin() + ptrdiff_t(at), size_t(delta), nullptr);
         else if (delta < 0)
             fKeptValues.erase(fKeptValues.begin() + ptrdiff_t(at),
@@ -500,8 +498,7 @@ void TAxisContentList::Permute(int theFirst, const std::vector<int>& theOldIndex
     std::vector<int> oldPositions(moved.size());
     for (size_t r = 0; r < moved.size(); ++r)
         oldPositions[r] = moved[r].oldPosition;
-    for (int p = loaded - 1; p >= pFrom; --p)
-        fList.erase(size_t(p));
+    fList.erase(size_t(pFrom), size_t(loaded - pFrom));
     for (const TMoved& m : moved)
         fList.insert(fList.size(), m.item);
     // The runs again: the loaded indexes in front of theFirst as they were, then the new ones.
