@@ -236,7 +236,9 @@ void TBabGridView_Custom::StopEditing() {
             v->fEditing = false;
             v->fEditBabSimpleCell.Release();
             if (was && !v->fDestroying && v->CanFocus()) v->SetFocus();
-            v->Invalidate();
+            // The layout of a paint stops editing each time; when nothing was being edited the
+            // paint under way draws all there is, and asking for another would draw it twice.
+            if (was || !v->fInPaint) v->Invalidate();
         }
     } after{this, was};
     if (!was) return;

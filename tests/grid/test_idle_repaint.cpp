@@ -9,6 +9,7 @@
 #include "scaler/xoScaler.h"
 #include "schedule/xoSchema.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -186,5 +187,59 @@ TEST(IdleRepaint, AVirtualGridViewRestsAfterScrollingAndClicking) {
         Pump(700);
         EXPECT_EQ(before, PaintsAsked(form.get())) << top;
         EXPECT_EQ(layouts, g->LayoutPasses()) << top;
+    }
+}
+
+namespace {
+void CollectPainted(TControl* c, std::vector<TxoOffscreenPaint*>& out) {
+    if (auto* p = dynamic_cast<TxoOffscreenPaint*>(c)) out.push_back(p);
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (int i = 0; i < w->ControlCount(); ++i)
+            CollectPainted(w->Controls(i), out);
+}
+} // namespace
+
+// A change is one paint: a painted part asked to paint again (or a grid scrolled) paints once,
+// and its paint asks for no other (a layout that marks the view out of date again would paint
+// every frame twice).
+TEST(IdleRepaint, AChangeCostsOnePaint) {
+    const IdleCase cases[] = {
+        {"grid view over a million virtual rows", BuildVirtualGridView},
+        {"grid with a tree and a fill column", BuildTreeGrid},
+        {"Gantt chart", BuildGantt},
+        {"schedule view", BuildSchedule},
+        {"date scale", BuildScaler},
+    };
+    for (const IdleCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 700, 420);
+        k.build(form.get());
+        ShowForm(form.get());
+        Pump(400);
+        std::vector<TxoOffscreenPaint*> parts;
+        CollectPainted(form.get(), parts);
+        ASSERT_FALSE(parts.empty());
+        for (TxoOffscreenPaint* p : parts) {
+            SCOPED_TRACE(p->ClassName());
+            bool shown = p->Width() > 0 && p->Height() > 0;
+            for (TControl* c = p; c && shown; c = c->Parent())
+                shown = c->Visible();
+            if (!shown) continue; // a hidden part paints nothing
+            const int before = PaintsAsked(form.get());
+            p->Invalidate();
+            Pump(100);
+            EXPECT_EQ(before + 1, PaintsAsked(form.get()));
+            if (auto* g = dynamic_cast<TBabGridView_Custom*>(p)) {
+                for (int top : {5, 1, 30}) {
+                    const int was = PaintsAsked(form.get());
+                    g->MainGrid()->SetTop(std::min(top, g->MainGrid()->AxisContentListY()->Count() - 1));
+                    Pump(100);
+                    EXPECT_EQ(was + 1, PaintsAsked(form.get())) << top;
+                }
+            }
+        }
+        form.reset();
+        Pump();
     }
 }
