@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -562,6 +563,11 @@ bool UpdateWindow(HWND Wnd) {
     if (!c) return false;
     TWinControlImpl& im = TControlAccess::Impl(c);
     if (!im.widget) return false;
+    // A window shown but not yet on screen is painted whole when it first appears (as Qt's
+    // repaint does, this waits for that): painting now would paint it twice.
+    const QWidget* top = im.widget->window();
+    const QWindow* handle = top->windowHandle();
+    if (top->isVisible() && handle && !handle->isExposed()) return true;
     if (!im.invalid.isEmpty()) {
         PaintPending(c);
         if (im.widget) im.widget->update();

@@ -586,6 +586,29 @@ TEST(Controls, AnEraseHandlerThatInvalidatesInsteadCostsNoSecondPaint) {
     EXPECT_EQ(ShownPixel(c, 119, 59), clNavy);
 }
 
+// As with Qt's repaint, a window shown but not yet on screen is painted when it appears, once,
+// whatever was asked of it in between (a Repaint right after Show would otherwise paint it
+// twice). A hidden window still paints its picture when asked.
+TEST(Controls, ARepaintBeforeTheWindowIsOnScreenWaitsForIt) {
+    Shown s;
+    auto* c = new TNoErase(s.form.get());
+    c->SetBounds(0, 0, 80, 60);
+    c->SetParent(s.form.get());
+    s.form->Show(); // on screen once the window system says so, at the next turn of the loop
+    c->Repaint();
+    c->Update();
+    EXPECT_EQ(c->paints, 0);
+    ShowForm(s.form.get());
+    Pump(20);
+    EXPECT_EQ(c->paints, 1);
+    EXPECT_EQ(ShownPixel(c, 79, 59), clNavy);
+    c->Repaint(); // on screen: at once
+    EXPECT_EQ(c->paints, 2);
+    s.form->Hide();
+    c->Repaint(); // hidden: at once too, into the picture it keeps
+    EXPECT_EQ(c->paints, 3);
+}
+
 TEST(Controls, EveryControlOfTheFormHearsWhereTheFocusWent) {
     Log log;
     Shown s;
