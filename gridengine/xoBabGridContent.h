@@ -8,6 +8,7 @@
 
 #include "foundation/xoEventHandling.h"
 #include "gridengine/xoBlockSeq.h"
+#include "gridengine/xoPointerArray.h"
 #include "gridengine/xoWindowRuns.h"
 #include "model/xoWatch.h"
 #include "platform/plClassRef.h"
@@ -354,7 +355,7 @@ private:
     bool fKeepsValues = false;
     bool fCellsOnDemand = false;
     // With value keeping, one entry per axis index; only those of unloaded items are meaningful.
-    std::vector<TObject*> fKeptValues;
+    xo::TPointerArray<TObject*> fKeptValues;
     int fInLoadItems = 0;
     bool fUnloading = false;  // in Unload, around the owner's DroppingAxisItem
     bool fUnloadKeeps = false; // and whether the item stays in the axis

@@ -275,10 +275,9 @@ void TAxisContentList::ItemsShifted(int i, int delta) {
     if (fKeepsValues) {
         const size_t at = size_t(std::clamp(i, 0, int(fKeptValues.size())));
         if (delta > 0)
-            fKeptValues.insert(fKeptValues.begin() + ptrdiff_t(at), size_t(delta), nullptr);
+            fKeptValues.insert(at, size_t(delta), nullptr);
         else if (delta < 0)
-            fKeptValues.erase(fKeptValues.begin() + ptrdiff_t(at),
-                              fKeptValues.begin() + ptrdiff_t(std::min(fKeptValues.size(), at + size_t(-delta))));
+            fKeptValues.erase(at, at + size_t(-int64_t(delta)));
     }
     if (fBabGridCell) fBabGridCell->AxisItemsShifted(this, i, delta);
 }

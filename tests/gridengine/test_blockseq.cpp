@@ -1,6 +1,7 @@
 // The block sequence under the axis windows and matrix columns, against a plain vector: random
 // inserts, erases, moves and reads anywhere, with the seed printed.
 #include "gridengine/xoBlockSeq.h"
+#include "gridengine/xoPointerArray.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,62 @@ TEST(BlockSeq, FrontAndBackChangesMatchAVector) {
             ASSERT_EQ(seq.NextUnmarked(from), expect) << "step " << step;
         }
     }
+}
+
+// The array of kept row objects, against a vector: growth one at a time past many doublings,
+// inserts and erases of stretches anywhere (clamped at the end), resizes and assigns.
+TEST(PointerArray, RandomOperationsMatchAVector) {
+    const unsigned seed = xo::test::TestSeed();
+    std::cout << "[   seed   ] " << seed << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    static int objects[64];
+    auto value = [&] { return rng() % 4 ? &objects[rng() % 64] : nullptr; };
+    xo::TPointerArray<int*> a;
+    std::vector<int*> ref;
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned op = rng() % 12;
+        if (op < 6) {
+            int* v = value();
+            a.push_back(v);
+            ref.push_back(v);
+        } else if (op == 6) {
+            const size_t at = rng() % (ref.size() + 3); // past the end appends
+            const size_t n = rng() % 40;
+            int* v = value();
+            a.insert(at, n, v);
+            ref.insert(ref.begin() + long(std::min(at, ref.size())), n, v);
+        } else if (op == 7) {
+            const size_t first = rng() % (ref.size() + 2);
+            const size_t last = first + rng() % 50;
+            a.erase(first, last);
+            if (first < ref.size()) ref.erase(ref.begin() + long(first), ref.begin() + long(std::min(last, ref.size())));
+        } else if (op == 8 && rng() % 20 == 0) {
+            const size_t n = rng() % 3000;
+            int* v = value();
+            a.resize(n, v);
+            ref.resize(n, v);
+        } else if (op == 9 && rng() % 200 == 0) {
+            const size_t n = rng() % 100;
+            a.assign(n, nullptr);
+            ref.assign(n, nullptr);
+        } else if (!ref.empty()) {
+            const size_t i = rng() % ref.size();
+            int* v = value();
+            a[i] = v;
+            ref[i] = v;
+        }
+        ASSERT_EQ(a.size(), ref.size()) << "step " << step;
+        ASSERT_GE(a.capacity(), a.size());
+        if (step % 97 == 0 || step == 19999) ASSERT_TRUE(std::equal(a.begin(), a.end(), ref.begin(), ref.end())) << step;
+    }
+    // A million, one at a time, as a long grid is filled.
+    xo::TPointerArray<int*> big;
+    for (int i = 0; i < 1000000; ++i)
+        big.push_back(&objects[i % 64]);
+    ASSERT_EQ(big.size(), 1000000u);
+    for (size_t i = 0; i < big.size(); i += 4099)
+        EXPECT_EQ(big[i], &objects[i % 64]);
+    EXPECT_THROW(big.insert(0, size_t(-1) / 2, nullptr), std::bad_alloc);
+    EXPECT_EQ(big.size(), 1000000u);
 }
