@@ -314,6 +314,7 @@ int TAxisContentList::UnloadBare(int theFirst, int theLast) {
     // The rows that go: from theLast down to the first that holds something. They lie in one
     // run, so their indexes follow from theLast's.
     const int lastIndex = IndexConvert_LoadedToReal(theLast);
+    fGoingItems.clear();
     int first = theLast + 1;
     while (first > theFirst) {
         const int p = first - 1;
@@ -321,19 +322,16 @@ int TAxisContentList::UnloadBare(int theFirst, int theLast) {
         if (item->fIsOnScreen || item->fPinCount > 0 || item->fHide || item->fValue2 || item->fUserSizeActive ||
             item->fUserSizeItem || IsProtected(lastIndex - (theLast - p)) || (m && p < extent && !m->LoadedRowEmpty(p)))
             break;
+        fGoingItems.push_back(item);
         first = p;
     }
     const int gone = theLast - first + 1;
     if (gone <= 0) return 0;
-    // Their values first (unloading changes no index), then the items go from the back; past the
-    // matrix's extent they have no entries to take out.
-    for (int p = first; p <= theLast; ++p)
-        if (const size_t i = size_t(lastIndex - (theLast - p)); i < fKeptValues.size())
-            fKeptValues[i] = fList[size_t(p)]->fValue;
-    fGoingItems.clear();
-    for (int p = theLast; p >= first; --p) {
-        if (m && p < extent) m->EraseLoadedY(p);
-        fGoingItems.push_back(fList[size_t(p)]);
+    // Their values go to the kept ones (unloading changes no index) and their matrix entries
+    // from the back (past the matrix's extent they have none); then the items go.
+    for (int k = 0; k < gone; ++k) {
+        if (const size_t i = size_t(lastIndex - k); i < fKeptValues.size()) fKeptValues[i] = fGoingItems[size_t(k)]->fValue;
+        if (const int p = theLast - k; m && p < extent) m->EraseLoadedY(p);
     }
     fList.erase(size_t(first), size_t(gone));
     fRuns.UnloadSpan(first, gone);
