@@ -207,13 +207,15 @@ TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) 
     const bool own = KeepOwnRows();
     TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
     if (!alive) return nullptr;
-    TrimOwnRows(own, item, alive);
+    // Trimmed in batches, so that passing over the rows that stay (on screen, held) is paid rarely.
+    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(own, item, alive);
     return alive ? item : nullptr;
 }
 
 bool TxoGrid::KeepOwnRows() {
     if (fOnVirtualLoad || fOnVirtualUnLoad || RootTree()) return false;
-    MainGrid()->AxisContentListY()->SetKeepsValues();
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (!rows->KeepsValues()) rows->SetKeepsValues();
     return true;
 }
 
