@@ -70,6 +70,9 @@ void TAxisContentItem::SetHide(bool Value) {
 TAxisContentList::TAxisContentList(TBabGridCell* theBabGridCell) : fBabGridCell(theBabGridCell) {}
 
 TAxisContentList::~TAxisContentList() {
+    // The objects of unloaded items go at once: kept, each item dropped below would move all
+    // those behind it.
+    fKeptValues.assign(0, nullptr);
     // The scrolled items first; then nothing unloaded is left to take a fixed item's place.
     for (int j = LoadedCount() - 1; j >= FixedItems(); --j) {
         if (j >= LoadedCount()) continue;
