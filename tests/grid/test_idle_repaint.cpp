@@ -142,17 +142,18 @@ void BuildScaler(TForm* form) {
     scale->SetScale(ScaleDayAndHour);
 }
 
+const IdleCase kCases[] = {
+    {"grid view over a million virtual rows", BuildVirtualGridView},
+    {"grid with a tree and a fill column", BuildTreeGrid},
+    {"Gantt chart", BuildGantt},
+    {"schedule view", BuildSchedule},
+    {"date scale", BuildScaler},
+};
+
 } // namespace
 
 TEST(IdleRepaint, AShownComponentWithNothingToChangePaintsNothing) {
-    const IdleCase cases[] = {
-        {"grid view over a million virtual rows", BuildVirtualGridView},
-        {"grid with a tree and a fill column", BuildTreeGrid},
-        {"Gantt chart", BuildGantt},
-        {"schedule view", BuildSchedule},
-        {"date scale", BuildScaler},
-    };
-    for (const IdleCase& k : cases) {
+    for (const IdleCase& k : kCases) {
         SCOPED_TRACE(k.name);
         auto form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 700, 420);
@@ -203,14 +204,7 @@ void CollectPainted(TControl* c, std::vector<TxoOffscreenPaint*>& out) {
 // and its paint asks for no other (a layout that marks the view out of date again would paint
 // every frame twice).
 TEST(IdleRepaint, AChangeCostsOnePaint) {
-    const IdleCase cases[] = {
-        {"grid view over a million virtual rows", BuildVirtualGridView},
-        {"grid with a tree and a fill column", BuildTreeGrid},
-        {"Gantt chart", BuildGantt},
-        {"schedule view", BuildSchedule},
-        {"date scale", BuildScaler},
-    };
-    for (const IdleCase& k : cases) {
+    for (const IdleCase& k : kCases) {
         SCOPED_TRACE(k.name);
         auto form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 700, 420);
