@@ -208,7 +208,7 @@ TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) 
     TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
     if (!alive) return nullptr;
     // Trimmed in batches, so that passing over the rows that stay (on screen, held) is paid rarely.
-    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(own, item, alive);
+    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(item, alive);
     return alive ? item : nullptr;
 }
 
@@ -224,10 +224,9 @@ bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
            !fOnVirtualUnLoad && !RootTree();
 }
 
-void TxoGrid::TrimOwnRows(bool aOwn, TAxisContentItem* aKeep, const bool& aAlive) {
+// Called when the loaded rows are past the batch (AddOwnRow).
+void TxoGrid::TrimOwnRows(TAxisContentItem* aKeep, const bool& aAlive) {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
-    // In batches, so that passing over the rows that stay (on screen, held) is paid rarely.
-    if (!aOwn || rows->LoadedCount() <= OwnRowsLoaded + OwnRowsLoaded / 2) return;
     if (rows->Count() - rows->FixedItems() <= OwnRowsAlwaysLoaded) return;
     // Rows just added and never asked for hold nothing but their object: those at the back go
     // at once. The others (with cells, changed by the application) are asked one by one.

@@ -612,7 +612,7 @@ private:
     // AddRow (theIndex < 0) and InsertRow.
     TAxisContentItem* AddOwnRow(int theIndex, TObject* theReferenceObject);
     // aAlive: cleared when a handler frees the grid meanwhile.
-    void TrimOwnRows(bool aOwn, TAxisContentItem* aKeep, const bool& aAlive);
+    void TrimOwnRows(TAxisContentItem* aKeep, const bool& aAlive);
     // While AddRow or InsertRow runs: its frame's flag, cleared when the grid is freed.
     bool* fAlive = nullptr;
     bool OwnRowMayGo(TAxisContentItem* aRow) const;

@@ -18,14 +18,22 @@ using namespace xo::test;
 
 namespace {
 
-// Invalidations passed to the window system by every painted part of a control (each is at
-// most one paint), the control itself included.
-int PaintsAsked(TControl* c) {
-    int n = 0;
-    if (auto* p = dynamic_cast<TxoOffscreenPaint*>(c)) n += p->InvalidationsPassed();
+// Every painted part of a control, the control itself included.
+void CollectPainted(TControl* c, std::vector<TxoOffscreenPaint*>& out) {
+    if (auto* p = dynamic_cast<TxoOffscreenPaint*>(c)) out.push_back(p);
     if (auto* w = dynamic_cast<TWinControl*>(c))
         for (int i = 0; i < w->ControlCount(); ++i)
-            n += PaintsAsked(w->Controls(i));
+            CollectPainted(w->Controls(i), out);
+}
+
+// Invalidations passed to the window system by every painted part of a control (each is at
+// most one paint).
+int PaintsAsked(TControl* c) {
+    std::vector<TxoOffscreenPaint*> parts;
+    CollectPainted(c, parts);
+    int n = 0;
+    for (TxoOffscreenPaint* p : parts)
+        n += p->InvalidationsPassed();
     return n;
 }
 
@@ -150,17 +158,23 @@ const IdleCase kCases[] = {
     {"date scale", BuildScaler},
 };
 
+// The case's form, shown and settled: first paints, deferred calls, the fill column, layouts of
+// worker results.
+std::unique_ptr<TForm> ShownSettled(const IdleCase& k) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 700, 420);
+    k.build(form.get());
+    ShowForm(form.get());
+    Pump(400);
+    return form;
+}
+
 } // namespace
 
 TEST(IdleRepaint, AShownComponentWithNothingToChangePaintsNothing) {
     for (const IdleCase& k : kCases) {
         SCOPED_TRACE(k.name);
-        auto form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 700, 420);
-        k.build(form.get());
-        ShowForm(form.get());
-        // Settling: first paints, deferred calls, the fill column, layouts of worker results.
-        Pump(400);
+        std::unique_ptr<TForm> form = ShownSettled(k);
         const int before = PaintsAsked(form.get());
         Pump(1000);
         EXPECT_EQ(before, PaintsAsked(form.get())) << "paints during an idle second";
@@ -191,26 +205,13 @@ TEST(IdleRepaint, AVirtualGridViewRestsAfterScrollingAndClicking) {
     }
 }
 
-namespace {
-void CollectPainted(TControl* c, std::vector<TxoOffscreenPaint*>& out) {
-    if (auto* p = dynamic_cast<TxoOffscreenPaint*>(c)) out.push_back(p);
-    if (auto* w = dynamic_cast<TWinControl*>(c))
-        for (int i = 0; i < w->ControlCount(); ++i)
-            CollectPainted(w->Controls(i), out);
-}
-} // namespace
-
 // A change is one paint: a painted part asked to paint again (or a grid scrolled) paints once,
 // and its paint asks for no other (a layout that marks the view out of date again would paint
 // every frame twice).
 TEST(IdleRepaint, AChangeCostsOnePaint) {
     for (const IdleCase& k : kCases) {
         SCOPED_TRACE(k.name);
-        auto form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 700, 420);
-        k.build(form.get());
-        ShowForm(form.get());
-        Pump(400);
+        std::unique_ptr<TForm> form = ShownSettled(k);
         std::vector<TxoOffscreenPaint*> parts;
         CollectPainted(form.get(), parts);
         ASSERT_FALSE(parts.empty());
