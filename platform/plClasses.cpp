@@ -5,6 +5,10 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <unordered_set>
+
 // ---- TPersistent ----------------------------------------------------------------------------
 String TPersistent::ClassName() const {
     const char* mangled = typeid(*this).name();
@@ -32,10 +36,111 @@ TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
 
+namespace {
+// Components freed while held, waiting for their last hold to let go.
+std::unordered_set<TComponent*>& PendingFrees() {
+    static std::unordered_set<TComponent*> pending;
+    return pending;
+}
+} // namespace
+
 void TComponent::operator delete(TComponent* p, std::destroying_delete_t) {
+    if (p->fHolds > 0) {
+        if (p->fFreePending) return;
+        p->fFreePending = true;
+        PendingFrees().insert(p);
+        p->BeforeDestruction();
+        p->FreeDeferred();
+        return;
+    }
+    if (p->fFreePending) {
+        PendingFrees().erase(p);
+        p->fFreePending = false;
+    }
     p->BeforeDestruction();
     p->~TComponent(); // virtual: the whole chain of destructors
     ::operator delete(p);
+}
+
+// ---- xo::TComponentHold -----------------------------------------------------------------------
+xo::TComponentHold::TComponentHold(TComponent* aComponent) {
+    auto add = [this](TComponent* c) {
+        for (int i = 0; i < fCount; ++i)
+            if (fHeld[i] == c) return;
+        if (fCount == kInline && fHeld == fInline) {
+            fMore.assign(fInline, fInline + kInline);
+            fHeld = nullptr;
+        }
+        if (fHeld == fInline) {
+            fInline[fCount] = c;
+        } else {
+            fMore.push_back(c);
+            fHeld = fMore.data();
+        }
+        ++fCount;
+        ++c->fHolds;
+    };
+    if (!aComponent) return;
+    add(aComponent);
+    // Breadth first over owners and parents: everything whose destruction takes this one along.
+    for (int i = 0; i < fCount; ++i) {
+        TComponent* c = fHeld[i];
+        if (TComponent* o = c->Owner()) add(o);
+        if (TComponent* p = c->HoldingParent()) add(p);
+    }
+}
+
+xo::TComponentHold::~TComponentHold() {
+    bool any = false;
+    for (int i = 0; i < fCount; ++i)
+        if (--fHeld[i]->fHolds == 0 && fHeld[i]->fFreePending) any = true;
+    if (any) ScheduleFreeFlush();
+}
+
+void xo::TComponentHold::ScheduleFreeFlush() {
+    // Code of the library that holds nothing may still be on the stack below the last hold (an
+    // application's call that raised the event, a list reporting a change): the components go
+    // once control is back in the event loop, as Qt's deleteLater has it.
+    static bool queued = false;
+    if (queued) return;
+    if (!QCoreApplication::instance()) {
+        FlushFrees();
+        return;
+    }
+    queued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        queued = false;
+        FlushFrees();
+    });
+}
+
+void xo::TComponentHold::FlushFrees() {
+    // Destroying one may destroy another (a parent its children) or free more: take one at a
+    // time. Components held again meanwhile wait for that hold.
+    auto& pending = PendingFrees();
+    for (;;) {
+        TComponent* next = nullptr;
+        for (TComponent* c : pending)
+            if (c->fHolds == 0) {
+                next = c;
+                break;
+            }
+        if (!next) return;
+        delete next;
+    }
+}
+
+bool xo::TComponentHold::Freed() const {
+    for (int i = 0; i < fCount; ++i)
+        if (fHeld[i]->ComponentState().Contains(csDestroying)) return true;
+    return false;
+}
+
+bool xo::TComponentHold::Ending(const TComponent* aComponent) {
+    // Owners and parents, without the list a hold keeps: chains are a few components long.
+    if (!aComponent) return false;
+    if (aComponent->ComponentState().Contains(csDestroying)) return true;
+    return Ending(aComponent->Owner()) || Ending(aComponent->HoldingParent());
 }
 
 void TComponent::BeforeDestruction() {

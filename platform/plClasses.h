@@ -10,6 +10,11 @@
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+class TComponent;
+namespace xo {
+class TComponentHold;
+}
+
 // ---- TPersistent ----------------------------------------------------------------------------
 class TPersistent : public TObject {
 public:
@@ -35,7 +40,13 @@ public:
     ~TComponent() override;
     // A component freed with delete runs BeforeDestruction before any destructor, so that
     // whoever hears of its end still sees the whole object (its own class, its own fields).
+    // A component freed while a call into it is under way (held by an xo::TComponentHold: an
+    // event of one of its windows, a timer, an event it raises) is only marked (csDestroying,
+    // FreeDeferred) and destroyed from the event loop after the last hold has let go, as Qt's
+    // deleteLater: whatever was running finds the whole object, sees csDestroying and stops.
     void operator delete(TComponent* p, std::destroying_delete_t);
+    // Freed with delete while held: to be destroyed once no hold is left.
+    bool FreePending() const { return fFreePending; }
 
     TComponent* Owner() const { return fOwner; }
     int ComponentCount() const { return int(fComponents.size()); }
@@ -77,8 +88,14 @@ protected:
     // call the base. (A component that ends otherwise, a local variable for instance, is
     // told about from its destructor.)
     virtual void BeforeDestruction();
+    // Called once when the component is freed while held, after BeforeDestruction: takes it
+    // out of sight until it is destroyed (a control hides its window).
+    virtual void FreeDeferred() {}
+    // The component whose end also ends this one besides the owner (a control's parent).
+    virtual TComponent* HoldingParent() const { return nullptr; }
 
 private:
+    friend class xo::TComponentHold;
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
     void RemoveNotification(TComponent* AComponent);
@@ -89,7 +106,48 @@ private:
     String fName;
     int fTag = 0;
     TComponentState fComponentState;
+    int fHolds = 0;
+    bool fFreePending = false;
 };
+
+namespace xo {
+// Holds a component, and every component whose end would end it (its owners and parents, up
+// to the top), for as long as a call into it is under way: freed then, none of them is
+// destroyed before the hold lets go (see TComponent's delete), and then only once control is
+// back in the event loop (code of the library that took no hold may still be running below).
+// Stack-scoped only.
+//   xo::TComponentHold hold(this);
+//   if (fOnChange) fOnChange(this);
+//   if (hold.Freed()) return; // the handler freed this component (or its form)
+class TComponentHold {
+public:
+    explicit TComponentHold(TComponent* aComponent);
+    ~TComponentHold();
+    TComponentHold(const TComponentHold&) = delete;
+    TComponentHold& operator=(const TComponentHold&) = delete;
+
+    // The component held, or one whose end takes it along (its form), was freed (or is being
+    // destroyed) since: stop using it.
+    bool Freed() const;
+    TComponent* Component() const { return fCount ? fHeld[0] : nullptr; }
+    // Whether aComponent, or a component whose end takes it along (an owner, a parent), was
+    // freed or is being destroyed.
+    static bool Ending(const TComponent* aComponent);
+    // Whether some hold is on aComponent now.
+    static bool Held(const TComponent* aComponent) { return aComponent && aComponent->fHolds > 0; }
+    // Destroys now the components freed while held whose holds have all gone (they are
+    // otherwise destroyed from the event loop, right after).
+    static void FlushFrees();
+
+private:
+    static void ScheduleFreeFlush();
+    static constexpr int kInline = 12;
+    TComponent* fInline[kInline];
+    std::vector<TComponent*> fMore;
+    TComponent** fHeld = fInline;
+    int fCount = 0;
+};
+} // namespace xo
 
 // ---- Collections ----------------------------------------------------------------------------
 class TCollection;

@@ -521,6 +521,7 @@ protected:
     virtual void CMParentShowHintChanged(TMessage& Message);
 
     void Loaded() override;
+    TComponent* HoldingParent() const override;
 
     void SetControlState(TControlState Value) { fControlState = Value; }
 
@@ -668,6 +669,8 @@ public:
     void SetOnExit(TNotifyEvent Value) { fOnExit = std::move(Value); }
 
 protected:
+    // Freed while held: its window hides at once.
+    void FreeDeferred() override;
     // Key handlers, called for the focused control: KeyDown for every key going down, then
     // KeyPress for the character it types (if any), KeyUp when it goes up. Setting Key to 0
     // stops the key for the framework.

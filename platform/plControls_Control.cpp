@@ -45,6 +45,10 @@ TControl::~TControl() {
     fFont->SetOnChange(nullptr);
 }
 
+TComponent* TControl::HoldingParent() const {
+    return fParent;
+}
+
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == fParent) return;
     for (TWinControl* p = AParent; p; p = p->Parent())

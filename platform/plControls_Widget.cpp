@@ -501,13 +501,36 @@ ControlWidget::~ControlWidget() {
 
 bool ControlWidget::event(QEvent* e) {
     if (!control) return QWidget::event(e);
+    // A control freed from inside one of its handlers neither paints nor hears input any more
+    // until it goes.
+    if (TComponentHold::Ending(control)) {
+        switch (e->type()) {
+        case QEvent::Paint:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            return true;
+        default:
+            return e->type() == MessageEvent::EventType() ? true : QWidget::event(e);
+        }
+    }
     QPointer<ControlWidget> self(this);
+    // A handler of the event may free the control, its form or its parent: they stay whole
+    // until the event is done (and are destroyed then).
+    const TComponentHold hold(control);
     ++gEventDepth;
     bool handled = false;
     // Exceptions must not unwind through Qt: report them as the framework does.
     try {
         handled = HandleControlEvent(control, this, e);
-        if (!handled && self && control) handled = QWidget::event(e);
+        if (!handled && self && control && !hold.Freed()) handled = QWidget::event(e);
     } catch (const std::exception& ex) {
         ReportException(ex.what());
         handled = true;
@@ -556,6 +579,10 @@ HWND TWinControl::Handle() {
 
 bool TWinControl::HandleAllocated() const {
     return fImpl->widget != nullptr;
+}
+
+void TWinControl::FreeDeferred() {
+    if (fImpl->widget) fImpl->widget->hide();
 }
 
 QWidget* TWinControl::Widget() {

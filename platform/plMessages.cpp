@@ -222,8 +222,12 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
         // An exception must not unwind through Qt's timer dispatch: it is shown, as for
         // control events and deferred calls, and the timer goes on ticking.
         try {
-            if (fOnTimer) {
+            // A timer of a component freed inside one of its handlers ticks no more.
+            if (fOnTimer && !xo::TComponentHold::Ending(this)) {
                 TNotifyEvent handler = fOnTimer; // the handler may replace itself
+                // The handler may free the timer's owner (or the timer): it stays whole until
+                // the tick is done.
+                const xo::TComponentHold hold(this);
                 handler(this);
             }
         } catch (const std::exception& e) {

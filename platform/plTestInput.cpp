@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -44,8 +45,9 @@ void PauseAfterClick() {
 }
 
 struct Place {
-    QWindow* window;
-    QWidget* top;
+    // A handler of an earlier event of the same gesture may have freed the window.
+    QPointer<QWindow> window;
+    QPointer<QWidget> top;
     QPoint local; // in the top-level window
     QPoint global;
 };
@@ -91,6 +93,7 @@ Qt::MouseButton QtButton(TMouseButton b) {
 }
 
 void SendMouse(const Place& at, QEvent::Type type, Qt::MouseButton button, TShiftState shift) {
+    if (!at.window) return;
     qt_handleMouseEvent(at.window, at.local, at.global, gButtons, button, type, Modifiers(shift), NextTime());
     Pump();
 }
