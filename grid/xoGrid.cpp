@@ -41,7 +41,6 @@ TxoGrid::TxoGrid(TComponent* AOwner)
 
 TxoGrid::~TxoGrid() {
     fGridDestroying = true;
-    if (fAlive) *fAlive = false;
     fShownRows.Release();
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ExtendLastColumnToWidth_Async));
     TDoLater::NeverMind(MakeMethod(this, &TxoGrid::ClearExpandedStateAlreadySavedFlag));
@@ -177,9 +176,9 @@ constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
 // Rows added with AddRow and InsertRow keep their object in the axis: off screen they may be
 // unloaded (their cells freed) and are made again, with the same object and so the same texts
 // from InitContent, when they come back. The returned item is the row while it is loaded: it
-// stays loaded while it is on screen, focused, selected or changed by the application, and at
-// least until the next few hundred rows are added or the next paint. A grid of up to 1,000
-// rows keeps them all loaded.
+// stays loaded while it is on screen, focused, selected or changed by the application; otherwise
+// only until the next AddRow, InsertRow or paint (a call that trims the loaded rows unloads the
+// newest ones first). A grid of up to 1,000 rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
     return AddOwnRow(-1, theReferenceObject);
 }
@@ -190,26 +189,20 @@ TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) 
 }
 
 // The axis tells the view (and the application's handlers) of each change: a handler may free
-// the grid, and then nothing more is done and no item is answered.
+// the grid (or its form), and then nothing more is done and no item is answered.
 TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) {
-    bool alive = true;
-    bool* const outer = fAlive;
-    fAlive = &alive;
-    xo::ScopeExit restore([&] {
-        if (alive)
-            fAlive = outer;
-        else if (outer)
-            *outer = false; // the grid is gone for the caller's frame too
-    });
+    if (Gone()) return nullptr;
+    xo::TComponentHold hold(this);
     if (theIndex >= 0 || fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) EnsureFixed();
-    if (!alive) return nullptr;
+    if (Gone()) return nullptr;
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     const bool own = KeepOwnRows();
     TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
-    if (!alive) return nullptr;
+    if (Gone()) return nullptr;
     // Trimmed in batches, so that passing over the rows that stay (on screen, held) is paid rarely.
-    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(item, alive);
-    return alive ? item : nullptr;
+    xo::TWatch<TAxisContentItem> watch(item);
+    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(item);
+    return Gone() ? nullptr : watch.Get();
 }
 
 bool TxoGrid::KeepOwnRows() {
@@ -225,7 +218,7 @@ bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
 }
 
 // Called when the loaded rows are past the batch (AddOwnRow).
-void TxoGrid::TrimOwnRows(TAxisContentItem* aKeep, const bool& aAlive) {
+void TxoGrid::TrimOwnRows(TAxisContentItem* aKeep) {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     if (rows->Count() - rows->FixedItems() <= OwnRowsAlwaysLoaded) return;
     // Rows just added and never asked for hold nothing but their object: those at the back go
@@ -233,7 +226,8 @@ void TxoGrid::TrimOwnRows(TAxisContentItem* aKeep, const bool& aAlive) {
     int last = rows->LoadedCount() - 1;
     if (last >= 0 && rows->Loaded(last) == aKeep) --last;
     rows->UnloadBare(last - (rows->LoadedCount() - OwnRowsLoaded) + 1, last);
-    if (aAlive && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
+    // A handler told of the change may have freed the grid.
+    if (!Gone() && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
 }
 
 // A row the grid may free and make again: nothing the application set on it or on its cells
@@ -365,7 +359,10 @@ void TxoGrid::SoftViewParamsUpdate() {
 }
 
 void TxoGrid::TopLeftChanged() {
+    if (Gone()) return;
+    xo::TComponentHold hold(this);
     TBabGridView_Custom::TopLeftChanged();
+    if (Gone()) return;
     if (fExtendLastColumnToWidth && MainGrid()->Left() != fLastKnownLeft) {
         RecalcExtents();
         fLastKnownLeft = MainGrid()->Left();
@@ -379,16 +376,16 @@ void TxoGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TxoGrid::UserSizeChanged(TAxisContentItem* aItem) {
-    if (!aItem || fInEnsureFixed || fGridDestroying) return;
+    if (!aItem || fInEnsureFixed || fGridDestroying || Gone()) return;
     TBabGridCellForViewer* root = MainGrid();
     if (aItem->AxisContentList() == root->AxisContentListX()) {
         for (int i = 0; i < fSubGrids->Count(); ++i)
             if (TxoGrid_SubGrid* s = fSubGrids->GetSubGrid(i))
                 if (s->ExtendLastColumnToWidth()) UpdateSubGridColumnSizes(s);
         RecalcExtents();
-        if (fOnColumnResized) fOnColumnResized(this, aItem->ListIndex() - root->FixedCols());
+        if (fOnColumnResized) Raise([&] { fOnColumnResized(this, aItem->ListIndex() - root->FixedCols()); });
     } else if (aItem->AxisContentList() == root->AxisContentListY()) {
-        if (fOnRowResized) fOnRowResized(this, aItem->ListIndex() - root->FixedRows());
+        if (fOnRowResized && !Raise([&] { fOnRowResized(this, aItem->ListIndex() - root->FixedRows()); })) return;
         RecalcExtents();
     }
 }

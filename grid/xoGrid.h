@@ -453,8 +453,10 @@ public:
     // A new row at the end of the root with the object as Value. In a grid of more than 1,000
     // rows (without virtual-row handlers or a tree) the rows off screen may be unloaded and are
     // made again from their objects when shown: the item returned stands for the row while it is
-    // loaded (on screen, focused, selected or changed by the application it stays loaded); the
-    // row's object is always AxisContentListY()->ValueAt(index).
+    // loaded: on screen, focused, selected or changed by the application it stays loaded;
+    // otherwise only until the next AddRow, InsertRow or paint, which may unload it (use it right
+    // away rather than keep it). The row's object is always AxisContentListY()->ValueAt(index).
+    // None when a handler of the application freed the grid meanwhile.
     TAxisContentItem* AddRow(TObject* theReferenceObject);
     // A new row at axis index theIndex (raises EListError outside 0..count).
     TAxisContentItem* InsertRow(int theIndex, TObject* theReferenceObject);
@@ -611,10 +613,9 @@ private:
     bool OwnRowsUnload(TBabGridCell* aCaller) const;
     // AddRow (theIndex < 0) and InsertRow.
     TAxisContentItem* AddOwnRow(int theIndex, TObject* theReferenceObject);
-    // aAlive: cleared when a handler frees the grid meanwhile.
-    void TrimOwnRows(TAxisContentItem* aKeep, const bool& aAlive);
-    // While AddRow or InsertRow runs: its frame's flag, cleared when the grid is freed.
-    bool* fAlive = nullptr;
+    // Unloads the own rows past the batch (AddOwnRow), passing over aKeep; stops when a handler
+    // frees the grid.
+    void TrimOwnRows(TAxisContentItem* aKeep);
     bool OwnRowMayGo(TAxisContentItem* aRow) const;
     void SortOwnRows();
     // The grid's own rows on screen after the latest layout pass stay loaded until the next one

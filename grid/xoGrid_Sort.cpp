@@ -139,8 +139,10 @@ bool TxoGrid::CheckSortAllow(TBabCell* aCell) {
     return col && col->SortEnable();
 }
 
+// A handler may free the grid (or its form): the sort then stops where it is.
 void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
-    if (!aCell || !aCell->AxisContentItemX()) return;
+    if (!aCell || !aCell->AxisContentItemX() || Gone()) return;
+    xo::TComponentHold hold(this);
     EnsureFixed();
     const int index = aCell->AxisContentItemX()->ListIndex() - MainGrid()->FixedCols();
     if (index >= 0 && index < fxoGrid_Columns->Count()) {
@@ -148,7 +150,7 @@ void TxoGrid::DoSortCell(TBabCell* aCell, bool upNotDown) {
         fSortUpNotDown = upNotDown;
     }
     bool goOn = true;
-    if (fOnColumnSort) fOnColumnSort(this, fSortingColumn, fSortUpNotDown, goOn);
+    if (fOnColumnSort && !Raise([&] { fOnColumnSort(this, fSortingColumn, fSortUpNotDown, goOn); })) return;
     if (!goOn) return;
     if (RowsLoadedOnDemand()) {
         // Nothing has moved: no sort symbol either.
@@ -178,7 +180,8 @@ bool TxoGrid::RowsLoadedOnDemand() {
 }
 
 void TxoGrid::SortColumn(int aColIndex, bool aUpToDown) {
-    if (aColIndex < 0) return;
+    if (aColIndex < 0 || Gone()) return;
+    xo::TComponentHold hold(this);
     EnsureFixed();
     if (TBabCell* c = MainGrid()->CellMatris()->getCell(aColIndex + MainGrid()->FixedCols(), 0))
         DoSortCell(c, aUpToDown);
@@ -277,7 +280,7 @@ String SortKeyOfText(TxoGrid* theGrid, String theText, int theRow, TBabCell* the
     text += "###";
     text.append(index, 11);
     if (theGrid->OnGetUserSortCompareString())
-        theGrid->OnGetUserSortCompareString()(theGrid, sorting, theCell, text);
+        theGrid->Raise([&] { theGrid->OnGetUserSortCompareString()(theGrid, sorting, theCell, text); });
     return text;
 }
 } // namespace
@@ -296,12 +299,14 @@ String TxoGrid::GetSortString(TAxisContentItem* aItem, bool& isNegative) {
 
 void TxoGrid::InternalSortList(std::vector<TAxisContentItem*>& aList) {
     bool doDefault = true;
-    if (fOnUserSort) fOnUserSort(this, fSortingColumn, aList, doDefault);
+    if (fOnUserSort && !Raise([&] { fOnUserSort(this, fSortingColumn, aList, doDefault); })) return;
     if (!doDefault) return;
     TDateKeyCache dates;
     std::vector<TSortKey> keys(aList.size());
-    for (size_t i = 0; i < aList.size(); ++i)
+    for (size_t i = 0; i < aList.size(); ++i) {
+        if (Gone()) return;
         keys[i].Text = GetSortString(aList[i], keys[i].Negative);
+    }
     const std::vector<size_t> order = SortedOrder(keys, fSortUpNotDown);
     std::vector<TAxisContentItem*> sorted(aList.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -314,12 +319,13 @@ void TxoGrid::DoInternalResortOfContent() {
     if (RowsLoadedOnDemand())
         throw Exception("The rows of this grid are loaded on demand: the grid cannot sort them");
     StopEditing();
+    if (Gone()) return;
     TDateKeyCache dates;
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
     if (OwnRowsUnload(root) && !fOnUserSort) {
         SortOwnRows();
-        RecalcExtents();
+        if (!Gone()) RecalcExtents();
         return;
     }
     // Every row takes part: nothing is unloaded while the rows are read and moved.
@@ -332,6 +338,7 @@ void TxoGrid::DoInternalResortOfContent() {
     TxoGridTree* tree = GetTree();
     if (!tree) {
         InternalSortList(items);
+        if (Gone()) return;
         ApplyRowOrder(rows, first, items);
     } else {
         ResortList(tree->RootDataEntities(), rows, first);
@@ -370,8 +377,8 @@ void TxoGrid::SortOwnRows() {
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* rows = root->AxisContentListY();
     const int first = root->FixedRows();
-    const int n = std::max(rows->Count() - first, 0);
-    std::vector<TSortKey> keys(static_cast<size_t>(n));
+    int n = 0;
+    std::vector<TSortKey> keys;
     {
         TDateKeyCache dates;
         // Few rows stay loaded meanwhile, so that the permutation moves few loaded rows and cells
@@ -382,6 +389,10 @@ void TxoGrid::SortOwnRows() {
             ~TDone() { f = false; }
         } done{fSortingOwnRows};
         rows->UnloadDownTo(0, nullptr);
+        // A handler told of the unloading may have changed the rows, or freed the grid.
+        if (Gone()) return;
+        n = std::max(rows->Count() - first, 0);
+        keys.resize(static_cast<size_t>(n));
         // An unloaded row's text is read through OnGetRowText when the application gives it
         // (its cell handler, if any, needs the cell: then that cell is made on its own).
         const int sortX = fSortingColumn ? fSortingColumn->Index() + root->FixedCols() : -1;
@@ -390,6 +401,7 @@ void TxoGrid::SortOwnRows() {
         String text;
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
+            if (Gone()) return;
             if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
             const bool loaded = rows->IsLoaded(i);
             if (!loaded && byRowText) {
@@ -407,12 +419,14 @@ void TxoGrid::SortOwnRows() {
             TBabCell* made = sortX >= 0 ? root->CreateDetachedLeaf(sortX, i) : nullptr;
             std::unique_ptr<TAxisContentItem> row(made ? made->AxisContentItemY() : nullptr);
             std::unique_ptr<TBabCell> cell(made); // freed before its row item
+            if (Gone()) return;
             if (rows->Count() != first + n) throw Exception("The rows changed while they were sorted");
             keys[size_t(k)].Text = SortKeyOfText(this, cell ? GetText(cell.get()) : String(), i, cell.get(),
                                                  keys[size_t(k)].Negative);
             cell.reset();
         }
     }
+    if (Gone()) return;
     const std::vector<size_t> order = SortedOrder(keys, fSortUpNotDown);
     std::vector<int> oldIndexes(order.size());
     for (size_t k = 0; k < order.size(); ++k)

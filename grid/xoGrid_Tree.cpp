@@ -66,10 +66,19 @@ TxoGridTree* TxoGrid::GetTreeInSubGrid(TBabCell* theBabCell) {
     return d ? d->GridTree() : nullptr;
 }
 
+// Turning the tree on over rows of the grid's own that are unloaded loads them first: a grid with
+// a tree does not unload its own rows (it would ask the tree for their nodes when they came
+// back, and they have none).
 void TxoGrid::SetUseTree(bool Value) {
     EnsureFixed();
+    TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (Value && !RootTree() && rows->KeepsValues() && rows->LoadedCount() < rows->Count()) {
+        TAxisWindowHold hold(MainGrid());
+        for (int i = rows->FixedItems(); i < rows->Count(); ++i)
+            if (!rows->IsLoaded(i)) rows->LoadOne(i);
+    }
     // The nodes' rows get their cells when shown, as the grid's own rows do.
-    if (Value) MainGrid()->AxisContentListY()->SetCellsOnDemand();
+    if (Value) rows->SetCellsOnDemand();
     SetUseTreeInSubGrid(MainGrid(), Value);
 }
 

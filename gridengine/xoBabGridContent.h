@@ -344,6 +344,7 @@ private:
     int FindLoaded(const TAxisContentItem* theItem) const;
     void ForgetItem(TAxisContentItem* theItem);
     TBabGridCellForViewer* Viewer() const;
+    bool ViewerGone() const;
     // Items are made and freed here: the memory of freed ones is kept for the next (a long axis
     // filled at its end makes and frees an item per row).
     TAxisContentItem* NewItem(TObject* theValue);
@@ -597,7 +598,12 @@ public:
     // theLoaded: y's loaded position when the caller knows it.
     void InsertY(int y, int theLoaded = -1);
     void DropX(int x);
+    // Takes row y's cells and entries out of the matrix at once, in step with the axis; the cells
+    // are freed (and reported to the viewer's OnCellDeInit) by FreeDroppedCells, once the axis
+    // has taken the row out too, so that a handler of theirs finds matrix and axes in step.
     void DropY(int y);
+    // Frees the cells taken out by DropY since; those a handler drops meanwhile go too.
+    void FreeDroppedCells();
     void MoveX(int a, int b);
     void MoveY(int a, int b);
     // The same by loaded positions: the column or row at la goes to lb.
@@ -627,6 +633,7 @@ private:
     static void FreeCells(xo::TBlockSeq<TBabCell*>& theColumn);
     TBabGridCell* fBabGridCell;
     std::vector<xo::TBlockSeq<TBabCell*>> fCellListList;
+    std::vector<TBabCell*> fDroppedCells; // DropY's, waiting for FreeDroppedCells
     // The length of the longest column list (LoadedRowExtent).
     int fRowExtent = 0;
 };
@@ -699,7 +706,10 @@ public:
     // Calls of the axes (theList is one of this cell's two axes).
     // theLoaded: the new item's loaded position when the axis knows it.
     void InsertingAxisItem(TAxisContentList* theList, int i, int theLoaded = -1);
+    // The cells of a dropped row are freed by FreeDroppedCells, which the axis calls once the
+    // item has left its loaded list (before the item itself is freed).
     void DroppingAxisItem(TAxisContentList* theList, int i);
+    void FreeDroppedCells();
     // With the loaded positions the item left and took, when the axis knows them (a move between
     // runs changes the positions of other indexes).
     void MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex, int fromLoaded = -1,
@@ -759,6 +769,8 @@ private:
     void TriggerAxisChange();
     // Keeps the scroll position on the same item when items before it come or go.
     void AxisItemsShifted(TAxisContentList* theList, int i, int delta);
+    // Drops the remembered selections whose item of theList is not loaded (after a clear).
+    void ForgetUnloadedSelection(TAxisContentList* theList);
     void CheckScrollPosition(TAxisContentList* theList);
     int StepIndex(TBabDirection theDirection, bool theColumn, int theIndex);
     TBabCell* StepCell(TBabCell* theFrom, TBabDirection theDirection);
@@ -888,6 +900,10 @@ public:
     void SetOnCreateCell(TOnCreateCell h) { fOnCreateCell = std::move(h); }
     const TOnMeasureHeight& OnMeasureHeight() const { return fOnMeasureHeight; }
     void SetOnMeasureHeight(TOnMeasureHeight h) { fOnMeasureHeight = std::move(h); }
+    // Whether the viewer has been freed (by a handler of the application, its end put off
+    // until the call under way returns): long operations of the axes stop between steps.
+    void SetOnViewerGone(std::function<bool()> h) { fOnViewerGone = std::move(h); }
+    bool ViewerGone() const { return fOnViewerGone && fOnViewerGone(); }
     TBabSimpleCellDataClass BabSimpleCellDataClass() const { return fBabSimpleCellDataClass; }
     void SetBabSimpleCellDataClass(TBabSimpleCellDataClass c) { fBabSimpleCellDataClass = c; }
     TBabGridCellDataClass BabGridCellDataClass() const { return fBabGridCellDataClass; }
@@ -913,4 +929,5 @@ private:
     TObject* fViewer;
     TOnCreateCell fOnCreateCell;
     TOnMeasureHeight fOnMeasureHeight;
+    std::function<bool()> fOnViewerGone;
 };

@@ -123,6 +123,11 @@ TBabGridCellForViewer* TAxisContentList::Viewer() const {
     return fBabGridCell ? fBabGridCell->fViewerGridCell : nullptr;
 }
 
+bool TAxisContentList::ViewerGone() const {
+    const TBabGridCellForViewer* v = Viewer();
+    return v && v->ViewerGone();
+}
+
 bool TAxisContentList::IsRowAxis() const {
     return fBabGridCell && fBabGridCell->AxisContentListY() == this;
 }
@@ -384,11 +389,21 @@ void TAxisContentList::Drop(int i) {
         if (j < 0) return;
         TAxisContentItem* item = fList[size_t(j)];
         ForgetItem(item);
+        // The owner's listeners may change the list, and free the item; the row's cells are
+        // freed last (FreeDroppedCells), when list and matrix agree again.
+        xo::TWatch<TAxisContentItem> watch(item);
+        struct TCells {
+            TBabGridCell* g;
+            ~TCells() {
+                if (g) g->FreeDroppedCells();
+            }
+        } cells{fBabGridCell};
         if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, i);
-        // The owner's listeners may have changed the list; usually the item is still at j.
+        if (!watch) return;
         int k = (j < LoadedCount() && fList[size_t(j)] == item) ? j : FindLoaded(item);
         if (k < 0) return;
         if (k < FixedItems() && !FixedItemMayGo()) throw EListError("Fixed item " + std::to_string(i) + " cannot go");
+        if (!watch) return;
         k = FindLoaded(item);
         if (k < 0) return;
         const int at = IndexConvert_LoadedToReal(k);
@@ -403,8 +418,12 @@ void TAxisContentList::Drop(int i) {
         } else {
             StaleFrom(k);
         }
-        FreeItem(item);
         ItemsShifted(at, -1);
+        if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
+        cells.g = nullptr;
+        if (fBabGridCell) fBabGridCell->FreeDroppedCells();
+        FreeItem(item);
+        return;
     } else {
         const int at = PositionFrom(i);
         const bool front = fRuns.HasRuns() && at == FixedItems();
@@ -559,6 +578,8 @@ void TAxisContentList::CommonClear(int theFromLoadedIndex) {
         }
         fRuns.Reset(FixedItems(), LoadedCount(), 0, 0);
         if (fKeepsValues) fKeptValues.assign(size_t(Count()), nullptr);
+        // The selection remembered for unloaded items went with them.
+        if (fBabGridCell) fBabGridCell->ForgetUnloadedSelection(this);
         ListIndexesOutOfDate(0);
         if (fBabGridCell) {
             fBabGridCell->ChangeInUnloaded(this);

@@ -212,7 +212,7 @@ bool TAxisContentList::UnloadGroupAt(int p, bool fromFront, int* theGroupFirst, 
 void TAxisContentList::Purge() {
     if (WindowHeld()) return;
     const int F = FixedItems();
-    for (int p = F; p < LoadedCount();) {
+    for (int p = F; p < LoadedCount() && !ViewerGone();) {
         int last = p;
         bool held = false;
         const int before = LoadedCount();
@@ -220,7 +220,7 @@ void TAxisContentList::Purge() {
         if (p >= LoadedCount()) break;
         p = held ? std::max(last, p) + 1 : fRuns.RunLast(fRuns.RunOf(p)) + 1;
     }
-    for (int p = LoadedCount() - 1; p >= F;) {
+    for (int p = LoadedCount() - 1; p >= F && !ViewerGone();) {
         int first = p;
         bool held = false;
         const int before = LoadedCount();
@@ -243,20 +243,30 @@ void TAxisContentList::Unload(int i) {
     if (!item || i < FixedItems()) return;
     bool keepAfterUnload = true;
     const bool isRow = IsRowAxis();
+    // The handlers may change the list, and free the item.
+    xo::TWatch<TAxisContentItem> watch(item);
     if (TBabGridCellForViewer* viewer = Viewer()) {
         if (viewer->OnKeepAfterUnloadCheck()) {
             const TOnKeepAfterUnloadCheck& handler = viewer->OnKeepAfterUnloadCheck();
             handler(fBabGridCell, item, isRow, keepAfterUnload);
         }
-        if (viewer->OnVirtualUnLoad()) {
+        if (viewer->OnVirtualUnLoad() && watch) {
             bool canUnload = true;
             const TOnVirtualUnLoad& handler = viewer->OnVirtualUnLoad();
             handler(fBabGridCell, item, isRow, true, canUnload);
         }
     }
+    if (!watch) return;
     int j = FindLoaded(item);
     if (j < 0) return;
     ForgetItem(item);
+    // The row's cells are freed last (FreeDroppedCells), when list and matrix agree again.
+    struct TCells {
+        TBabGridCell* g;
+        ~TCells() {
+            if (g) g->FreeDroppedCells();
+        }
+    } cells{fBabGridCell};
     {
         fUnloading = true;
         fUnloadKeeps = keepAfterUnload;
@@ -266,6 +276,7 @@ void TAxisContentList::Unload(int i) {
         } done{fUnloading};
         if (fBabGridCell) fBabGridCell->DroppingAxisItem(this, IndexConvert_LoadedToReal(j));
     }
+    if (!watch) return;
     j = FindLoaded(item);
     if (j < FixedItems()) return;
     const int at = IndexConvert_LoadedToReal(j);
@@ -273,7 +284,6 @@ void TAxisContentList::Unload(int i) {
     if (fKeepsValues && keepAfterUnload && size_t(at) < fKeptValues.size()) fKeptValues[size_t(at)] = item->Value();
     fList.erase(size_t(j));
     fRuns.Erase(j, keepAfterUnload);
-    FreeItem(item);
     if (keepAfterUnload) {
         // No index changes: the items after it only moved down a position, their values right.
         PositionsShifted(j, -1);
@@ -288,6 +298,9 @@ void TAxisContentList::Unload(int i) {
         ItemsShifted(at, -1);
         if (fBabGridCell) fBabGridCell->CheckScrollPosition(this);
     }
+    cells.g = nullptr;
+    if (fBabGridCell) fBabGridCell->FreeDroppedCells();
+    FreeItem(item);
 }
 
 // From the back: what goes is then at the end of the loaded lists, where taking it out moves
@@ -295,6 +308,7 @@ void TAxisContentList::Unload(int i) {
 void TAxisContentList::UnloadDownTo(int theMax, const TAxisContentItem* theKeep) {
     if (WindowHeld() || LoadedCount() <= theMax) return;
     for (int p = LoadedCount() - 1; p >= FixedItems() && LoadedCount() > theMax; --p) {
+        if (ViewerGone()) return; // a handler freed the grid
         if (p >= LoadedCount()) continue; // a callback took more than one
         TAxisContentItem* item = fList[size_t(p)];
         const int i = IndexConvert_LoadedToReal(p);
@@ -373,7 +387,7 @@ void TAxisContentList::UnloadAll() {
         bool& flag;
         ~Done() { flag = false; }
     } done{fUnloadingAll};
-    for (int p = FixedItems(); p < LoadedCount();) {
+    for (int p = FixedItems(); p < LoadedCount() && !ViewerGone();) {
         int end = p;
         const int before = LoadedCount();
         if (UnloadGroupAt(p, true, nullptr, &end) && LoadedCount() < before) continue;

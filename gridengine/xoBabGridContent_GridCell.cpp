@@ -148,7 +148,18 @@ void TBabGridCell::DroppingAxisItem(TAxisContentList* theList, int i) {
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
     if (theList->fUnloading && theList->fUnloadKeeps) RememberSelection(theList, i);
+    // The application hears of the change first and may change the axis meanwhile: the item is
+    // looked for again afterwards (gone, nothing is left to do here).
+    const int j = theList->IndexConvert_RealToLoaded(i);
+    xo::TWatch<TAxisContentItem> item(j >= 0 ? theList->fList[size_t(j)] : nullptr);
     TriggerAxisChange();
+    if (fDestroying) return;
+    if (j >= 0) {
+        if (!item) return;
+        const int k = theList->FindLoaded(item.Get());
+        if (k < 0) return;
+        i = theList->IndexConvert_LoadedToReal(k);
+    }
     if (fCellMatris) {
         if (isRow)
             fCellMatris->DropY(i);
@@ -156,6 +167,10 @@ void TBabGridCell::DroppingAxisItem(TAxisContentList* theList, int i) {
             fCellMatris->DropX(i);
     }
     CheckScrollPosition(theList);
+}
+
+void TBabGridCell::FreeDroppedCells() {
+    if (fCellMatris) fCellMatris->FreeDroppedCells();
 }
 
 void TBabGridCell::MowingAxisItem(TAxisContentList* theList, int curIndex, int newIndex, int fromLoaded,
@@ -208,6 +223,15 @@ void TBabGridCell::ChangeInUnloaded(TAxisContentList* theList) {
     bool isRow = false;
     if (!AxisOf(theList, isRow)) return;
     TriggerAxisChange();
+}
+
+void TBabGridCell::ForgetUnloadedSelection(TAxisContentList* theList) {
+    if (!theList || fUnloadedSelection.empty()) return;
+    const bool isRow = theList == fAxisContentListY.get();
+    if (!isRow && theList != fAxisContentListX.get()) return;
+    std::erase_if(fUnloadedSelection, [&](const std::pair<int, int>& p) {
+        return !theList->IsLoaded(isRow ? p.second : p.first);
+    });
 }
 
 // The scroll position stays on its item: an item that comes before it, or an item that comes at

@@ -9,6 +9,7 @@
 TCellMatris::TCellMatris(TBabGridCell* theBabGridCell) : fBabGridCell(theBabGridCell) {}
 
 TCellMatris::~TCellMatris() {
+    FreeDroppedCells();
     while (!fCellListList.empty()) {
         FreeCells(fCellListList.back());
         fCellListList.pop_back();
@@ -164,12 +165,21 @@ void TCellMatris::DropY(int y) {
     TAxisContentList* Y = fBabGridCell->AxisContentListY();
     if (!Y || y < 0) return;
     const int ly = Y->IndexConvert_RealToLoaded(y);
-    if (ly < 0) return;
-    UnloadY(y);
-    if (ly < fRowExtent) {
-        for (auto& column : fCellListList)
-            if (ly < int(column.size())) column.erase(size_t(ly));
-        RecountExtent();
+    if (ly < 0 || ly >= fRowExtent) return;
+    for (auto& column : fCellListList) {
+        if (ly >= int(column.size())) continue;
+        if (TBabCell* cell = column[size_t(ly)]) fDroppedCells.push_back(cell);
+        column.erase(size_t(ly));
+    }
+    RecountExtent();
+}
+
+void TCellMatris::FreeDroppedCells() {
+    for (int pass = 0; !fDroppedCells.empty() && pass < 64; ++pass) {
+        std::vector<TBabCell*> going;
+        going.swap(fDroppedCells);
+        for (TBabCell* cell : going)
+            delete cell;
     }
 }
 

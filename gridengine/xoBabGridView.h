@@ -292,6 +292,24 @@ public:
     bool InplaceDateTimeClearStatesBetweenEdits() const { return fInplaceDateTimeClearStatesBetweenEdits; }
     void SetInplaceDateTimeClearStatesBetweenEdits(bool v) { fInplaceDateTimeClearStatesBetweenEdits = v; }
     bool IsDestroying() const { return fDestroying; }
+    // The view, its form or a parent has been freed (by a handler of the application, while a
+    // call into the view was under way): nothing more is done, no event is raised.
+    bool Gone() const;
+    // Raises an application event (aCall calls the handler) with the view held: nothing once the
+    // view is gone; false when the handler freed it, and then the caller stops quietly.
+    template <class F> bool Raise(F&& aCall) {
+        if (Gone()) return false;
+        xo::TComponentHold hold(this);
+        aCall();
+        return !Gone();
+    }
+    // Asks an application handler for an answer with the view held; aDefault once it is gone.
+    template <class R, class F> R Ask(R aDefault, F&& aCall) {
+        if (Gone()) return aDefault;
+        xo::TComponentHold hold(this);
+        R r = aCall();
+        return Gone() ? aDefault : r;
+    }
     TOnInplaceEditOnChange fOnInplaceEditOnChange;
     TOnInplaceEditKeyPress fOnInplaceEditKeyPress;
 
@@ -440,6 +458,8 @@ private:
     TBabCellGuard fEditBabSimpleCell;
     String fEditStartText;
     bool fInsideStopEditing = false;
+    // The editor holds the cell's text (StartEditing filled it): only then may a stop commit it.
+    bool fEditorOpen = false;
     bool fToggleCheckBoxAndEndEdit = false;
     bool fInplaceDateTimeClearStatesBetweenEdits = false;
 };

@@ -72,13 +72,13 @@ void TBabGridView_Custom::ReCreateTBabInplaceDateTimeEditor() {
 }
 
 void TBabGridView_Custom::HandleInplaceEditOnChange(const String& text) {
-    if (fOnInplaceEditOnChange) fOnInplaceEditOnChange(this, text);
+    if (fOnInplaceEditOnChange) Raise([&] { fOnInplaceEditOnChange(this, text); });
 }
 
 TBabEditorType TBabGridView_Custom::InternalGetEditorType(TBabCell* cell) {
     auto* d = cell ? dynamic_cast<TBabSimpleCellStringData*>(cell->BabCellData()) : nullptr;
     TBabEditorType t = d && d->IsBoolean() ? babETBool : babETEdit;
-    if (d && fOnChooseEditor) fOnChooseEditor(this, d, t);
+    if (d && fOnChooseEditor) Raise([&] { fOnChooseEditor(this, d, t); });
     return t;
 }
 
@@ -106,7 +106,7 @@ void TBabGridView_Custom::DeInitEditor(TWinControl* editor, TBabCell* cell, cons
         // The handler may remove the row being edited (an emptied name meaning "delete this
         // record"): the text then goes nowhere.
         TBabCellGuard hold(cell);
-        fOnEditStop(this, editor, d, t);
+        if (!Raise([&] { fOnEditStop(this, editor, d, t); })) return;
         if (!hold.Cell()) return;
     }
     d->SetString(t);
@@ -146,14 +146,19 @@ void TBabGridView_Custom::StartEditing() {
     fEditBabSimpleCell.Release();
     fEditBabSimpleCell.Add(cell);
     const TBabEditorType type = InternalGetEditorType(cell);
-    if (gStartEditClassEvent) gStartEditClassEvent(this, cell);
+    if (gStartEditClassEvent && !Raise([&] { gStartEditClassEvent(this, cell); })) return;
     if (!fEditBabSimpleCell.Cell()) return;
     fEditing = true;
+    fEditorOpen = false;
     fEditorChoise = type;
+    // Until the editor holds the cell's text, a stop (a handler that adds, removes or hides a
+    // row stops the edit) drops the edit: it commits nothing.
     cell->getGridCell()->SetFocusedCell(cell);
-    cell->getGridCell()->UpdateMultiSelect(cell, {});
-    if (!fEditBabSimpleCell.Cell()) {
-        fEditing = false;
+    if (Gone()) return;
+    if (fEditing && fEditBabSimpleCell.Cell()) cell->getGridCell()->UpdateMultiSelect(cell, {});
+    if (Gone()) return;
+    if (!fEditing || !fEditBabSimpleCell.Cell()) {
+        if (fEditing) BreakEditing();
         return;
     }
     const String text = InitEditor(type == babETMemo ? (TWinControl*)fInplaceMemoEditor
@@ -162,6 +167,11 @@ void TBabGridView_Custom::StartEditing() {
                                    : type == babETDateTime ? (TWinControl*)fInplaceDateTimeEditor
                                                            : (TWinControl*)fInplaceEditor,
                                    cell);
+    if (Gone()) return;
+    if (!fEditing || fEditBabSimpleCell.Cell() != cell) {
+        if (fEditing) BreakEditing();
+        return;
+    }
     fEditStartText = GetText(cell);
     auto useFont = [&](TWinControl* e) {
         TLayoutProp* l = cell->LayoutProp();
@@ -177,23 +187,27 @@ void TBabGridView_Custom::StartEditing() {
         fCurrentEditor = fInplaceEditor;
         useFont(fInplaceEditor);
         fInplaceEditor->SetEditText(text);
+        fEditorOpen = true;
         fInplaceEditor->Start();
         break;
     case babETMemo:
         fCurrentEditor = fInplaceMemoEditor;
         useFont(fInplaceMemoEditor);
         fInplaceMemoEditor->SetEditText(text);
+        fEditorOpen = true;
         fInplaceMemoEditor->Start();
         break;
     case babETCombo:
         fCurrentEditor = fInplaceComboEditor;
         useFont(fInplaceComboEditor);
         fInplaceComboEditor->SetEditText(text);
+        fEditorOpen = true;
         fInplaceComboEditor->Start();
         break;
     case babETBool:
         fCurrentEditor = fInplaceBooleanEditor;
         fInplaceBooleanEditor->SetChecked(AnsiUpperCase(text) == "TRUE");
+        fEditorOpen = true;
         fInplaceBooleanEditor->Start();
         if (fToggleCheckBoxAndEndEdit) {
             fInplaceBooleanEditor->SetChecked(!fInplaceBooleanEditor->Checked());
@@ -217,6 +231,7 @@ void TBabGridView_Custom::StartEditing() {
             v = p->Kind() == dtkTime ? 0 : Date();
         }
         p->SetDateTime(v);
+        fEditorOpen = true;
         p->Start();
         break;
     }
@@ -227,6 +242,8 @@ void TBabGridView_Custom::StopEditing() {
     if (fInsideStopEditing) return;
     TFlagScope guard(fInsideStopEditing);
     const bool was = fEditing;
+    const bool open = fEditorOpen;
+    fEditorOpen = false;
     struct TAfter {
         TBabGridView_Custom* v;
         bool was;
@@ -267,11 +284,13 @@ void TBabGridView_Custom::StopEditing() {
         break;
     }
     }
-    DeInitEditor(fCurrentEditor, cell, text, false);
+    // An editor stopped before it was filled holds no text of the cell: the edit is dropped.
+    DeInitEditor(fCurrentEditor, cell, open ? text : String("ESCAPED"), !open);
 }
 
 void TBabGridView_Custom::BreakEditing() {
     const bool was = fEditing;
+    fEditorOpen = false;
     DeInitEditor(fCurrentEditor, fEditBabSimpleCell.Cell(), "ESCAPED", true);
     fEditing = false;
     {
@@ -291,7 +310,10 @@ void TBabGridView_Custom::CheckBoxEditWithoutEditMode(TBabCell* cell) {
 }
 
 void TBabGridView_Custom::EditorKeyPress(char32_t& key, bool isMemo) {
-    if (fOnInplaceEditKeyPress) fOnInplaceEditKeyPress(this, key);
+    if (fOnInplaceEditKeyPress && !Raise([&] { fOnInplaceEditKeyPress(this, key); })) {
+        key = 0;
+        return;
+    }
     if (key >= 32 && key <= 255 && !EditorValidKey(key)) key = 0;
     TBabCell* f = MainGrid()->FocusedCellDownTrack();
     const bool canModify = f && EditorCanModify(f);

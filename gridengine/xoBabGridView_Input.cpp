@@ -39,7 +39,7 @@ bool TBabGridView_Custom::InCheckBox(int X, int Y, TBabCell* cell) {
     auto* d = dynamic_cast<TBabSimpleCellStringData*>(cell->BabCellData());
     if (!d) return false;
     TBabEditorType type = d->IsBoolean() ? babETBool : babETEdit;
-    if (fOnChooseEditor) fOnChooseEditor(this, d, type);
+    if (fOnChooseEditor && !Raise([&] { fOnChooseEditor(this, d, type); })) return false;
     return type == babETBool && PtIn(cell->getVisibleRect(), X, Y);
 }
 
@@ -79,7 +79,7 @@ void TBabGridView_Custom::DoResize(int delta, TBabCell* cell, bool isColumn) {
     item->SetUserSizeActive(true);
     // A boundary dragged past the item's start leaves it empty rather than negative.
     item->SetUserSize(std::max(item->CalculatedSize() + delta, 0));
-    if (fOnAfterUserSize) fOnAfterUserSize(this, cell, isColumn, item);
+    if (fOnAfterUserSize && !Raise([&] { fOnAfterUserSize(this, cell, isColumn, item); })) return;
     fHardViewParamsOutOfDate = true;
     Invalidate();
 }
@@ -117,7 +117,7 @@ void TBabGridView_Custom::HandleAutoSize(TBabCell* cell, bool isColumn) {
     const int size = need < 5 ? col->CalculatedSize() : need;
     col->SetUserSizeActive(true);
     col->SetUserSize(size);
-    if (fOnAfterUserSize) fOnAfterUserSize(this, cell, true, col);
+    if (fOnAfterUserSize && !Raise([&] { fOnAfterUserSize(this, cell, true, col); })) return;
     fHardViewParamsOutOfDate = true;
     Invalidate();
 }
@@ -146,21 +146,28 @@ void TBabGridView_Custom::ClearDeferredSelection() {
     fMouseUp_Selection_Cell.Release();
 }
 
+// Every step that raises an application event may free the view (or its form): the click then
+// ends there (the view is held until the event is done).
 void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     ClearDeferredSelection();
     TxoOffscreenPaint::MouseDown(Button, Shift, X, Y);
+    if (Gone()) return;
     if (!fEditing && !Shift.Contains(ssDouble) && CanFocus() && !Focused()) SetFocus();
     if (Button == mbLeft) {
         fLeftDown = true;
         SlowStart(X, Y);
     }
     if (Button == mbRight && fEditing) StopEditing();
+    if (Gone()) return;
     TBabGridCellForViewer* root = MainGrid();
     // The layout must be current for hit tests (a click may come before the first paint).
     LayOutNow();
+    if (Gone()) return;
     TBabCell* cell = root->CellFromPix(X, Y, true);
     if (Button == mbRight && fOnRightClick) {
-        fOnRightClick(this, cell);
+        if (!Raise([&] { fOnRightClick(this, cell); })) return;
         cell = root->CellFromPix(X, Y, true);
     }
     const bool fixed = cell && cell->IsFixed();
@@ -169,22 +176,24 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
         // the click then ends here.
         TBabCellGuard hold(cell);
         root->SetFocusedCell(cell);
-        if (!hold.Cell()) return;
+        if (Gone() || !hold.Cell()) return;
     }
     if (!fEditing && cell && !fixed) {
         if (Button == mbRight && Shift == TShiftState{ssRight}) {
             TBabCell* f = root->FocusedCellDownTrack();
             if (f && !f->Selected() && f->getGridCell()) f->getGridCell()->UpdateMultiSelect(f, Shift);
+            if (Gone()) return;
         } else if (Button == mbLeft) {
             TBabCellGuard hold(cell);
             if (InCheckBox(X, Y, cell)) CheckBoxEditWithoutEditMode(cell);
-            if (!hold.Cell()) return;
+            if (Gone() || !hold.Cell()) return;
             if (cell->Selected()) {
                 fMouseUp_Selection = true;
                 fMouseUp_Selection_Cell.Add(cell);
                 fMouseUp_Selection_Shift = Shift;
             } else if (cell->getGridCell()) {
                 cell->getGridCell()->UpdateMultiSelect(cell, Shift);
+                if (Gone()) return;
             }
         }
     }
@@ -200,12 +209,14 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
             fCurrentSortCol = top;
             fCurrentSortUpNotDown = dir;
             DoSortCell(top, dir);
+            if (Gone()) return;
             Invalidate();
             return;
         }
         if (root->FocusedCell() && InButtonZone(X, Y, root->FocusedCellDownTrack())) DoButtonAction(root->FocusedCellDownTrack());
         return;
     }
+    if (Gone()) return;
     if (Shift.Contains(ssDouble)) {
         HandleAutoSize(zoneCell, isColumn);
         return;
@@ -217,7 +228,10 @@ void TBabGridView_Custom::MouseDown(TMouseButton Button, TShiftState Shift, int 
 }
 
 void TBabGridView_Custom::MouseMove(TShiftState Shift, int X, int Y) {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     TxoOffscreenPaint::MouseMove(Shift, X, Y);
+    if (Gone()) return;
     fLatestKnownMousePos = TPoint(X, Y);
     TCursor cursor = fCursorGrid;
     if (fMouseMoveMode == mmNone) {
@@ -274,7 +288,10 @@ void TBabGridView_Custom::SlowStartTest(TObject*) {
 }
 
 void TBabGridView_Custom::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     TxoOffscreenPaint::MouseUp(Button, Shift, X, Y);
+    if (Gone()) return;
     if (Button == mbLeft) fLeftDown = false;
     const TMMode mode = fMouseMoveMode;
     fMouseMoveMode = mmNone;
@@ -290,6 +307,7 @@ void TBabGridView_Custom::MouseUp(TMouseButton Button, TShiftState Shift, int X,
             DoResize(X - fMouseDownPoint.X, cell, true);
         else
             DoResize(Y - fMouseDownPoint.Y, cell, false);
+        if (Gone()) return;
         fOldTrack = TRect(-1, -1, -1, -1);
         fMouseDownCell.Release();
     }
@@ -301,7 +319,10 @@ void TBabGridView_Custom::MouseUp(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TBabGridView_Custom::DblClick() {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     TxoOffscreenPaint::DblClick();
+    if (Gone()) return;
     TBabGridCellForViewer* root = MainGrid();
     const TPoint p = fLatestKnownMousePos;
     if (InButtonZone(p.X, p.Y, root->FocusedCellDownTrack())) return;
@@ -312,7 +333,10 @@ void TBabGridView_Custom::DblClick() {
 // ---- keyboard -------------------------------------------------------------------------------
 
 void TBabGridView_Custom::KeyDown(uint16_t& Key, TShiftState Shift) {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     TxoOffscreenPaint::KeyDown(Key, Shift);
+    if (Gone()) return;
     TBabDirection dir = babdirNone;
     switch (Key) {
     case VK_RETURN: dir = babdirInwards; break;
@@ -338,8 +362,10 @@ void TBabGridView_Custom::KeyDown(uint16_t& Key, TShiftState Shift) {
             const int l = root->Left(), t = root->Top();
             if (l >= 0 && t >= 0 && l < root->AxisContentListX()->Count() && t < root->AxisContentListY()->Count())
                 if (TBabCell* c = root->CellMatris()->getCell(l, t)) root->SetFocusedCell(c);
+            if (Gone()) return;
         }
         Scroll(dir, Shift);
+        if (Gone()) return;
     }
     if (Key == 113) StartEditing();
 }
@@ -352,11 +378,12 @@ void TBabGridView_Custom::Scroll(TBabDirection theDirection, TShiftState Shift) 
     if (!target || !target->getGridCell()) return;
     TBabGridCell* g = target->getGridCell();
     if (g->FocusedCell() == target) return;
+    xo::TComponentHold alive(this);
     TBabCellGuard hold(target);
     g->SetFocusedCell(target);
-    if (!hold.Cell()) return;
+    if (Gone() || !hold.Cell()) return;
     g->UpdateMultiSelect(target, Shift);
-    if (!hold.Cell()) return;
+    if (Gone() || !hold.Cell()) return;
     if ((theDirection == babdirPageUp || theDirection == babdirPageDown || theDirection == babdirHomeRow ||
          theDirection == babdirEndRow) &&
         g == root && target->AxisContentItemY())
@@ -364,8 +391,10 @@ void TBabGridView_Custom::Scroll(TBabDirection theDirection, TShiftState Shift) 
 }
 
 void TBabGridView_Custom::KeyPress(char32_t& Key) {
+    if (Gone()) return;
+    xo::TComponentHold alive(this);
     TxoOffscreenPaint::KeyPress(Key);
-    if (Key == 0) return;
+    if (Key == 0 || Gone()) return;
     if (fForwardingChar) {
         // The editor just opened refused the character it was sent (a check box takes no
         // letters): it ends here instead of stopping and restarting the edit for ever.
@@ -373,6 +402,7 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
         return;
     }
     if (fEditing) StopEditing();
+    if (Gone()) return;
     if (Key == 13) {
         TBabCell* f = MainGrid()->FocusedCellDownTrack();
         if (f && CellHasButton(f)) {
@@ -387,6 +417,7 @@ void TBabGridView_Custom::KeyPress(char32_t& Key) {
                         Key == 196 || Key == 197 || Key == 214 || Key == 228 || Key == 229 || Key == 246;
     if (!typing) return;
     StartEditing();
+    if (Gone()) return;
     if (fEditing) {
         if (fEditorChoise == babETBool) {
             // A check box only answers Space, by toggling; other characters leave it as it was.
@@ -462,7 +493,9 @@ int TBabGridView_Custom::FindTypeAheadRow(int theColumn, int theFrom, const Stri
             return c && BeginsWithUpper(GetText(c), theUpperText);
         }
         text.clear();
-        if (fOnGetRowText && fOnGetRowText(this, theColumn, r, text)) return BeginsWithUpper(text, theUpperText);
+        if (fOnGetRowText && Ask(false, [&] { return fOnGetRowText(this, theColumn, r, text); }))
+            return BeginsWithUpper(text, theUpperText);
+        if (Gone()) return false;
         TBabCell* c = root->CellMatris()->getCell(theColumn, r);
         return c && BeginsWithUpper(GetText(c), theUpperText);
     };
@@ -474,7 +507,8 @@ int TBabGridView_Custom::FindTypeAheadRow(int theColumn, int theFrom, const Stri
 }
 
 void TBabGridView_Custom::NavigateKey_Async(TObject*) {
-    if (fDestroying) return;
+    if (fDestroying || Gone()) return;
+    xo::TComponentHold alive(this);
     TBabGridCellForViewer* root = MainGrid();
     TAxisContentList* xs = root->AxisContentListX();
     TAxisContentList* ys = root->AxisContentListY();
@@ -485,6 +519,7 @@ void TBabGridView_Custom::NavigateKey_Async(TObject*) {
             col = fCurrentSortCol->AxisContentItemX()->ListIndex();
         if (col < 0 || col >= xs->Count() || root->Top() < 0 || root->Top() >= ys->Count()) return;
         if (TBabCell* c = root->CellMatris()->getCell(col, root->Top()); c && !c->IsFixed()) root->SetFocusedCell(c);
+        if (Gone()) return;
     }
     TBabCell* f = root->FocusedCell();
     if (!f || !f->AxisContentItemX() || !f->AxisContentItemY()) return;
@@ -493,15 +528,16 @@ void TBabGridView_Custom::NavigateKey_Async(TObject*) {
     const String want = AnsiUpperCase(fNaviString);
     if (want.empty()) return;
     const int row = FindTypeAheadRow(col, from, want);
-    if (row < 0) return; // nothing matches: the focus stays where it was
+    if (Gone() || row < 0) return; // nothing matches: the focus stays where it was
     TBabCell* hit = root->CellMatris()->getCell(col, row);
     if (!hit) return;
     TBabCellGuard hold(hit);
     root->UpdateMultiSelect(hit, {});
-    if (!hold.Cell()) return;
+    if (Gone() || !hold.Cell()) return;
     root->SetFocusedCell(hit);
-    if (!hold.Cell()) return;
+    if (Gone() || !hold.Cell()) return;
     MakeSureFocusedIsVisible();
+    if (Gone()) return;
     Invalidate();
 }
 

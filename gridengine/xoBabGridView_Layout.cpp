@@ -84,9 +84,12 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
         UserSizeChanged(dynamic_cast<TAxisContentItem*>(l->CallingMessage()));
     });
     listen(root->SelectionChangeEvent(), [this](TSingleEventListener* l) {
+        if (Gone()) return;
         Invalidate();
-        if (fOnCellSelectionChanged) fOnCellSelectionChanged(this, dynamic_cast<TBabCell*>(l->CallingMessage()));
-        if (fOnSelectionChanged) fOnSelectionChanged(this);
+        if (fOnCellSelectionChanged &&
+            !Raise([&] { fOnCellSelectionChanged(this, dynamic_cast<TBabCell*>(l->CallingMessage())); }))
+            return;
+        if (fOnSelectionChanged) Raise([&] { fOnSelectionChanged(this); });
     });
     for (bool horizontal : {true, false}) {
         auto* bar = new TScrollbar_xo(nullptr);
@@ -117,6 +120,7 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
     });
     root->SetOnDeleteOfUnloaded([this](TBabGridCell* c, bool r, int& a, int& b) { _OnDeleteOfUnloaded(c, r, a, b); });
     root->SetOnCellDeInit([this](TBabCell* cell) { OnCellDeInit(cell); });
+    root->SetOnViewerGone([this] { return Gone(); });
     Invalidate();
 }
 
@@ -170,39 +174,52 @@ void TBabGridView_Custom::SetImageList(TCustomImageList* v) {
 }
 
 void TBabGridView_Custom::OnAxisChange(TSingleEventListener*) {
-    if (fDestroying) return;
+    if (fDestroying || Gone()) return;
     if (fInPaint) {
         // Rows and columns the layout itself loads or unloads (and the content of nested grids
         // made for them) are measured by that same pass: marking the layout out of date again
         // here would repaint for ever, and stop every edit at the next paint.
-        if (fOnAxisChanged) fOnAxisChanged(this);
+        if (fOnAxisChanged) Raise([&] { fOnAxisChanged(this); });
         return;
     }
     // Rows added one after another: the first change stops an edit, marks the layout out of date
     // and asks for a paint; the ones after it, until the next layout, have nothing more to do.
     if (fAxisChangePending && fHardViewParamsOutOfDate && !fEditing) {
-        if (fOnAxisChanged) fOnAxisChanged(this);
+        if (fOnAxisChanged) Raise([&] { fOnAxisChanged(this); });
         return;
     }
-    StopEditing();
+    {
+        xo::TComponentHold hold(this);
+        StopEditing();
+        if (Gone()) return;
+    }
     fHardViewParamsOutOfDate = true;
     Invalidate();
     fAxisChangePending = true;
     // Last: the handler may free the view.
-    if (fOnAxisChanged) fOnAxisChanged(this);
+    if (fOnAxisChanged) Raise([&] { fOnAxisChanged(this); });
 }
 
 void TBabGridView_Custom::TopLeftChanged() {
-    if (IsPrinting() || fDestroying) return;
+    if (IsPrinting() || fDestroying || Gone()) return;
     fSoftViewParamsOutOfDate = true;
-    if (fOnTopLeftChanged) fOnTopLeftChanged(this);
+    if (fOnTopLeftChanged && !Raise([&] { fOnTopLeftChanged(this); })) return;
     Invalidate();
 }
 
 void TBabGridView_Custom::DoGridResize() {
+    if (Gone()) return;
     fSoftViewParamsOutOfDate = true;
     Invalidate();
-    if (fOnGridResize) fOnGridResize(this);
+    if (fOnGridResize) Raise([&] { fOnGridResize(this); });
+}
+
+bool TBabGridView_Custom::Gone() const {
+    for (const TComponent* c = this; c; c = c->Owner())
+        if (c->ComponentState().Contains(csDestroying) || c->FreePending()) return true;
+    for (const TControl* c = this; c; c = c->Parent())
+        if (c->ComponentState().Contains(csDestroying) || c->FreePending()) return true;
+    return false;
 }
 
 void TBabGridView_Custom::WMSize(TWMSize& Message) {
@@ -218,11 +235,13 @@ void TBabGridView_Custom::HoldFocusedCell() {
 }
 
 void TBabGridView_Custom::OnFocusedCellChange(TSingleEventListener*) {
-    if (fDestroying) return;
+    if (fDestroying || Gone()) return;
+    xo::TComponentHold hold(this);
     HoldFocusedCell();
     StopEditing();
+    if (Gone()) return;
     TDoLater::DoLater(MakeMethod(this, &TBabGridView_Custom::MakeSureFocusedIsVisible_Async), nullptr);
-    if (fOnTopLeftChanged) fOnTopLeftChanged(this);
+    if (fOnTopLeftChanged && !Raise([&] { fOnTopLeftChanged(this); })) return;
     Invalidate();
     FocusChanged(MainGrid()->FocusedCell());
 }
@@ -409,7 +428,7 @@ void TBabGridView_Custom::UpdateOneBar(bool horizontal, int H0, int W0) {
         root->SetTop(fixed);
     }
     if (!horizontal && was != bar->Visible() && fOnVerticalScrollVisibilityChanged)
-        fOnVerticalScrollVisibilityChanged(this);
+        Raise([&] { fOnVerticalScrollVisibilityChanged(this); });
 }
 
 void TBabGridView_Custom::UpdateScrollbars() {
@@ -522,22 +541,22 @@ void TBabGridView_Custom::SetText(TBabCell* aBabCell, const String& Value) {
 }
 
 void TBabGridView_Custom::initSubGridContent(TBabSubGridCellData* data) {
-    if (fOninitSubGridContent) fOninitSubGridContent(this, data);
+    if (fOninitSubGridContent) Raise([&] { fOninitSubGridContent(this, data); });
 }
 
 void TBabGridView_Custom::InitContent(TBabSimpleCellStringData* data) {
     TBabCell* cell = data->BabCell();
     if (cell && !cell->IsFixed()) cell->SetLayoutProp(fDefaultContentLayoutProperty.get());
-    if (fInitContent) fInitContent(this, data);
+    if (fInitContent) Raise([&] { fInitContent(this, data); });
 }
 
 void TBabGridView_Custom::_OnVirtualLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow) {
-    if (fOnVirtualLoad) fOnVirtualLoad(caller, item, isRow);
+    if (fOnVirtualLoad) Raise([&] { fOnVirtualLoad(caller, item, isRow); });
 }
 
 void TBabGridView_Custom::_OnVirtualUnLoad(TBabGridCell* caller, TAxisContentItem* item, bool isRow, bool perform,
                                            bool& canUnload) {
-    if (fOnVirtualUnLoad) fOnVirtualUnLoad(caller, item, isRow, perform, canUnload);
+    if (fOnVirtualUnLoad) Raise([&] { fOnVirtualUnLoad(caller, item, isRow, perform, canUnload); });
 }
 
 int TBabGridView_Custom::GetWidthOffAxisContentItemForHeightCalculation(TBabGridCell*, TAxisContentItem* item) {
@@ -552,18 +571,26 @@ void TBabGridView_Custom::DoButtonAction(TBabCell* cell) {
     if (!cell) return;
     if (TBabGridCell* g = cell->AsGridCell()) cell = g->FocusedCell();
     if (!cell) return;
-    if (fOnButtonClick) fOnButtonClick(this, cell);
+    if (fOnButtonClick && !Raise([&] { fOnButtonClick(this, cell); })) return;
     Invalidate();
 }
 
-bool TBabGridView_Custom::IsButtonExpanded(TBabCell* cell) { return fOnIsButtonExpanded ? fOnIsButtonExpanded(this, cell) : false; }
-bool TBabGridView_Custom::IsButtonTerminal(TBabCell* cell) { return fOnIsButtonTerminal ? fOnIsButtonTerminal(this, cell) : true; }
+bool TBabGridView_Custom::IsButtonExpanded(TBabCell* cell) {
+    return fOnIsButtonExpanded ? Ask(false, [&] { return fOnIsButtonExpanded(this, cell); }) : false;
+}
+bool TBabGridView_Custom::IsButtonTerminal(TBabCell* cell) {
+    return fOnIsButtonTerminal ? Ask(true, [&] { return fOnIsButtonTerminal(this, cell); }) : true;
+}
 TBabCell* TBabGridView_Custom::GetParentButtonCell(TBabCell* cell) {
-    return fOnGetParentButtonCell ? fOnGetParentButtonCell(this, cell) : nullptr;
+    return fOnGetParentButtonCell ? Ask<TBabCell*>(nullptr, [&] { return fOnGetParentButtonCell(this, cell); }) : nullptr;
 }
 bool TBabGridView_Custom::ButtonHasNonHiddenChildren(TBabCell* cell) {
-    return fOnButtonHasNonHiddenChildren ? fOnButtonHasNonHiddenChildren(this, cell) : true;
+    return fOnButtonHasNonHiddenChildren ? Ask(true, [&] { return fOnButtonHasNonHiddenChildren(this, cell); }) : true;
 }
-int TBabGridView_Custom::CellInset(TBabCell* cell) { return fOnCellInset ? fOnCellInset(this, cell) : 0; }
-bool TBabGridView_Custom::EditorCanModify(TBabCell* cell) { return fOnEditorCanModify ? fOnEditorCanModify(this, cell) : true; }
+int TBabGridView_Custom::CellInset(TBabCell* cell) {
+    return fOnCellInset ? Ask(0, [&] { return fOnCellInset(this, cell); }) : 0;
+}
+bool TBabGridView_Custom::EditorCanModify(TBabCell* cell) {
+    return fOnEditorCanModify ? Ask(false, [&] { return fOnEditorCanModify(this, cell); }) : true;
+}
 

@@ -25,7 +25,7 @@ TColor TBabGridView_Custom::GetHighLightColor() {
 }
 
 bool TBabGridView_Custom::CellHasButton(TBabCell* cell) {
-    return cell && fOnCellHasButton && fOnCellHasButton(this, cell);
+    return cell && fOnCellHasButton && Ask(false, [&] { return fOnCellHasButton(this, cell); });
 }
 
 uint32_t TBabGridView_Custom::GetFlags(TBabCell* cell) {
@@ -41,7 +41,7 @@ uint32_t TBabGridView_Custom::GetFlags(TBabCell* cell) {
 }
 
 void TBabGridView_Custom::PreDrawGetStringAndSetAttributes(TBabCell* cell, String& text, bool& checked, bool& isString) {
-    if (fOnBeforeRenderCell) fOnBeforeRenderCell(this, cell);
+    if (fOnBeforeRenderCell) Raise([&] { fOnBeforeRenderCell(this, cell); });
     isString = true;
     checked = false;
     auto* d = dynamic_cast<TBabSimpleCellStringData*>(cell->BabCellData());
@@ -171,7 +171,8 @@ void TBabGridView_Custom::OnDrawBabCell(const TRect& rect, TBabCell* cell, TBabD
         TRect b, i, t;
         DivideTheRectIntoSections(cell, state, true, inner, b, i, t);
         bool aDefaultDraw = true;
-        if (fOnUserRenderCell) fOnUserRenderCell(this, c, cell, text, checked, isString, state, t, aDefaultDraw);
+        if (fOnUserRenderCell)
+            Raise([&] { fOnUserRenderCell(this, c, cell, text, checked, isString, state, t, aDefaultDraw); });
         if (aDefaultDraw) {
             if (isString) {
                 if (!text.empty() && t.Width() > 0 && t.Height() > 0) {
@@ -329,7 +330,7 @@ void TBabGridView_Custom::DrawButtonsAndLines() {
 void TBabGridView_Custom::RenderButton(TBabCell* cell, const TRect& B) {
     TCanvas* c = OffscreenCanvas();
     if (fOnRenderButton) {
-        fOnRenderButton(this, c, cell, B);
+        Raise([&] { fOnRenderButton(this, c, cell, B); });
         return;
     }
     if (IsButtonTerminal(cell) || !ButtonHasNonHiddenChildren(cell)) return;
