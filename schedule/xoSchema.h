@@ -304,6 +304,8 @@ private:
     int itsResizeCell = 0;
     bool itsInResizeArea = false;
     bool itsSettingTopLeft = false;
+    // ClearColumns is under way: the times keep their column indexes for the columns to come.
+    bool itsClearing = false;
     int itsVisibleDefaultWidth = 50;
     int itsVisibleDefaultHeight = 18;
 
@@ -376,6 +378,7 @@ protected:
     ~TxoDataEntity_SchemaTime() override;
 
 private:
+    friend class TxoSchema_ComBasic;
     TTimeStyle_Schema fStyle = tssNormal;
     int itsSubCol = 0;
     bool itsUseSubCol = false;
@@ -657,6 +660,8 @@ public:
     void SetSchemaTabStop(bool Value) { itsTA->SetTabStop(Value); }
     TPopupMenu* PopupSchema() const { return itsSchemaPopupMenu; }
     void SetPopupSchema(TPopupMenu* Value) { itsSchemaPopupMenu = Value; }
+    // Whether the schedule is on its way out: freed itself, or with its form or a parent (freed
+    // by a handler while a call into it was under way, it is destroyed when that call is done).
     bool Destroying() const;
 
     // ---- events
@@ -763,6 +768,15 @@ private:
     friend class TxoDataEntity_SchemaColumn;
     friend class TxoPrintSchema;
     void InvalidateTA();
+    // Raises an event of the application (raise calls the handler) under a hold on the schedule
+    // and answers whether the schedule is still there: false once the handler freed it, or its
+    // form. The caller then unwinds at once, touching nothing of the schedule and raising
+    // nothing more. Every event the schedule raises goes through here.
+    template <class F> bool Raise(F&& raise) {
+        xo::TComponentHold hold(this);
+        raise();
+        return !hold.Freed() && !Destroying();
+    }
     // Whether theDataEntity is shown (IsVisible, when asked for) and has a drawing rectangle r.
     // False as well when one of the application's handlers removed it meanwhile: the caller
     // must not touch it then.
@@ -771,6 +785,10 @@ private:
     int LayerIndexOf(TxoDataList* layer) const;
     // Calls visit(time, layerIndex) for every loaded time of every layer, layer 0 first.
     void ForEachTime(const std::function<void(TxoDataEntity_SchemaTime*)>& visit);
+    // Gives every loaded time the column index renumber answers for its own, without a change
+    // notification: columns were removed, inserted or moved, and each time stays with its
+    // column. A time left without one (-1) is not drawn, hit or laid out with a column.
+    void RenumberTimeColumns(const std::function<int(int)>& renumber);
     void MissingLayer(TxoExposable* theCaller, int theIndex, bool& theFixable);
 
     bool fDragEnable = false;

@@ -35,7 +35,7 @@ TxoOffscreenPaint_Schema::TxoOffscreenPaint_Schema(TComponent* AOwner, TxoSchema
 
 void TxoOffscreenPaint_Schema::KeyDown(uint16_t& Key, TShiftState Shift) {
     TxoOffscreenPaint::KeyDown(Key, Shift);
-    if (fSchema && Key != 0) fSchema->SchemaKeyDown(this, Key, Shift);
+    if (fSchema && Key != 0 && !fSchema->Destroying()) fSchema->SchemaKeyDown(this, Key, Shift);
 }
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -147,17 +147,17 @@ void TxoSchema_ComBasic::Initialize() {
     itsXYSizer->SetBounds(0, 0, 5, 5);
 
     itsTA->SetOnDragDrop([this](TObject* Sender, TObject* Source, int X, int Y) {
-        if (OnDragDrop()) OnDragDrop()(Sender, Source, X, Y);
+        if (OnDragDrop() && !Destroying()) Raise([&] { OnDragDrop()(Sender, Source, X, Y); });
     });
     itsTA->SetOnDragOver([this](TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept) {
         Accept = false;
-        if (OnDragOver()) OnDragOver()(Sender, Source, X, Y, State, Accept);
+        if (OnDragOver() && !Destroying()) Raise([&] { OnDragOver()(Sender, Source, X, Y, State, Accept); });
     });
     itsTA->SetOnEndDrag([this](TObject* Sender, TObject* Target, int X, int Y) {
-        if (OnEndDrag()) OnEndDrag()(Sender, Target, X, Y);
+        if (OnEndDrag() && !Destroying()) Raise([&] { OnEndDrag()(Sender, Target, X, Y); });
     });
     itsTA->SetOnStartDrag([this](TObject* Sender, TDragObject*& DragObject) {
-        if (OnStartDrag()) OnStartDrag()(Sender, DragObject);
+        if (OnStartDrag() && !Destroying()) Raise([&] { OnStartDrag()(Sender, DragObject); });
     });
     itsTA->SetOnMouseDown([this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
         SchemaMouseDown(Sender, Button, Shift, X, Y);
@@ -214,7 +214,7 @@ void TxoSchema_ComBasic::Initialize() {
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
     itsTA->SetOnPrintResizeFont([this](TxoOffscreenPaint* c, int& size, bool& def) {
         def = true;
-        if (OnPrintResizeFont) OnPrintResizeFont(c, size, def);
+        if (OnPrintResizeFont && !Destroying()) Raise([&] { OnPrintResizeFont(c, size, def); });
     });
     fTimeItemAutoScroll = true;
     fColScrollTimer = std::make_unique<TTimer>(nullptr);
@@ -287,7 +287,18 @@ TxoSchema_ComBasic::~TxoSchema_ComBasic() {
     }
 }
 
-bool TxoSchema_ComBasic::Destroying() const { return fDestroying || ComponentState().Contains(csDestroying); }
+namespace {
+// Whether c, or a component whose end ends it (an owner, a parent, up to the top), was freed.
+bool Ending(const TComponent* c, int depth = 0) {
+    if (!c || depth > 64) return false;
+    if (c->ComponentState().Contains(csDestroying)) return true;
+    const auto* control = dynamic_cast<const TControl*>(c);
+    const TComponent* parent = control ? control->Parent() : nullptr;
+    return Ending(c->Owner(), depth + 1) || (parent && parent != c->Owner() && Ending(parent, depth + 1));
+}
+} // namespace
+
+bool TxoSchema_ComBasic::Destroying() const { return fDestroying || Ending(this); }
 
 // ---- Factories ------------------------------------------------------------------------------
 TxoDataList* TxoSchema_ComBasic::CreateDataList() { return new TxoDataList(); }
@@ -308,10 +319,15 @@ void TxoSchema_ComBasic::UpdatePartSizePerform(TObject*) {
     static thread_local int depth = 0;
     // Laying out moves the header, whose resize asks for a layout again: once is enough.
     if (!fInitialized || Destroying() || depth > 0) return;
+    // The parts' new sizes raise the scaler's change to the application, which may free the
+    // schedule: the layout ends there.
+    xo::TComponentHold hold(this);
     ++depth;
     xo::ScopeExit leave([&] { --depth; });
     BeginUpdate();
-    xo::ScopeExit end([&] { EndUpdate(); });
+    xo::ScopeExit end([&] {
+        if (!Destroying()) EndUpdate();
+    });
     const int W = Width(), H = Height();
     if (!itsFlipView) {
         const TPoint Q = itsQuadPoint;
@@ -335,6 +351,7 @@ void TxoSchema_ComBasic::UpdatePartSizePerform(TObject*) {
         itsTA->SetBounds(F.X, F.Y, std::max(0, W - F.X), std::max(0, H - F.Y));
         itsXYSizer->SetBounds(F.X - 3, F.Y - 3, 5, 5);
     }
+    if (Destroying()) return;
     itsXYSizer->BringToFront();
     UpdateColumnScroller();
 }
@@ -351,9 +368,11 @@ void TxoSchema_ComBasic::PartResize(TXYSizer*, TPoint theDelta) {
 }
 
 void TxoSchema_ComBasic::SetFlipView(bool Value) {
-    if (Value == itsFlipView) return;
+    if (Value == itsFlipView || Destroying()) return;
+    xo::TComponentHold hold(this);
     itsFlipView = Value;
     UpdatePartSize();
+    if (Destroying()) return;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
     InvalidateTA();
 }
@@ -433,7 +452,7 @@ void TxoSchema_ComBasic::ScaleChanged(TObject* Sender) {
         fSeenScalerLength = itsScaler->Horizontal() ? itsScaler->Width() : itsScaler->Height();
     }
     InvalidateTA();
-    if (OnScalerChange) OnScalerChange(Sender);
+    if (OnScalerChange && !Raise([&] { OnScalerChange(Sender); })) return;
     UpdateSubColumns();
 }
 
@@ -505,7 +524,8 @@ void TxoSchema_ComBasic::UpdateScrollPos(TObject*) {
 }
 
 void TxoSchema_ComBasic::ColumnUpDownOnClick(TObject*, bool& AllowChange, int NewPosition) {
-    if (fCurrentlyUpdatingScroller) return;
+    if (fCurrentlyUpdatingScroller || Destroying()) return;
+    xo::TComponentHold hold(this);
     fCurrentlyUpdatingScroller = true;
     xo::ScopeExit done([&] { fCurrentlyUpdatingScroller = false; });
     AllowChange = true;
@@ -513,6 +533,7 @@ void TxoSchema_ComBasic::ColumnUpDownOnClick(TObject*, bool& AllowChange, int Ne
 }
 
 void TxoSchema_ComBasic::ScrollAccordingToUpDown(int theIndex) {
+    if (Destroying()) return;
     const int n = ColumnCount();
     if (theIndex > n) theIndex = n - 1;
     if (theIndex < 0) theIndex = 0;

@@ -83,7 +83,16 @@ TxoDataEntity_SchemaColumn* TDataListColumns::GetCol(int index) {
 }
 
 void TDataListColumns::ClearColumns() {
-    Clear();
+    {
+        const bool was = itsClearing;
+        itsClearing = true;
+        xo::TWatch<TxoDataList> alive(this);
+        xo::ScopeExit restore([&] {
+            if (alive) itsClearing = was;
+        });
+        Clear();
+        if (!alive) return;
+    }
     if (itsHeaderControl) itsHeaderControl->ClearSections();
     if (itsFlippedHeader) itsFlippedHeader->SetRowCount(0);
     ExtentsChanged();
@@ -122,9 +131,10 @@ void TDataListColumns::SetTopLeftCol(int theIndex) {
         itsResizeCell = theIndex;
         ExtentsChanged();
     }
-    if (!itsSchema) return;
-    if (itsSchema->OnTopLeftColumnChange) itsSchema->OnTopLeftColumnChange(itsSchema);
-    itsSchema->InvalidateTA();
+    TxoSchema_ComBasic* schema = itsSchema;
+    if (!schema || schema->Destroying()) return;
+    if (schema->OnTopLeftColumnChange && !schema->Raise([&] { schema->OnTopLeftColumnChange(schema); })) return;
+    schema->InvalidateTA();
 }
 
 void TDataListColumns::SyncShownExtents(int theTop) {
@@ -198,6 +208,7 @@ void TDataListColumns::_OnColumnsInsertItem(TxoDataEntity* theDataEntity) {
     auto* c = dynamic_cast<TxoDataEntity_SchemaColumn*>(theDataEntity);
     if (!c || !itsSchema || itsSchema->Destroying()) return;
     TxoSchema_ComBasic* schema = itsSchema;
+    xo::TComponentHold hold(schema);
     c->itsVisibleWidth = itsVisibleDefaultWidth;
     c->itsVisibleHeight = itsVisibleDefaultHeight;
     // The new column's section and row go where the column went, so that every column keeps
@@ -212,9 +223,14 @@ void TDataListColumns::_OnColumnsInsertItem(TxoDataEntity* theDataEntity) {
     if (itsHeaderControl) itsHeaderControl->InsertSection(i, before ? 0 : itsVisibleDefaultWidth, c->itsText);
     if (before) SyncShownExtents(top + 1);
     ExtentsChanged();
+    // A column inserted among others: the times of the columns after it move along with them.
+    const int at = c->ListIndex(), existing = Count() - 1;
+    if (at >= 0 && at < existing)
+        schema->RenumberTimeColumns([&](int col) { return col >= at && col < existing ? col + 1 : col; });
     xo::TWatch<TxoDataEntity> alive(c);
     if (schema->OnInitColumnDataObject) {
-        TObject* o = schema->OnInitColumnDataObject(schema, c);
+        TObject* o = nullptr;
+        const bool there = schema->Raise([&] { o = schema->OnInitColumnDataObject(schema, c); });
         if (!alive) {
             // The handler removed the column it was asked about: what it made for it goes with it.
             delete o;
@@ -222,8 +238,9 @@ void TDataListColumns::_OnColumnsInsertItem(TxoDataEntity* theDataEntity) {
         }
         if (o != c->itsDataObject) delete c->itsDataObject;
         c->itsDataObject = o;
+        if (!there) return;
     }
-    if (schema->OnInsertItem_Column) schema->OnInsertItem_Column(schema, c);
+    if (schema->OnInsertItem_Column) schema->Raise([&] { schema->OnInsertItem_Column(schema, c); });
 }
 
 void TDataListColumns::_OnColumnsDeleteItem(TxoDataEntity* theDataEntity) {
@@ -231,6 +248,10 @@ void TDataListColumns::_OnColumnsDeleteItem(TxoDataEntity* theDataEntity) {
     // The section and row of the column that goes, not simply the first: the others keep
     // their sizes.
     int i = theDataEntity ? theDataEntity->ListIndex() : -1;
+    // Its times are left without a column; the times of the columns after it stay with theirs.
+    // ClearColumns leaves every index as it is, for a set of columns built again.
+    if (const int gone = i; gone >= 0 && !itsClearing)
+        itsSchema->RenumberTimeColumns([gone](int col) { return col == gone ? -1 : col > gone ? col - 1 : col; });
     const int top = GetTopLeftCol();
     if (itsHeaderControl) {
         if (i < 0 || i >= itsHeaderControl->SectionCount()) i = 0;
@@ -241,20 +262,27 @@ void TDataListColumns::_OnColumnsDeleteItem(TxoDataEntity* theDataEntity) {
     // itself, the one after it (or, at the end, the one before) is shown first.
     SyncShownExtents(i >= 0 && i < top ? top - 1 : top);
     ExtentsChanged();
-    if (itsSchema->OnDeleteItem_Column) itsSchema->OnDeleteItem_Column(itsSchema, theDataEntity);
-    if (theDataEntity == itsSchema->itsMouseDownColumn) itsSchema->itsMouseDownColumn = nullptr;
-    itsSchema->InvalidateTA();
+    TxoSchema_ComBasic* schema = itsSchema;
+    if (theDataEntity == schema->itsMouseDownColumn) schema->itsMouseDownColumn = nullptr;
+    if (schema->OnDeleteItem_Column &&
+        !schema->Raise([&] { schema->OnDeleteItem_Column(schema, theDataEntity); }))
+        return;
+    schema->InvalidateTA();
 }
 
 void TDataListColumns::_OnColumnsContentChanged(TxoDataList* theDataList) {
-    if (!itsSchema || itsSchema->Destroying()) return;
+    TxoSchema_ComBasic* schema = itsSchema;
+    if (!schema || schema->Destroying()) return;
+    xo::TComponentHold hold(schema);
     {
         BeginUpdate();
         xo::ScopeExit end([&] {
+            // A handler of the first shown column freed the schedule: nothing is left to update.
+            if (schema->Destroying()) return;
             EndUpdate();
             if (itsFlippedHeader) itsFlippedHeader->Invalidate();
-            itsSchema->Invalidate();
-            itsSchema->InvalidateTA();
+            schema->Invalidate();
+            schema->InvalidateTA();
         });
         const int n = Count();
         for (int i = 0; i < n && itsHeaderControl && i < itsHeaderControl->SectionCount(); ++i)
@@ -262,24 +290,37 @@ void TDataListColumns::_OnColumnsContentChanged(TxoDataList* theDataList) {
         // A removed column leaves the topmost shown one past the end.
         if (itsFlippedHeader && GetTopLeftCol() > std::max(0, n - 1)) SetTopLeftCol(std::max(0, n - 1));
     }
-    itsSchema->UpdateColumnScroller();
+    if (schema->Destroying()) return;
+    schema->UpdateColumnScroller();
     // Times name their column by index: another set of columns may put them together.
-    itsSchema->UpdateSubColumns();
-    if (itsSchema->OnContentChanged_Column) itsSchema->OnContentChanged_Column(itsSchema, theDataList);
+    schema->UpdateSubColumns();
+    if (schema->OnContentChanged_Column) schema->Raise([&] { schema->OnContentChanged_Column(schema, theDataList); });
 }
 
 void TDataListColumns::_OnColumnsSelectionChanged(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
-    if (itsSchema && !itsSchema->Destroying() && itsSchema->OnSelectionChanged_Column)
-        itsSchema->OnSelectionChanged_Column(itsSchema, theDataList, theDataEntity);
+    TxoSchema_ComBasic* schema = itsSchema;
+    if (schema && !schema->Destroying() && schema->OnSelectionChanged_Column)
+        schema->Raise([&] { schema->OnSelectionChanged_Column(schema, theDataList, theDataEntity); });
 }
 
 void TDataListColumns::_OnColumnsInfoPush(TxoDataEntity* theDataEntity) {
-    if (itsSchema && !itsSchema->Destroying() && itsSchema->OnValueChanged_Column)
-        itsSchema->OnValueChanged_Column(itsSchema, theDataEntity);
+    TxoSchema_ComBasic* schema = itsSchema;
+    if (schema && !schema->Destroying() && schema->OnValueChanged_Column)
+        schema->Raise([&] { schema->OnValueChanged_Column(schema, theDataEntity); });
 }
 
 void TDataListColumns::_OnHandlePerformedMove(TxoDataEntity*, int theOldIndex, int theNewIndex) {
     if (!itsSchema || itsSchema->Destroying()) return;
+    xo::TComponentHold hold(itsSchema);
+    // The times go with their columns: the moved one's to its new place, those in between
+    // one place towards its old one.
+    if (theOldIndex != theNewIndex)
+        itsSchema->RenumberTimeColumns([&](int col) {
+            if (col == theOldIndex) return theNewIndex;
+            if (theOldIndex < theNewIndex && col > theOldIndex && col <= theNewIndex) return col - 1;
+            if (theNewIndex < theOldIndex && col >= theNewIndex && col < theOldIndex) return col + 1;
+            return col;
+        });
     // The sizes travel with the column.
     if (itsHeaderControl) itsHeaderControl->MoveSection(theOldIndex, theNewIndex);
     if (itsFlippedHeader) itsFlippedHeader->MoveRow(theOldIndex, theNewIndex);
@@ -291,7 +332,7 @@ void TDataListColumns::_OnHandlePerformedMove(TxoDataEntity*, int theOldIndex, i
     // The caption first: the application's handler may remove columns.
     for (int i = 0; alive && i < Count(); ++i) {
         const String text = schema->HeaderFromColumn(i);
-        if (!alive) return;
+        if (!alive || schema->Destroying()) return;
         if (TxoDataEntity_SchemaColumn* c = GetCol(i)) c->SetText(text);
     }
     if (!alive || schema->Destroying()) return;
@@ -369,21 +410,30 @@ const TxoSchemaText* TxoDataEntity_SchemaTime::Texts(int index) const {
 
 // ---- The component: columns -----------------------------------------------------------------
 TxoDataEntity_SchemaColumn* TxoSchema_ComBasic::AddColumn() {
+    if (Destroying()) return nullptr;
+    xo::TComponentHold hold(this);
     auto* c = static_cast<TxoDataEntity_SchemaColumn*>(itsDataListColumns->Add());
     xo::TWatch<TxoDataEntity> alive(c);
+    // None when a handler of the insert freed the schedule, or removed the column again.
+    if (Destroying()) return nullptr;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
-    // None when a handler of the insert removed the column again.
     return alive ? c : nullptr;
 }
 
 void TxoSchema_ComBasic::RemoveColumn(TxoDataEntity_SchemaColumn* theDataEntity_SchemaColumn) {
-    if (!theDataEntity_SchemaColumn || theDataEntity_SchemaColumn->GetDataList() != itsDataListColumns) return;
+    if (!theDataEntity_SchemaColumn || Destroying() || theDataEntity_SchemaColumn->GetDataList() != itsDataListColumns)
+        return;
+    xo::TComponentHold hold(this);
     itsDataListColumns->Remove(theDataEntity_SchemaColumn);
+    if (Destroying()) return;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
 }
 
 void TxoSchema_ComBasic::ClearColumns() {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     itsDataListColumns->ClearColumns();
+    if (Destroying()) return;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::UpdateColumnScroller), this);
 }
 
@@ -396,8 +446,10 @@ TxoDataEntity_SchemaColumn* TxoSchema_ComBasic::Column(int index) const {
 String TxoSchema_ComBasic::HeaderFromColumn(int index) {
     TxoDataEntity_SchemaColumn* c = Column(index);
     if (!c) return "???";
-    if (OnHeaderFromColumn) return OnHeaderFromColumn(index);
-    return c->Text();
+    if (!OnHeaderFromColumn) return c->Text();
+    String text;
+    Raise([&] { text = OnHeaderFromColumn(index); });
+    return text;
 }
 
 // ---- The component: times -------------------------------------------------------------------
@@ -423,6 +475,7 @@ TxoDataEntity_SchemaTime* TxoSchema_ComBasic::AddSchemaTime(int theLayer) {
 
 void TxoSchema_ComBasic::RemoveSchemaTime(TxoDataEntity_SchemaTime* theDataEntity_Schema) {
     if (!theDataEntity_Schema || !theDataEntity_Schema->GetDataList()) return;
+    xo::TComponentHold hold(this);
     theDataEntity_Schema->GetDataList()->Remove(theDataEntity_Schema);
 }
 
@@ -445,6 +498,15 @@ TxoDataEntity_SchemaTime* TxoSchema_ComBasic::DataEntity_Schema(TObject* obj) {
     auto* t = dynamic_cast<TxoDataEntity_SchemaTime*>(obj);
     if (!t) throw Exception("Invalid class typecast");
     return t;
+}
+
+void TxoSchema_ComBasic::RenumberTimeColumns(const std::function<int(int)>& renumber) {
+    ForEachTime([&](TxoDataEntity_SchemaTime* e) {
+        const int col = renumber(e->itsCol);
+        if (col == e->itsCol) return;
+        e->itsCol = col;
+        if (col < 0) e->itsUseSubCol = false;
+    });
 }
 
 void TxoSchema_ComBasic::ForEachTime(const std::function<void(TxoDataEntity_SchemaTime*)>& visit) {
@@ -473,7 +535,10 @@ void TxoSchema_ComBasic::GetStartStopDateAndCol(TxoDataEntity_SchemaTime* theDat
 
 void TxoSchema_ComBasic::SetStartStopDateAndCol(TxoDataEntity_SchemaTime* theDataEntity, TDateTime theStartDate,
                                                 TDateTime theStopDate, int theCol) {
-    if (!theDataEntity || !theDataEntity->CanEdit()) return;
+    if (!theDataEntity || Destroying()) return;
+    // The application's handlers may free the schedule: it stays whole until this is done.
+    xo::TComponentHold hold(this);
+    if (!theDataEntity->CanEdit() || Destroying()) return;
     xo::TWatch<TxoDataEntity> alive(theDataEntity);
     {
         itsWaitForAllValues = true;
@@ -483,7 +548,7 @@ void TxoSchema_ComBasic::SetStartStopDateAndCol(TxoDataEntity_SchemaTime* theDat
         theCol = std::clamp(theCol, 0, std::max(0, n - 1));
         if (theCol != theDataEntity->Col()) {
             SwitchCol(theDataEntity, theDataEntity->Col(), theCol);
-            if (!alive) return;
+            if (!alive || Destroying()) return;
             theCol = std::clamp(theCol, 0, std::max(0, n - 1));
             if (theCol != theDataEntity->Col() && !itsMoveInTimeWhenColSwitch) moveInTime = false;
         }
@@ -513,7 +578,7 @@ void TxoSchema_ComBasic::Snap(TDateTime& theStart, TDateTime& theLength) {
 }
 
 void TxoSchema_ComBasic::SwitchCol(TxoDataEntity_SchemaTime* theDataEntity, int theOldCol, int& theNewCol) {
-    if (OnSwitchCol) OnSwitchCol(this, theDataEntity, theOldCol, theNewCol);
+    if (OnSwitchCol) Raise([&] { OnSwitchCol(this, theDataEntity, theOldCol, theNewCol); });
 }
 
 bool TxoSchema_ComBasic::IsVisible(TxoDataEntity_SchemaTime* theDataEntity) {
@@ -522,8 +587,9 @@ bool TxoSchema_ComBasic::IsVisible(TxoDataEntity_SchemaTime* theDataEntity) {
     bool result = true;
     if (OnIsVisible) {
         xo::TWatch<TxoDataEntity> alive(theDataEntity);
-        result = OnIsVisible(this, theDataEntity, runDefault);
-        if (!alive) return false; // the handler removed it: nothing of it is shown
+        // Nothing is shown of a time the handler removed, or of a schedule it freed.
+        if (!Raise([&] { result = OnIsVisible(this, theDataEntity, runDefault); })) return false;
+        if (!alive) return false;
     }
     if (runDefault && result) {
         TDateTime s, t;
@@ -544,14 +610,15 @@ void TxoSchema_ComBasic::_OnContentChanged(TxoDataList* theDataList) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
-    if (OnContentChanged_SchemaTime) OnContentChanged_SchemaTime(this, theDataList);
+    if (OnContentChanged_SchemaTime) Raise([&] { OnContentChanged_SchemaTime(this, theDataList); });
 }
 
 void TxoSchema_ComBasic::_OnSelectionChanged(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     InvalidateTA();
-    if (OnSelectionChanged) OnSelectionChanged(this);
-    if (OnSelectionChanged_SchemaTime) OnSelectionChanged_SchemaTime(this, theDataList, theDataEntity);
+    if (OnSelectionChanged && !Raise([&] { OnSelectionChanged(this); })) return;
+    if (OnSelectionChanged_SchemaTime)
+        Raise([&] { OnSelectionChanged_SchemaTime(this, theDataList, theDataEntity); });
 }
 
 void TxoSchema_ComBasic::_OnDeleteItem(TxoDataEntity* theDataEntity) {
@@ -567,30 +634,32 @@ void TxoSchema_ComBasic::_OnDeleteItem(TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
-    if (OnDeleteItem_SchemaTime) OnDeleteItem_SchemaTime(this, theDataEntity);
+    if (OnDeleteItem_SchemaTime) Raise([&] { OnDeleteItem_SchemaTime(this, theDataEntity); });
 }
 
 void TxoSchema_ComBasic::_OnInsertItem(TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
-    if (OnInsertItem_SchemaTime) OnInsertItem_SchemaTime(this, theDataEntity);
+    if (OnInsertItem_SchemaTime) Raise([&] { OnInsertItem_SchemaTime(this, theDataEntity); });
 }
 
 void TxoSchema_ComBasic::_OnInfoPush(TxoDataEntity* theDataEntity) {
     if (itsWaitForAllValues || Destroying()) return;
     xo::TWatch<TxoDataEntity> alive(theDataEntity);
     if (OnChangeDataEntity_SchemaTime)
-        if (auto* t = dynamic_cast<TxoDataEntity_SchemaTime*>(theDataEntity)) OnChangeDataEntity_SchemaTime(this, t);
+        if (auto* t = dynamic_cast<TxoDataEntity_SchemaTime*>(theDataEntity))
+            if (!Raise([&] { OnChangeDataEntity_SchemaTime(this, t); })) return;
     UpdateSubColumns();
     InvalidateTA();
-    if (OnValueChanged_SchemaTime && alive) OnValueChanged_SchemaTime(this, theDataEntity);
+    if (OnValueChanged_SchemaTime && alive) Raise([&] { OnValueChanged_SchemaTime(this, theDataEntity); });
 }
 
 void TxoSchema_ComBasic::_OnBeforeCanEditItem(TxoDataEntity* theDataEntity) {
     if (!theDataEntity) return;
     theDataEntity->SetCanEdit(true);
-    if (OnBeforeCanEditItem_SchemaTime && !Destroying()) OnBeforeCanEditItem_SchemaTime(this, theDataEntity);
+    if (OnBeforeCanEditItem_SchemaTime && !Destroying())
+        Raise([&] { OnBeforeCanEditItem_SchemaTime(this, theDataEntity); });
 }
 
 // ---- Sub-column layout ----------------------------------------------------------------------
@@ -602,6 +671,9 @@ void TxoSchema_ComBasic::UpdateSubColumns() {
 void TxoSchema_ComBasic::UpdateSubColumns_DoLater(TObject*) { UpdateSubColumns_Perform(); }
 
 void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
+    if (Destroying()) return;
+    // Visibility handlers may free the schedule: it stays whole until the walk is left.
+    xo::TComponentHold hold(this);
     try {
         CleanUpThread();
         if (Destroying() || !itsCollisionDetect) return;
@@ -629,7 +701,9 @@ void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
                 auto* e = static_cast<TxoDataEntity_SchemaTime*>(layer->GetLoaded(i));
                 xo::TWatch<TxoDataEntity> alive(e);
                 // OnIsVisible may remove this time or others: a removed one takes no part.
-                if (!IsVisible(e) || !alive) {
+                const bool visible = IsVisible(e);
+                if (Destroying()) return; // or free the schedule
+                if (!visible || !alive) {
                     if (!alive) --i;
                     continue;
                 }
@@ -653,6 +727,10 @@ void TxoSchema_ComBasic::UpdateSubColumns_Perform() {
 }
 
 void TxoSchema_ComBasic::SubColThreadDone(TObject* Sender) {
+    if (Destroying()) return;
+    // The layout's handlers may free the schedule: it stays whole until this is done, and
+    // then nothing more is done.
+    xo::TComponentHold hold(this);
     try {
         auto* job = dynamic_cast<TTimeDistinctGenericThread*>(Sender);
         if (job && job == itsTimeDistinctGenericThread && !Destroying()) {
@@ -681,7 +759,7 @@ void TxoSchema_ComBasic::SubColThreadDone(TObject* Sender) {
                     const int p = h->DistinctPosition();
                     if (p - 1 != e->SubCol() && OnCollisionDetected) {
                         xo::TWatch<TxoDataEntity> item(e);
-                        OnCollisionDetected(this, e, p);
+                        if (!Raise([&] { OnCollisionDetected(this, e, p); })) return;
                         if (!watch || !current()) break;
                         if (!item) {
                             --i;
@@ -698,6 +776,7 @@ void TxoSchema_ComBasic::SubColThreadDone(TObject* Sender) {
     } catch (const std::exception& e) {
         ShowMessage(String("SubColThreadDone:") + e.what());
     }
+    if (Destroying()) return;
     InvalidateTA();
     CleanUpThread();
 }

@@ -102,18 +102,25 @@ bool TxoSchema_ComBasic::RectFromDataEntity(bool theFlipView, TxoDataEntity_Sche
     XStartStopFromDataEntity(theFlipView, theDataEntity, x1, x2);
     YStartStopFromDataEntity(theFlipView, theDataEntity, y1, y2);
     theReturnRect = TRect(x1 + 1, y1, x2, y2);
-    if (OnGetDrawingRect) return OnGetDrawingRect(this, theDataEntity, theReturnRect);
-    return true;
+    if (!OnGetDrawingRect) return true;
+    bool drawn = false;
+    // Not drawn when the handler freed the schedule.
+    return Raise([&] { drawn = OnGetDrawingRect(this, theDataEntity, theReturnRect); }) && drawn;
 }
 
 bool TxoSchema_ComBasic::ShownRect(TxoDataEntity_SchemaTime* theDataEntity, TRect& r, bool checkVisible) {
-    if (!theDataEntity) return false;
+    if (!theDataEntity || Destroying()) return false;
     xo::TWatch<TxoDataEntity> alive(theDataEntity);
     if (checkVisible && (!IsVisible(theDataEntity) || !alive)) return false;
+    // IsVisible answers false, without touching the schedule again, when its handler freed it.
+    if (Destroying()) return false;
     return RectFromDataEntity(itsFlipView, theDataEntity, r) && alive;
 }
 
 TxoDataEntity_SchemaTime* TxoSchema_ComBasic::GetDataEntityFromXY(int X, int Y) {
+    if (Destroying()) return nullptr;
+    // The handlers asked about each time may free the schedule: none is hit then.
+    xo::TComponentHold hold(this);
     const TPoint p(X, Y);
     const TDrawLayerArray order = itsDrawLayerArray;
     for (int layerIndex : order) {
@@ -127,7 +134,9 @@ TxoDataEntity_SchemaTime* TxoSchema_ComBasic::GetDataEntityFromXY(int X, int Y) 
             if (!c || c->GetWidth_FW(itsFlipView) <= 0) continue;
             TRect r;
             // A time that a handler removed while asked about it is not hit.
-            if (ShownRect(e, r) && r.Contains(p)) return e;
+            const bool shown = ShownRect(e, r);
+            if (Destroying()) return nullptr;
+            if (shown && r.Contains(p)) return e;
         }
     }
     return nullptr;

@@ -139,6 +139,8 @@ void THeaderControl_MouseControl::MouseMove(TShiftState Shift, int X, int Y) {
     if (fDragSection >= 0) {
         SetSectionWidth(fDragSection, fDragStartWidth + X - fDragStartX);
         if (OnSectionResize) OnSectionResize(fDragSection);
+        // The resize's handlers freed the schedule: this header goes with it.
+        if (itsDataListColumns && itsDataListColumns->Schema() && itsDataListColumns->Schema()->Destroying()) return;
     } else {
         SetCursor(BorderAt(X) >= 0 ? crHSplit : crDefault);
     }
@@ -285,6 +287,7 @@ void TDrawGrid_Schema::MouseMove(TShiftState Shift, int X, int Y) {
     if (fDragRow >= 0) {
         SetRowHeights(fDragRow, fDragStartHeight + Y - fDragStartY);
         if (OnRowResize) OnRowResize(fDragRow);
+        if (itsDataListColumns && itsDataListColumns->Schema() && itsDataListColumns->Schema()->Destroying()) return;
     } else {
         SetCursor(BorderAt(Y) >= 0 ? crVSplit : crDefault);
     }

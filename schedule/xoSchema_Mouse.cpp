@@ -50,6 +50,8 @@ void TxoSchema_ComBasicHintWindow::TextChanged() {
 
 // ---- Selection ------------------------------------------------------------------------------
 void TxoSchema_ComBasic::UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftState Shift, bool onPress) {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this); // the selection handlers may free the schedule
     if (onPress) {
         if (e) itsActiveDataEntity = e;
         itsDeferedSelection = false;
@@ -65,6 +67,7 @@ void TxoSchema_ComBasic::UpdateMultiSelect(TxoDataEntity_SchemaTime* e, TShiftSt
     } else {
         xo::TWatch<TxoDataEntity> alive(e);
         itsxoLayers->ClearSelections();
+        if (Destroying()) return;
         if (e && alive) e->SetSelected(true);
     }
     InvalidateTA();
@@ -89,10 +92,14 @@ bool TxoSchema_ComBasic::InGrowArea(TxoDataEntity_SchemaTime* e, int X, int Y, b
 
 void TxoSchema_ComBasic::CollectMoveRects() {
     fMoveRectsArray.clear();
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     for (auto& w : SelectedTimes(itsxoLayers)) {
         auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
         TRect r;
-        if (e && e->CanEdit() && ShownRect(e, r, false)) fMoveRectsArray.push_back(r);
+        const bool shown = e && e->CanEdit() && ShownRect(e, r, false);
+        if (Destroying()) return;
+        if (shown) fMoveRectsArray.push_back(r);
     }
 }
 
@@ -115,6 +122,8 @@ void TxoSchema_ComBasic::MouseMoveModeCancel() {
 
 void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Destroying()) return;
+    // Every handler asked below may free the schedule: then the press ends where it is.
+    xo::TComponentHold hold(this);
     itsMouseMoveCancelCalled = false;
     if (itsTA->CanFocus()) itsTA->SetFocus();
     fAutoScrollHasBeenAppliedDuringMove = false;
@@ -122,9 +131,11 @@ void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, T
     GetPositionDateTimeAndCol(X, Y, itsMouseDownDateTime, col);
     itsMouseDownColumn = col == -1 ? nullptr : Column(col);
     TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(X, Y);
+    if (Destroying()) return;
     itsMouseDownDataEntity = e;
     xo::TWatch<TxoDataEntity> alive(e);
     UpdateMultiSelect(e, Shift, true);
+    if (Destroying()) return;
     if (!alive) e = nullptr;
     if (Button == mbRight) {
         itsPopupSelectedDataEntity = e;
@@ -135,6 +146,8 @@ void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, T
         } else if (auto* menu = dynamic_cast<TPopupMenu*>(PopupMenu())) {
             menu->Popup(p.X, p.Y);
         }
+        if (Destroying()) return;
+        if (!alive) e = nullptr;
     }
     if (Button == mbLeft && e) {
         itsLocalMouseDownStart = TPoint(X, Y);
@@ -142,12 +155,16 @@ void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, T
         itsLocalEraseOutline = false;
         itsLocalGrow = false;
         itsLocalDrag = false;
-        if (e->CanEdit()) {
+        const bool canEdit = e->CanEdit();
+        if (Destroying()) return;
+        if (canEdit && alive) {
             CollectMoveRects();
+            if (Destroying()) return;
             bool dir = false;
             TRect r;
             // The drawing-rectangle handler may remove the pressed time meanwhile.
             const bool grow = alive && InGrowArea(e, X, Y, dir, r);
+            if (Destroying()) return;
             if (!alive) {
                 e = nullptr;
                 itsMouseDownDataEntity = nullptr;
@@ -162,17 +179,19 @@ void TxoSchema_ComBasic::SchemaMouseDown(TObject* Sender, TMouseButton Button, T
             }
         }
     }
-    if (OnSchemaMouseDown) OnSchemaMouseDown(Sender, Button, Shift, X, Y);
+    if (OnSchemaMouseDown && !Raise([&] { OnSchemaMouseDown(Sender, Button, Shift, X, Y); })) return;
     if (itsMouseMoveCancelCalled) EndMoveAndGrow();
 }
 
 void TxoSchema_ComBasic::SchemaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
     if (Destroying()) return;
+    xo::TComponentHold hold(this);
     bool infoWanted = true;
     TCursor cursor = crArrow;
     if (itsMouseMoveCancelCalled) EndMoveAndGrow();
     if (itsLocalDrag) {
         HandleLocalDrag(X, Y);
+        if (Destroying()) return;
         infoWanted = false;
         DoScaleStartStopAdjust(X, Y);
         DoColumnAdjust(X, Y);
@@ -182,14 +201,17 @@ void TxoSchema_ComBasic::SchemaMouseMove(TObject* Sender, TShiftState Shift, int
             EndMoveAndGrow();
             InvalidateTA();
             itsTA->BeginDrag(true, -1);
+            if (Destroying()) return;
         }
     } else if (itsLocalGrow) {
         cursor = itsFlipView ? crHSplit : crVSplit;
         HandleLocalGrow(X, Y);
+        if (Destroying()) return;
         infoWanted = false;
     }
     if (infoWanted) {
         TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(X, Y);
+        if (Destroying()) return;
         if (e) {
             if (itsShowMeBigXY != TPoint(X, Y) && itsShowBigONOFF && itsShowMeBigTimer) {
                 itsShowMeBigXY = TPoint(X, Y);
@@ -199,28 +221,36 @@ void TxoSchema_ComBasic::SchemaMouseMove(TObject* Sender, TShiftState Shift, int
             }
             bool dir;
             TRect r;
-            if (InGrowArea(e, X, Y, dir, r) && e->CanEdit()) cursor = itsFlipView ? crHSplit : crVSplit;
-            DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), X, Y);
+            xo::TWatch<TxoDataEntity> alive(e);
+            const bool grip = InGrowArea(e, X, Y, dir, r) && alive && e->CanEdit();
+            if (Destroying()) return;
+            if (grip) cursor = itsFlipView ? crHSplit : crVSplit;
+            if (alive) DoMoveInfo(e, e->Start(), e->Stop() - e->Start(), X, Y);
         } else {
             itsShowMeBigDataEntity = nullptr;
             DoHideShowMeBig();
             DoMoveInfo(nullptr, 0, 0, X, Y);
         }
+        if (Destroying()) return;
     } else if (itsShowMeBigTimer) {
         itsShowMeBigTimer->SetEnabled(false);
     }
     itsTA->SetCursor(cursor);
-    if (OnSchemaMouseMove) OnSchemaMouseMove(Sender, Shift, X, Y);
+    if (OnSchemaMouseMove) Raise([&] { OnSchemaMouseMove(Sender, Shift, X, Y); });
 }
 
 void TxoSchema_ComBasic::SchemaMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Destroying()) return;
+    // Applying the gesture raises the change handlers, which may free the schedule: then the
+    // release ends where it is.
+    xo::TComponentHold hold(this);
     const TPoint offset(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
     itsScaler->StopStep();
     StopColumnStep();
     {
         // The gesture ends whatever applying it does.
         xo::ScopeExit end([&] {
+            if (Destroying()) return;
             EndMoveAndGrow();
             if (itsHintWindow) itsHintWindow->ReleaseHandle();
             DoMoveInfo(nullptr, 0, 0, X, Y);
@@ -236,20 +266,26 @@ void TxoSchema_ComBasic::SchemaMouseUp(TObject* Sender, TMouseButton Button, TSh
         }
         // The selection of a pressed selected time is decided here so that a drag keeps the
         // others: after times were really dragged together they all stay selected.
+        if (Destroying()) return;
         auto* pressed = dynamic_cast<TxoDataEntity_SchemaTime*>(itsMouseDownDataEntity);
         if (!moved) UpdateMultiSelect(pressed, Shift, false);
+        if (Destroying()) return;
         itsDeferedSelection = false;
     }
-    if (OnSchemaMouseUp) OnSchemaMouseUp(Sender, Button, Shift, X, Y);
+    if (Destroying()) return;
+    if (OnSchemaMouseUp) Raise([&] { OnSchemaMouseUp(Sender, Button, Shift, X, Y); });
 }
 
 // ---- Outlines -------------------------------------------------------------------------------
 void TxoSchema_ComBasic::DrawOutline(const TRect& r, bool withInfo, TCanvas* aCanvas) {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     if (withInfo) {
         TDateTime start, length;
         StartAndLengthFromRect(r, start, length);
         Snap(start, length);
         DoMoveInfo(nullptr, start, length, r.Right, r.Top);
+        if (Destroying()) return;
     }
     TCanvas* c = aCanvas ? aCanvas : itsTA->DirectCanvas();
     c->Pen()->SetMode(pmNot);
@@ -265,21 +301,32 @@ void TxoSchema_ComBasic::DrawOutline(const TRect& r, bool withInfo, TCanvas* aCa
 }
 
 void TxoSchema_ComBasic::DrawOutlineOfSelected(TPoint offset, TCanvas* aCanvas) {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     bool first = true;
-    for (const TRect& r : fMoveRectsArray) {
+    // A copy: the hint handler may end the gesture (or free the schedule) meanwhile.
+    const std::vector<TRect> rects = fMoveRectsArray;
+    for (const TRect& r : rects) {
         DrawOutline(TRect(r.Left + offset.X, r.Top + offset.Y, r.Right + offset.X, r.Bottom + offset.Y), first, aCanvas);
+        if (Destroying()) return;
         first = false;
     }
 }
 
 void TxoSchema_ComBasic::HandleLocalDrag(int X, int Y) {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     if (itsLocalEraseOutline) DrawOutlineOfSelected(itsLocalMouseDownOffset, nullptr);
+    if (Destroying()) return;
     itsLocalMouseDownOffset = TPoint(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
     DrawOutlineOfSelected(itsLocalMouseDownOffset, nullptr);
+    if (Destroying()) return;
     itsLocalEraseOutline = true;
 }
 
 void TxoSchema_ComBasic::HandleLocalGrow(int X, int Y) {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     if (itsLocalEraseOutline) DrawOutline(itsLocalGrowRect, false, nullptr);
     itsLocalMouseDownOffset = TPoint(X - itsLocalMouseDownStart.X, Y - itsLocalMouseDownStart.Y);
     TRect r = itsLocalGrowOrgRect;
@@ -295,12 +342,16 @@ void TxoSchema_ComBasic::HandleLocalGrow(int X, int Y) {
     }
     itsLocalGrowRect = r;
     DrawOutline(r, true, nullptr);
+    if (Destroying()) return;
     itsLocalEraseOutline = true;
 }
 
 // ---- Applying moves and stretches -----------------------------------------------------------
 void TxoSchema_ComBasic::HandleMoveOfSelected(TPoint offset, int X, int Y) {
-    if (offset.X == 0 && offset.Y == 0) return;
+    if ((offset.X == 0 && offset.Y == 0) || Destroying()) return;
+    // Each time's change is raised to the application, which may free the schedule: the move
+    // ends there.
+    xo::TComponentHold hold(this);
     if (fAutoScrollHasBeenAppliedDuringMove) {
         // The axis or the columns scrolled: pixel offsets no longer tell the move.
         TDateTime d;
@@ -314,7 +365,9 @@ void TxoSchema_ComBasic::HandleMoveOfSelected(TPoint offset, int X, int Y) {
     for (auto& w : SelectedTimes(itsxoLayers)) {
         auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
         TRect r;
-        if (!e || !ShownRect(e, r, false)) continue;
+        const bool shown = e && ShownRect(e, r, false);
+        if (Destroying()) return;
+        if (!shown) continue;
         TDateTime s, t;
         int c;
         GetStartStopDateAndCol(e, s, t, c);
@@ -328,12 +381,14 @@ void TxoSchema_ComBasic::HandleMoveOfSelected(TPoint offset, int X, int Y) {
             newCol = PixelToColumn(r.Left + offset.X + (r.Right - r.Left) / 2);
         }
         SetStartStopDateAndCol(e, s + d, t + d, newCol);
+        if (Destroying()) return;
     }
     UpdateSubColumns();
 }
 
 void TxoSchema_ComBasic::HandleMoveOfSelectedFromTimeDiff(TDateTime timeDiff, int colDiff) {
-    if (timeDiff == 0 && colDiff == 0) return;
+    if ((timeDiff == 0 && colDiff == 0) || Destroying()) return;
+    xo::TComponentHold hold(this);
     for (auto& w : SelectedTimes(itsxoLayers)) {
         auto* e = dynamic_cast<TxoDataEntity_SchemaTime*>(w.Get());
         if (!e) continue;
@@ -341,13 +396,15 @@ void TxoSchema_ComBasic::HandleMoveOfSelectedFromTimeDiff(TDateTime timeDiff, in
         int c;
         GetStartStopDateAndCol(e, s, t, c);
         SetStartStopDateAndCol(e, s + timeDiff, t + timeDiff, c + colDiff);
+        if (Destroying()) return;
     }
     UpdateSubColumns();
 }
 
 void TxoSchema_ComBasic::HandleGrow(TPoint offset) {
     TxoDataEntity_SchemaTime* e = itsLocalGrowDataEntity;
-    if (!e) return;
+    if (!e || Destroying()) return;
+    xo::TComponentHold hold(this);
     TDateTime s, t;
     int c;
     GetStartStopDateAndCol(e, s, t, c);
@@ -360,6 +417,7 @@ void TxoSchema_ComBasic::HandleGrow(TPoint offset) {
     else
         t += d;
     SetStartStopDateAndCol(e, s, t, c);
+    if (Destroying()) return;
     UpdateSubColumns();
 }
 
@@ -412,6 +470,8 @@ void TxoSchema_ComBasic::StopColumnStep() {
 
 void TxoSchema_ComBasic::OnColScrollTimer(TObject*) {
     if (Destroying()) return;
+    // The tick holds the timer only: the first shown column's handler may free the schedule.
+    xo::TComponentHold hold(this);
     const int next = itsDataListColumns->GetTopLeftCol() + (fColScrollUp ? 1 : -1);
     if (next >= 0 && next < ColumnCount()) ScrollAccordingToUpDown(next);
 }
@@ -419,8 +479,9 @@ void TxoSchema_ComBasic::OnColScrollTimer(TObject*) {
 // ---- The hint -------------------------------------------------------------------------------
 void TxoSchema_ComBasic::DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime theStart, TDateTime theLength, int X,
                                     int Y) {
+    if (Destroying()) return;
     if (OnSchemaHintInfo) {
-        OnSchemaHintInfo(this, theTime, theStart, theLength, X, Y);
+        Raise([&] { OnSchemaHintInfo(this, theTime, theStart, theLength, X, Y); });
         return;
     }
     if (!itsHintWindow || theStart == 0 || theLength == 0) return;
@@ -438,10 +499,15 @@ void TxoSchema_ComBasic::DoMoveInfo(TxoDataEntity_SchemaTime* theTime, TDateTime
 
 void TxoSchema_ComBasic::DoShowMeBig(TObject*) {
     if (Destroying()) return;
+    // The tick holds the timer only: the handlers asked here may free the schedule.
+    xo::TComponentHold hold(this);
     TxoDataEntity_SchemaTime* e = GetDataEntityFromXY(itsShowMeBigXY.X, itsShowMeBigXY.Y);
+    if (Destroying()) return;
     xo::TWatch<TxoDataEntity> alive(e);
     TRect r;
-    if (itsShowMeBigWindow && e && ShownRect(e, r, false)) {
+    const bool shown = itsShowMeBigWindow && e && ShownRect(e, r, false);
+    if (Destroying()) return;
+    if (shown) {
         itsShowMeBigDataEntity = e;
         const int w = itsShowMeBigWindow->Width(), h = itsShowMeBigWindow->Height();
         int left = r.Left - w - 10;
@@ -474,6 +540,9 @@ void TxoSchema_ComBasic::HandleDataEntityPopup(TxoDataEntity_SchemaTime* e, cons
 
 // ---- Keys -----------------------------------------------------------------------------------
 void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Destroying()) return;
+    // The handlers raised by a key may free the schedule: the key ends there.
+    xo::TComponentHold hold(this);
     const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
     auto firstSelected = [&]() -> TxoDataEntity_SchemaTime* {
         for (auto& w : SelectedTimes(itsxoLayers))
@@ -485,6 +554,7 @@ void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
             TRect r;
             xo::TWatch<TxoDataEntity> alive(e);
             ShownRect(e, r, false);
+            if (Destroying()) return;
             if (alive) HandleDataEntityPopup(e, r);
         }
         Key = 0;
@@ -512,39 +582,50 @@ void TxoSchema_ComBasic::SchemaKeyDown(TObject*, uint16_t& Key, TShiftState Shif
             itsxoLayers->SelectPrev();
         else
             itsxoLayers->SelectNext();
+        if (Destroying()) return;
         InvalidateTA();
-        if (OnSchemaHintInfo) OnSchemaHintInfo(this, firstSelected(), 0, 0, 0, 0);
+        if (OnSchemaHintInfo && !Raise([&] { OnSchemaHintInfo(this, firstSelected(), 0, 0, 0, 0); })) return;
     }
-    if (Key != 0 && OnKeyDown()) OnKeyDown()(this, Key, Shift);
+    if (Destroying()) return;
+    if (Key != 0 && OnKeyDown()) Raise([&] { OnKeyDown()(this, Key, Shift); });
 }
 
 // ---- Column resizing in the headers ---------------------------------------------------------
 void TDataListColumns::HeaderControlSectionResize(int index) {
     if (!itsSchema || itsSchema->Destroying() || !itsHeaderControl) return;
+    TxoSchema_ComBasic* schema = itsSchema;
+    xo::TComponentHold hold(schema);
     itsInResizeArea = true;
     itsResizeCell = index;
     HeaderCellReSize(itsHeaderControl->SectionWidth(index));
+    if (schema->Destroying()) return;
     TDoLater::DoLater(MakeMethod(itsSchema, &TxoSchema_ComBasic::UpdateColumnScroller), itsSchema);
 }
 
 void TDataListColumns::FlippedHeaderResize(int row) {
     if (!itsSchema || itsSchema->Destroying() || !itsFlippedHeader) return;
+    TxoSchema_ComBasic* schema = itsSchema;
+    xo::TComponentHold hold(schema);
     itsResizeCell = row;
     const int r = itsResizeCell >= itsFlippedHeader->RowCount() ? itsFlippedHeader->TopRow() : itsResizeCell;
     HeaderCellReSize(itsFlippedHeader->RowHeights(r));
+    if (schema->Destroying()) return;
     TDoLater::DoLater(MakeMethod(itsSchema, &TxoSchema_ComBasic::UpdateColumnScroller), itsSchema);
 }
 
 void TDataListColumns::HeaderCellReSize(int v) {
-    if (itsSettingTopLeft || !itsSchema) return;
+    if (itsSettingTopLeft || !itsSchema || itsSchema->Destroying()) return;
     TxoSchema_ComBasic* s = itsSchema;
     // The application's handlers (captions, sizes) may remove columns, the resized one
     // included: every column is reached through a weak reference and found again by its
-    // place after each handler.
+    // place after each handler. They may free the schedule as well: it stays whole until this
+    // is done, and nothing more is done then.
+    xo::TComponentHold hold(s);
     xo::TWatch<TxoDataList> listAlive(this);
+    auto there = [&] { return listAlive && !s->Destroying(); };
     BeginUpdate();
     xo::ScopeExit end([&] {
-        if (!listAlive) return;
+        if (!there()) return;
         EndUpdate();
         s->InvalidateTA();
     });
@@ -556,9 +637,12 @@ void TDataListColumns::HeaderCellReSize(int v) {
     auto setSize = [&](TxoDataEntity_SchemaColumn* column, int value) {
         xo::TWatch<TxoDataEntity> b(column);
         const int current = flip ? column->itsVisibleHeight : column->itsVisibleWidth;
-        if (s->OnUserDecideColSize)
-            s->OnUserDecideColSize(s, static_cast<TxoDataEntity_SchemaColumn*>(a.Get()), column, current, value);
-        if (!listAlive || !b || column->GetDataList() != this) return;
+        if (s->OnUserDecideColSize &&
+            !s->Raise([&] {
+                s->OnUserDecideColSize(s, static_cast<TxoDataEntity_SchemaColumn*>(a.Get()), column, current, value);
+            }))
+            return;
+        if (!there() || !b || column->GetDataList() != this) return;
         value = std::max(7, value);
         const int i = column->ListIndex();
         if (flip) {
@@ -574,7 +658,7 @@ void TDataListColumns::HeaderCellReSize(int v) {
     // The caption comes from the application first, then goes to the column found at i.
     auto refreshCaption = [&](int i) -> TxoDataEntity_SchemaColumn* {
         const String text = s->HeaderFromColumn(i);
-        if (!listAlive) return nullptr;
+        if (!there()) return nullptr;
         TxoDataEntity_SchemaColumn* c = GetCol(i);
         if (c) c->SetText(text);
         return c;
@@ -587,12 +671,12 @@ void TDataListColumns::HeaderCellReSize(int v) {
             });
             // Each column once: columns a handler adds meanwhile keep the size they came with.
             const int walk = Count();
-            for (int i = 0, visited = 0; listAlive && i < Count() && visited < walk; ++i, ++visited) {
+            for (int i = 0, visited = 0; there() && i < Count() && visited < walk; ++i, ++visited) {
                 TxoDataEntity_SchemaColumn* b = refreshCaption(i);
                 if (!b) break;
                 xo::TWatch<TxoDataEntity> bAlive(b);
                 setSize(b, v);
-                if (!listAlive) break;
+                if (!there()) break;
                 // Go on after the column just sized, wherever the handlers left it; when they
                 // removed it, the column that took its place is next.
                 if (bAlive && b->GetDataList() == this)
@@ -602,7 +686,7 @@ void TDataListColumns::HeaderCellReSize(int v) {
             }
         }
         // Columns scrolled out of view stay out.
-        if (listAlive) SetTopLeftCol(GetTopLeftCol());
+        if (there()) SetTopLeftCol(GetTopLeftCol());
     } else if (a) {
         auto* column = static_cast<TxoDataEntity_SchemaColumn*>(a.Get());
         const int i = column->ListIndex();

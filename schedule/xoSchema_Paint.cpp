@@ -41,6 +41,9 @@ void TxoSchema_ComBasic::SetPyjamasColor(TColor Value) {
 // ---- The paint ------------------------------------------------------------------------------
 void TxoSchema_ComBasic::SchemaPaint(TObject*) {
     if (Destroying() || !itsTA) return;
+    // The draw hooks and the handlers asked about each time may free the schedule: the paint
+    // ends there.
+    xo::TComponentHold hold(this);
     ++fPaintCount;
     if (itsPyjamasBitMap && StripePatternStale(itsPyjamasBitMap.get(), itsBackColor, itsPyjamasColor))
         FillStripePattern(itsPyjamasBitMap.get(), itsBackColor, itsPyjamasColor);
@@ -49,11 +52,12 @@ void TxoSchema_ComBasic::SchemaPaint(TObject*) {
     fCanvasTextStyle = -1;
     DoBackground(c, 0, 0, W, H);
     DoTodayLine();
-    if (OnDrawBackground) OnDrawBackground(this, TRect(0, 0, W, H), c);
+    if (OnDrawBackground && !Raise([&] { OnDrawBackground(this, TRect(0, 0, W, H), c); })) return;
     fCanvasTextStyle = -1;
     DoForeGround();
+    if (Destroying()) return;
     fCanvasTextStyle = -1;
-    if (OnDrawForeground) OnDrawForeground(this, TRect(0, 0, W, H), c);
+    if (OnDrawForeground) Raise([&] { OnDrawForeground(this, TRect(0, 0, W, H), c); });
 }
 
 void TxoSchema_ComBasic::DoBackground(TCanvas* aCanvas, int x, int y, int w, int h) {
@@ -171,6 +175,8 @@ void TxoSchema_ComBasic::DoTodayLine() {
 }
 
 void TxoSchema_ComBasic::DoForeGround() {
+    if (Destroying()) return;
+    xo::TComponentHold hold(this);
     TCanvas* c = itsTA->OffscreenCanvas();
     const bool flip = itsFlipView;
     const int n = ColumnCount();
@@ -197,17 +203,21 @@ void TxoSchema_ComBasic::DoForeGround() {
             const int col = e->Col();
             if (col < 0 || col >= n || col >= ColumnCount() || !shown[size_t(col)]) continue;
             TRect r;
-            // The handlers asked (visibility, drawing rectangle) may remove this time or others.
-            if (ShownRect(e, r)) DrawContent(e, r, c);
+            // The handlers asked (visibility, drawing rectangle) may remove this time or others,
+            // or free the schedule.
+            const bool drawn = ShownRect(e, r);
+            if (Destroying()) return;
+            if (drawn) DrawContent(e, r, c);
+            if (Destroying()) return;
         }
     }
 }
 
 void TxoSchema_ComBasic::DrawContent(TxoDataEntity_SchemaTime* e, const TRect& r, TCanvas* aCanvas) {
-    if (!e || !aCanvas) return;
+    if (!e || !aCanvas || Destroying()) return;
     xo::TWatch<TxoDataEntity> alive(e);
     if (OnDrawTimeContent && e->Style() == tssUser) {
-        OnDrawTimeContent(this, e, r, aCanvas);
+        if (!Raise([&] { OnDrawTimeContent(this, e, r, aCanvas); })) return;
         fCanvasTextStyle = -1; // the handler may have changed the font
     } else
         DefaultDrawContent(e, r, aCanvas);

@@ -230,7 +230,8 @@ TEST_F(Data, BadInputIsRefusedOrHarmless) {
     s->RemoveColumn(nullptr);
     s->RemoveSchemaTime(nullptr);
     Paint();
-    EXPECT_EQ(u->Col(), 1);
+    EXPECT_EQ(u->Col(), 0); // still in B, now the first column
+    EXPECT_EQ(t->Col(), -1); // A's time: no column
     EXPECT_EQ(s->Layers()->GetDataList(0)->Count(), 2);
     EXPECT_EQ(s->ColumnCount(), 1);
     s->Columns()->SetTopLeftCol(99);
