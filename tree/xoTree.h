@@ -322,6 +322,10 @@ public:
 protected:
     // ---- receivers of the controller's callbacks
     virtual void _DeleteItem(TxoDataEntity* theDataEntity);
+    // _DeleteItem for an entity leaving the list theOwningList watches. A descendant that raises
+    // events of its own before the base's (the entity's handlers may free that list, removing
+    // its owner) watches the list before them and calls this.
+    void DeleteItemFrom(TxoDataEntity_Tree* theDataEntity, const xo::TWatch<TxoDataList>& theOwningList);
     virtual void _InsertItem(TxoDataEntity* theDataEntity);
     virtual void _OnInfoPush(TxoDataEntity* theDataEntity);
     virtual void _SelectionChanged(TxoDataList* thexoDataList, TxoDataEntity* theDataEntity);

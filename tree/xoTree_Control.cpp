@@ -261,6 +261,13 @@ void TxoTree_ComBasic::_InsertItem(TxoDataEntity* theDataEntity) {
 void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
     auto* e = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity);
     if (!e) return;
+    const xo::TWatch<TxoDataList> own(e->OwningDataList());
+    DeleteItemFrom(e, own);
+}
+
+// The entity is being freed (it outlives these handlers); its owning list is not: a handler that
+// removes the entity's parent frees the parent's list of children, which this one is leaving.
+void TxoTree_ComBasic::DeleteItemFrom(TxoDataEntity_Tree* e, const xo::TWatch<TxoDataList>& theOwningList) {
     if (fCurrentDataEntity_Async_Mailbox == e) fCurrentDataEntity_Async_Mailbox = nullptr;
     if (fLastTopItem == e) fLastTopItem = nullptr;
     if (fOnDataEntityDelete) fOnDataEntityDelete(this, e);
@@ -277,7 +284,7 @@ void TxoTree_ComBasic::_DeleteItem(TxoDataEntity* theDataEntity) {
     // Its nodes are queued for deletion; nothing else changes in the native tree, and the
     // list's content change that follows is this removal.
     NodesOutOfDate();
-    fContentChangeExplained.Watch(e->OwningDataList());
+    fContentChangeExplained.Watch(theOwningList.Get());
 }
 
 void TxoTree_ComBasic::_ContentChanged(TxoDataList* thexoDataList) {
