@@ -33,12 +33,14 @@ void TGantTree::_InsertItem(TxoDataEntity* theDataEntity) {
 }
 
 void TGantTree::_DeleteItem(TxoDataEntity* theDataEntity) {
+    auto* node = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity);
+    if (!node) return;
+    // The row's handlers (OnBeforeFreeGantRow, OnDeleteItem_Stint for its items) may remove the
+    // node's parent, and with it the list the node is leaving.
+    const xo::TWatch<TxoDataList> own(node->OwningDataList());
     const bool gone = !fGant || fGant->Destroying() || ComponentState().Contains(csDestroying);
-    if (!gone) {
-        if (auto* node = dynamic_cast<TxoDataEntity_Tree*>(theDataEntity))
-            if (fGant->RowList()) fGant->RowList()->RemoveRow(node, nullptr);
-    }
-    TxoTree_ComBasic::_DeleteItem(theDataEntity);
+    if (!gone && fGant->RowList()) fGant->RowList()->RemoveRow(node, nullptr);
+    DeleteItemFrom(node, own);
     if (!gone) fGant->InvalidateGA();
 }
 

@@ -75,9 +75,12 @@ void TxoGant_ComBasic::HandleMoveOfSelected(TPoint point, TPoint d, bool copy) {
         if (fMoveInTimeWhenMoveRow || target == row) {
             item->SetStart(start);
             item->SetStop(stop);
+            // The change handlers may remove the item, its row or the row it is dropped on:
+            // the row change is offered only with both rows live.
             xo::TWatch<TxoDataEntity> watch(item);
+            xo::TWatch<TGantRow> rowAlive(row), targetAlive(target);
             item->DoInfoPush();
-            if (!watch.Get()) continue;
+            if (!watch.Get() || !rowAlive.Get() || !targetAlive.Get()) continue;
         }
         if (target != row) TimeMoveRow(item, row, target, start, stop);
     }
