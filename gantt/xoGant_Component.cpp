@@ -390,7 +390,9 @@ void TxoGant_ComBasic::HandleTreeAlign(TObject*) {
 
 void TxoGant_ComBasic::_OnPrintResizeFont(TObject* caller, int& FontSize, bool& DefaultResize) {
     DefaultResize = true;
-    if (fOnPrintResizeFont) fOnPrintResizeFont(caller, FontSize, DefaultResize);
+    // A chart freed by the handler is printed no further (its print stops at the next step):
+    // the scale or area printing meanwhile asks for fonts without raising the event again.
+    if (fOnPrintResizeFont && !Destroying()) fOnPrintResizeFont(caller, FontSize, DefaultResize);
 }
 
 void TxoGant_ComBasic::TimeItemTextStyleSet(TxoTimeItemTextCollection*, TCanvas* aCanvas, int aStyle) {

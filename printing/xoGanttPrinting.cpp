@@ -61,6 +61,48 @@ TxoDataEntity_GridTreeNode* GridNodeAfter(TxoGant_ComBasic* g, TObject* o) {
     return nullptr;
 }
 
+// The first shown line at or after a node's place in the chart's grid: the node's own line, or
+// for a hidden line (or a node under a collapsed one, which has none) the first shown line after
+// it (after its nearest ancestor with a line). None when no shown line follows; the node itself
+// when neither it nor an ancestor has a line of the grid.
+TxoDataEntity_GridTreeNode* ShownGridRowFrom(TxoGant_ComBasic* g, TxoDataEntity_GridTreeNode* n) {
+    TxoGrid* grid = g->Grid();
+    if (!grid || !n) return n;
+    TAxisContentList* lines = grid->MainGrid()->AxisContentListY();
+    auto lined = [&](TxoDataEntity_GridTreeNode* a) {
+        return a->AxisContentItem() && a->AxisContentItem()->AxisContentList() == lines;
+    };
+    TxoDataEntity_GridTreeNode* a = n;
+    while (a && !lined(a)) a = a->ParentNode();
+    if (!a) return n;
+    if (a == n && !n->AxisContentItem()->Hide()) return n;
+    return GridNodeAfter(g, a->AxisContentItem());
+}
+
+// The first entity at or after e in the tree's order whose row shows: none of its entities up
+// to the root hidden (HideNode), and every ancestor showing its children (every one does with
+// expandAll). None when no such entity follows.
+TxoDataEntity_Tree* ShownTreeRowFrom(TxoDataEntity_Tree* e, bool expandAll) {
+    if (!e) return nullptr;
+    std::vector<TxoDataEntity_Tree*> path;
+    for (TxoDataEntity_Tree* a = e; a; a = a->ParentNode()) path.push_back(a);
+    // The highest entity of the path that keeps e from showing: the rows go on after its
+    // subtree.
+    TxoDataEntity_Tree* blocking = nullptr;
+    for (auto it = path.rbegin(); it != path.rend() && !blocking; ++it)
+        if ((*it)->HideNode() || (*it != e && !expandAll && !(*it)->Expanded())) blocking = *it;
+    if (!blocking) return e;
+    // The next sibling that is not hidden, of the blocking entity or else of the nearest
+    // ancestor that has one; every ancestor above the blocking entity shows.
+    for (TxoDataEntity_Tree* a = blocking; a; a = a->ParentNode()) {
+        TxoDataList* list = a->GetDataList();
+        if (!list) return nullptr;
+        for (int i = std::max(0, a->ListIndex()) + 1; i < list->Count(); ++i)
+            if (auto* next = dynamic_cast<TxoDataEntity_Tree*>(list->Items(i)); next && !next->HideNode()) return next;
+    }
+    return nullptr;
+}
+
 // The nodes a print expanded, watched: a handler (a draw hook, a new-page handler) may free them
 // before they are collapsed again.
 using TExpanded = std::vector<xo::TWatch<TxoDataEntity>>;
@@ -298,6 +340,7 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
                    theStartDate, theStopDate, thePixLengthOfScale, thePixHeightOfScale, theUsedWidth, theUsedHeight,
                    pageWidht, pageHeight, [](bool w, int v, TObject* o) { TxoPrintGantt::OnSizeCallback(w, v, o); },
                    rows);
+        if (!chart.Chart()) return; // a handler of the page's drawing freed the chart
         ++gPrintedPages;
         if (render) {
             gPrintedRows += rows;
@@ -333,10 +376,18 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
     const xo::TWatch<TxoDataEntity> oldTopAlive(oldTop); // a drawing handler may free rows
     TExpanded expanded;
     bool gridPrinted = false;
+    // A handler raised while printing (a draw hook, OnPrintResizeFont) may free the chart: the
+    // block then ends where it is, and nothing is put back on the chart on its way out.
+    const xo::TGantAlive chart(g);
 
     g->BeginUpdate();
     if (withGrid) grid->BeginPrint();
     xo::ScopeExit restore([&] {
+        if (!chart.Chart()) {
+            // The grid print's record is let go of; the grid goes with the chart.
+            if (gridPrinted) TxoGridPrinting::ResetAfterPrint(grid);
+            return;
+        }
         // The grid first: the area's rows in grid mode were its printed lines.
         if (gridPrinted) TxoGridPrinting::ResetAfterPrint(grid);
         CollapseNodes(g, expanded, withGrid);
@@ -369,6 +420,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
     scaler->BeginUpdate();
     scaler->EndUpdate();
     TDoLater::DoAllNow();
+    if (!chart.Chart()) return;
 
     if (!gExpandedForPages) ExpandNodes(g, theExpandAll, expanded, withGrid);
     const int scaleH = Scaled(theScaleHeight, sy);
@@ -381,6 +433,12 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         const int fixed = root->FixedRows();
         TBabCell* topLeft = nullptr;
         int startLine = fixed;
+        // A start row that does not show prints from the next one that does.
+        bool nothingShown = false;
+        if (gridStart) {
+            gridStart = ShownGridRowFrom(g, gridStart);
+            nothingShown = !gridStart;
+        }
         if (gridStart && gridStart->AxisContentItem()) {
             startLine = gridStart->AxisContentItem()->ListIndex();
             topLeft = grid->GetCell(root->FixedCols(), startLine);
@@ -388,6 +446,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         }
         int rows = theRowsToPrint;
         if (rows < 0) rows = std::max(0, root->AxisContentListY()->Count() - fixed - (startLine - fixed));
+        if (nothingShown) rows = 0;
         const int header = grid->HasHeaders() ? grid->GetRowHeight(0) : 0;
         int gridW = 0, gridH = 0, printed = 0;
         gridPrinted = true;
@@ -407,6 +466,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
             };
         TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, gridY, sx, sy, topLeft, rows, theWidth, gridW, gridH,
                                              theCallBackRight, theCallBackBottom, report, printed);
+        if (!chart.Chart()) return;
         if (nothingFitted && printed == 0 && rows != 0) {
             TAxisContentList* lines = root->AxisContentListY();
             TAxisContentItem* first = nullptr;
@@ -415,6 +475,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
             if (first) {
                 TxoGridPrinting::BeforePrintAndPrint(grid, aHDC, x, gridY, sx, sy, topLeft, 1, theWidth, gridW, gridH,
                                                      -1, -1, [](bool, int, TObject*) {}, printed);
+                if (!chart.Chart()) return;
                 // The next page goes on after this line.
                 theSizeCallBack(false, gridY + gridH, first);
             } else {
@@ -424,6 +485,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         gridH = std::max(0, gridH - Scaled(header, sy));
         rowsPrinted = printed;
         if (theScaleLength > 0 && theScaleHeight > 0) scaler->Print(aHDC, left, y, sx, sy, true);
+        if (!chart.Chart()) return;
         const int areaH = int(Round(double(gridH) / sy));
         area->SetSizeDontTell(TRect(oldAreaBounds.Left, oldAreaBounds.Top, oldAreaBounds.Left + theScaleLength,
                                     oldAreaBounds.Top + areaH));
@@ -433,8 +495,13 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         return;
     }
 
-    // Left side: the tree's rows, as many as fit above the bottom limit when there is one.
+    // Left side: the tree's rows, as many as fit above the bottom limit when there is one. A
+    // start row that does not show prints from the next one that does.
     int rows = theRowsToPrint;
+    if (theTreeStartRow) {
+        theTreeStartRow = ShownTreeRowFrom(theTreeStartRow, theExpandAll);
+        if (!theTreeStartRow) rows = 0;
+    }
     bool limited = false;
     if (theSizeCallBack && theCallBackBottom > 0) {
         const double rowH = double(TxoPrintTree::RowHeightOf(tree)) * sy;
@@ -453,11 +520,13 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
     TxoPrintTree::Print(tree, aHDC, x, y + scaleH, sx, sy, theWidth, theTreeStartRow, rows, theExpandAll, treeW, treeH,
                         true, &next);
     rowsPrinted = rows;
+    if (!chart.Chart()) return;
     // A page cut by the limit is as high as the rows on it; the last page of a tree has fewer.
     if (limited) treeH = Scaled(double(TxoPrintTree::RowHeightOf(tree)) * rows, sy);
 
     // Scale.
     if (theScaleLength > 0 && theScaleHeight > 0) scaler->Print(aHDC, left, y, sx, sy, true);
+    if (!chart.Chart()) return;
 
     // Area: the rows from the start row, drawn from its top.
     const int areaH = int(Round(double(treeH) / sy));
@@ -479,6 +548,7 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
         }
     }
     if (theScaleLength > 0 && areaH > 0) area->Print(aHDC, left, y + scaleH, sx, sy, true);
+    if (!chart.Chart()) return;
 
     theUsedWidth = Scaled(theScaleLength, sx) + treeW;
     theUsedHeight = scaleH + treeH;

@@ -26,6 +26,14 @@ void CheckScale(double s) {
     if (!(s >= 0 && s <= TxoOffscreenPaint::kMaxPrintScale)) throw Exception("Invalid print scale");
 }
 
+// The grid, or a component it goes with (the chart it is part of), was freed by a handler of the
+// print (OnPrintResizeFont): the print stops, and nothing is given back to a grid on its way out.
+bool GridGoing(TComponent* c) {
+    for (; c; c = c->Owner())
+        if (c->ComponentState().Contains(csDestroying)) return true;
+    return false;
+}
+
 // The first column that is not hidden, or -1.
 int FirstShownColumn(TBabGridCellForViewer* root) {
     TAxisContentList* xs = root->AxisContentListX();
@@ -39,6 +47,7 @@ void TxoGridPrinting::Print(TxoGrid* aGrid, HDC aHDC, int x, int y, double xScal
                             int aNumOfRows, int aWidthInPixels, int& theUsedWidth, int& theUsedHeight,
                             int theCallBackRight, int theCallBackBottom, const TOnSizeCallBack& theSizeCallBackEvent,
                             int& OutPrintedRows) {
+    const xo::TComponentHold hold(aGrid); // freed by a handler meanwhile, it goes after the reset
     xo::ScopeExit reset([&] { ResetAfterPrint(aGrid); });
     BeforePrintAndPrint(aGrid, aHDC, x, y, xScale, yScale, aTopLeft, aNumOfRows, aWidthInPixels, theUsedWidth,
                         theUsedHeight, theCallBackRight, theCallBackBottom, theSizeCallBackEvent, OutPrintedRows);
@@ -55,6 +64,7 @@ void TxoGridPrinting::BeforePrintAndPrint(TxoGrid* aGrid, HDC aHDC, int x, int y
     CheckScale(yScale);
     if (gSaved.grid && gSaved.grid != aGrid) throw Exception("Another grid is being printed");
     const double sx = xScale == 0 ? 1 : xScale, sy = yScale == 0 ? 1 : yScale;
+    const xo::TComponentHold hold(aGrid);
     TBabGridCellForViewer* root = aGrid->MainGrid();
     if (aTopLeft && aTopLeft->GetViewerGridCell() != root) throw Exception("The cell is not a cell of this grid");
 
@@ -95,12 +105,21 @@ void TxoGridPrinting::BeforePrintAndPrint(TxoGrid* aGrid, HDC aHDC, int x, int y
     aGrid->InternalSetPrintScalex(sx);
     aGrid->InternalSetPrintScaley(sy);
     aGrid->PrintResizeFont();
+    theUsedWidth = theUsedHeight = 0;
+    if (GridGoing(aGrid)) {
+        gSaved = TSaved{}; // nothing to give back to a grid on its way out
+        return;
+    }
     // In the grid's own coordinates: the root's cells are placed from its draw rectangle.
     root->CalcVisibleArea(TRect(0, 0, w, measureH));
 
     // Measuring print, off the page: afterwards every drawn cell knows its rectangle at the
     // print's scale.
     aGrid->Print(aHDC, -1000 - w, -measureH, sx, sy, false);
+    if (GridGoing(aGrid)) {
+        gSaved = TSaved{}; // nothing to give back to a grid on its way out
+        return;
+    }
 
     // The rows of the block: those the measuring print placed, up to the count and the limit.
     TAxisContentList* ys = root->AxisContentListY();
@@ -178,6 +197,7 @@ void TxoGridPrinting::ResetAfterPrint(TxoGrid* aGrid) {
     if (!aGrid || gSaved.grid != aGrid) return;
     const TSaved s = gSaved;
     gSaved = TSaved{};
+    if (GridGoing(aGrid)) return;
     TBabGridCellForViewer* root = aGrid->MainGrid();
     root->SetTop(s.top);
     root->SetLeft(s.left);
