@@ -74,6 +74,9 @@ void TxoPrintSchema::Print(TxoSchema_ComBasic* theSchema, HDC aHDC, int x, int y
                            const TOnSizeCallBack& theSizeCallBackEvent) {
     if (!theSchema) throw Exception("No schedule to print");
     if (!aHDC) throw Exception("Print needs a device context");
+    // The handlers raised while printing may free the schedule (or its form): it stays whole
+    // until the print is done, and the print ends there.
+    xo::TComponentHold hold(theSchema);
     // The measuring context of pages printed without output.
     TBitmap measure(1, 1);
     HDC measureDC = measure.Canvas()->Handle();
@@ -103,11 +106,12 @@ void TxoPrintSchema::Print(TxoSchema_ComBasic* theSchema, HDC aHDC, int x, int y
         const TOnPrintToHdcNewPage handler = theSchema->OnPrintToHdcNewPage;
         if (!handler) break; // taken away by the previous page's handler
         handler(theSchema, page, pageHeight, pageWidht, goahead, render);
-        if (!schemaAlive.Alive()) return;
+        if (!schemaAlive.Alive() || theSchema->Destroying()) return;
         if (!goahead) break;
         PrintLoop(theSchema, render ? aHDC : measureDC, x, y, thePixLengthOfScale, thePixWidthOfScale, xScale, yScale,
                   startCol, theStopCol, theStartDate, theStopDate, theFlippedView, theUsedWidth, theUsedHeight,
                   pageWidht, pageHeight, [](bool w, int v, TObject* o) { OnSizeCallback(w, v, o); });
+        if (theSchema->Destroying()) return;
         overflow = gRightOverflow || gBottomOverflow;
         ++page;
     } while (overflow);

@@ -3,12 +3,14 @@
 // interleaved, with the invariants checked after every step. Application handlers on every
 // event the schedule raises (header captions and sizes, column insert, first shown column,
 // visibility, drawing rectangle, drawing hooks, layout, changes, new page) now and then remove
-// columns and times from inside the event. The seed is printed; XO_SEED=n repeats a run.
+// columns and times from inside the event, and now and then one of them frees the schedule or
+// its form. The seed is printed; XO_SEED=n repeats a run.
 #include "SchemaTestKit.h"
 
 #include "platform/plPrinters.h"
 #include "printing/xoSchemaPrinting.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -62,8 +64,37 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     std::vector<TxoDataEntity_SchemaTime*> times;
-    s->OnDeleteItem_SchemaTime = [&](TObject*, TxoDataEntity* e) { std::erase(times, e); };
     TImagePrinter printer(800, 600, 96);
+
+    // Now and then one handler, picked at random, frees the schedule or its form the next time
+    // it is raised. What was running stops there: no event of the freed schedule is raised
+    // afterwards (late counts them), and nothing of it is read (the sanitizers watch). The
+    // application then goes on with a new schedule (on a new form when the form went).
+    enum THandler {
+        hVisible, hDrawingRect, hTimeContent, hBackground, hCollision, hChange, hCaption, hColSize, hColumnObject,
+        hTopLeft, hMouseDown, hSelection, hHint, hScaler, hForeground, hColumnDeleted, hColumnInserted, hSwitchCol,
+        hNewPage, kHandlers
+    };
+    int doomed = -1; // the handler that frees, when armed
+    bool doomForm = false;
+    bool gone = false;
+    int late = 0;
+    int frees = 0;
+    auto doom = [&](int handler) {
+        if (gone) {
+            ++late;
+            return true;
+        }
+        if (handler != doomed) return false;
+        doomed = -1;
+        gone = true;
+        ++frees;
+        if (doomForm)
+            form.reset();
+        else
+            delete s;
+        return true;
+    };
 
     // Handlers that remove things from inside the events. Each step allows a few removals, so
     // that a handler asked about every time cannot empty the schedule at once.
@@ -77,6 +108,7 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
     };
     auto chance = [&](int oneIn) { return budget > 0 && handlerRng() % unsigned(oneIn) == 0; };
     auto removeSomething = [&](TxoDataEntity_SchemaTime* asked) {
+        if (gone) return;
         --budget;
         const unsigned what = handlerRng() % 3;
         if (what == 0 && asked) {
@@ -87,50 +119,89 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
             s->RemoveColumn(s->Column(int(handlerRng() % unsigned(s->ColumnCount()))));
         }
     };
-    s->OnIsVisible = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, bool&) {
-        if (chance(40)) removeSomething(e);
-        return true;
+    // The handlers of the schedule (of each new one after a free).
+    auto install = [&] {
+        s->OnIsVisible = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, bool&) {
+            if (doom(hVisible)) return true;
+            if (chance(40)) removeSomething(e);
+            return true;
+        };
+        s->OnGetDrawingRect = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, TRect&) {
+            if (doom(hDrawingRect)) return true;
+            if (chance(40)) removeSomething(e);
+            return true;
+        };
+        s->OnDrawTimeContent = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, const TRect&, TCanvas*) {
+            if (doom(hTimeContent)) return;
+            if (chance(10)) removeSomething(e);
+        };
+        s->OnDrawBackground = [&](TxoSchema_ComBasic*, const TRect&, TCanvas*) {
+            if (doom(hBackground)) return;
+            if (chance(6)) removeSomething(nullptr);
+        };
+        s->OnCollisionDetected = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, int) {
+            if (doom(hCollision)) return;
+            if (chance(8)) removeSomething(e);
+        };
+        s->OnChangeDataEntity_SchemaTime = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e) {
+            if (doom(hChange)) return;
+            if (chance(12)) removeSomething(e);
+        };
+        s->OnHeaderFromColumn = [&](int index) -> String {
+            if (doom(hCaption)) return "gone";
+            if (chance(6)) removeSomething(nullptr);
+            return "H" + std::to_string(index);
+        };
+        s->OnUserDecideColSize = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaColumn*, TxoDataEntity_SchemaColumn* b,
+                                     int, int& v) {
+            if (doom(hColSize)) return;
+            if (chance(4)) {
+                --budget;
+                s->RemoveColumn(b);
+            }
+            v = 20 + int(handlerRng() % 80);
+        };
+        s->OnInitColumnDataObject = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaColumn* c) -> TObject* {
+            auto* o = new TColumnObject(liveObjects);
+            if (doom(hColumnObject)) return o;
+            if (chance(5)) {
+                --budget;
+                s->RemoveColumn(c);
+            }
+            return o;
+        };
+        s->OnTopLeftColumnChange = [&](TObject*) {
+            if (doom(hTopLeft)) return;
+            if (chance(6)) removeSomething(nullptr);
+        };
+        s->OnDeleteItem_SchemaTime = [&](TObject*, TxoDataEntity* e) {
+            std::erase(times, e);
+            doom(-2); // counts a late call only
+        };
+        s->OnSchemaMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { doom(hMouseDown); };
+        s->OnSelectionChanged_SchemaTime = [&](TObject*, TxoDataList*, TxoDataEntity*) { doom(hSelection); };
+        s->OnSchemaHintInfo = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime*, TDateTime, TDateTime, int, int) {
+            doom(hHint);
+        };
+        s->OnScalerChange = [&](TObject*) { doom(hScaler); };
+        s->OnDrawForeground = [&](TxoSchema_ComBasic*, const TRect&, TCanvas*) { doom(hForeground); };
+        s->OnDeleteItem_Column = [&](TObject*, TxoDataEntity*) { doom(hColumnDeleted); };
+        s->OnInsertItem_Column = [&](TObject*, TxoDataEntity*) { doom(hColumnInserted); };
+        s->OnSwitchCol = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime*, int, int&) { doom(hSwitchCol); };
     };
-    s->OnGetDrawingRect = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, TRect&) {
-        if (chance(40)) removeSomething(e);
-        return true;
-    };
-    s->OnDrawTimeContent = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, const TRect&, TCanvas*) {
-        if (chance(10)) removeSomething(e);
-    };
-    s->OnDrawBackground = [&](TxoSchema_ComBasic*, const TRect&, TCanvas*) {
-        if (chance(6)) removeSomething(nullptr);
-    };
-    s->OnCollisionDetected = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e, int) {
-        if (chance(8)) removeSomething(e);
-    };
-    s->OnChangeDataEntity_SchemaTime = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaTime* e) {
-        if (chance(12)) removeSomething(e);
-    };
-    s->OnHeaderFromColumn = [&](int index) -> String {
-        if (chance(6)) removeSomething(nullptr);
-        return "H" + std::to_string(index);
-    };
-    s->OnUserDecideColSize = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaColumn*, TxoDataEntity_SchemaColumn* b,
-                                 int, int& v) {
-        if (chance(4)) {
-            --budget;
-            s->RemoveColumn(b);
-        }
-        v = 20 + int(handlerRng() % 80);
-    };
-    s->OnInitColumnDataObject = [&](TxoSchema_ComBasic*, TxoDataEntity_SchemaColumn* c) -> TObject* {
-        auto* o = new TColumnObject(liveObjects);
-        if (chance(5)) {
-            --budget;
-            s->RemoveColumn(c);
-        }
-        return o;
-    };
-    s->OnTopLeftColumnChange = [&](TObject*) {
-        if (chance(6)) removeSomething(nullptr);
+    install();
+    // Paint of the fixture, ending where a handler frees the schedule.
+    auto paint = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            xo::test::Pump(2);
+        } while (!gone && (s->TimeDistinctGenericThread() || TDoLater::PendingCount() > 0) &&
+                 std::chrono::steady_clock::now() < until);
+        if (!gone) xo::test::Pump();
+        if (!gone) Render();
     };
     auto newPage = [&](TxoSchema_ComBasic*, int page, int&, int& pw, bool& go, bool&) {
+        if (doom(hNewPage)) return;
         if (chance(3)) removeSomething(nullptr);
         pw = 100 + pick(400);
         go = page < 6;
@@ -138,6 +209,10 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
 
     for (int step = 0; step < 400; ++step) {
         budget = 3;
+        if (doomed < 0 && pick(25) == 0) {
+            doomed = pick(kHandlers);
+            doomForm = pick(2) == 1;
+        }
         const int n = s->ColumnCount();
         switch (pick(19)) {
         case 0:
@@ -154,9 +229,9 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
             // The change handlers may remove the new time at once.
             xo::TWatch<TxoDataEntity> alive(t);
             const TDateTime a = At(6) + pick(16 * 60) / 1440.0;
-            t->SetCol(pick(n + 2) - 1);
-            if (alive) s->SetStartStopDateAndCol(t, a, a + (pick(300) - 20) / 1440.0, t->Col());
-            if (!alive) break;
+            if (alive && !gone) t->SetCol(pick(n + 2) - 1);
+            if (alive && !gone) s->SetStartStopDateAndCol(t, a, a + (pick(300) - 20) / 1440.0, t->Col());
+            if (!alive || gone) break;
             if (pick(4) == 0) t->AddText("T" + std::to_string(step), pick(20), pick(20), pick(5));
             t->SetStyle(pick(3) == 0 ? tssUser : tssNormal);
             times.push_back(t);
@@ -180,11 +255,21 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
             if (n > 0) s->Column(pick(n))->SetWidth(pick(120) - 10);
             break;
         case 11:
-            Window(At(pick(10)), At(pick(10) + 5 + pick(40)));
+            s->Scaler()->SetStart(At(pick(10)));
+            if (!gone) s->Scaler()->SetStop(At(pick(10) + 5 + pick(40)));
+            if (!gone) paint();
             break;
-        case 12:
-            xo::test::Click(s->SchemaArea(), pick(s->SchemaArea()->Width() + 1), pick(s->SchemaArea()->Height() + 1));
+        case 12: {
+            TControl* a = s->SchemaArea();
+            const int x = pick(a->Width() + 1), y = pick(a->Height() + 1);
+            const TMouseButton button = pick(4) == 0 ? mbRight : mbLeft;
+            xo::test::MouseDown(a, button, x, y);
+            if (gone)
+                xo::test::ReleaseButtons();
+            else
+                xo::test::MouseUp(a, button, x, y);
             break;
+        }
         case 13: {
             int w = 0, h = 0;
             s->OnPrintToHdcNewPage = pick(2) ? TOnPrintToHdcNewPage() : TOnPrintToHdcNewPage(newPage);
@@ -195,19 +280,32 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
         }
         case 14:
             s->SetCollisionDetect(pick(5) != 0);
-            s->SetCollisionDetectBetweenDataList(pick(2) == 1);
+            if (!gone) s->SetCollisionDetectBetweenDataList(pick(2) == 1);
             break;
         case 15:
-            if (s->ColumnUpDown()->Visible()) xo::test::Click(s->ColumnUpDown(), pick(24), pick(16));
+            if (s->ColumnUpDown()->Visible()) {
+                TControl* u = s->ColumnUpDown();
+                const int x = pick(24), y = pick(16);
+                xo::test::MouseDown(u, mbLeft, x, y);
+                if (gone)
+                    xo::test::ReleaseButtons();
+                else
+                    xo::test::MouseUp(u, mbLeft, x, y);
+            }
             break;
         case 16: {
             // A drag that may start on a time or its grips and end anywhere, even outside.
             TControl* a = s->SchemaArea();
             const int x = pick(a->Width() + 1), y = pick(a->Height() + 1);
             const TShiftState shift = pick(3) == 0 ? TShiftState{ssShift} : TShiftState{};
+            const int mx = x + pick(200) - 100, my = y + pick(200) - 100;
+            const int ux = pick(a->Width() + 40) - 20, uy = pick(a->Height() + 40) - 20;
             xo::test::MouseDown(a, mbLeft, x, y, shift);
-            xo::test::MouseMove(a, x + pick(200) - 100, y + pick(200) - 100, shift);
-            xo::test::MouseUp(a, mbLeft, pick(a->Width() + 40) - 20, pick(a->Height() + 40) - 20, shift);
+            if (!gone) xo::test::MouseMove(a, mx, my, shift);
+            if (gone)
+                xo::test::ReleaseButtons();
+            else
+                xo::test::MouseUp(a, mbLeft, ux, uy, shift);
             break;
         }
         case 17: {
@@ -215,21 +313,53 @@ TEST_F(Random, OperationsInterleavedWithPaintsPrintsAndClicks) {
             TShiftState shift;
             if (pick(2)) shift.Include(ssCtrl);
             if (pick(3) == 0) shift.Include(ssShift);
-            xo::test::PressKey(s->SchemaArea(), keys[pick(4)], shift);
+            const uint16_t key = keys[pick(4)];
+            TWinControl* a = s->SchemaArea();
+            xo::test::KeyDown(a, key, shift);
+            if (!gone) xo::test::KeyUp(a, key, shift);
             break;
         }
         case 18:
             if (n > 0) {
-                xo::test::MouseDown(s->Header(), mbLeft, 50, 5);
-                xo::test::MouseMove(s->Header(), 50 + pick(60) - 30, 5);
-                xo::test::MouseUp(s->Header(), mbLeft, 50, 5);
+                TControl* h = s->FlipView() ? static_cast<TControl*>(s->FlippedHeader()) : s->Header();
+                const int d = pick(60) - 30;
+                const int x = s->FlipView() ? 5 : 50, y = s->FlipView() ? 18 : 5;
+                xo::test::MouseDown(h, mbLeft, x, y);
+                if (!gone) xo::test::MouseMove(h, s->FlipView() ? x : x + d, s->FlipView() ? y + d : y);
+                if (gone)
+                    xo::test::ReleaseButtons();
+                else
+                    xo::test::MouseUp(h, mbLeft, x, y);
             }
             break;
         }
-        if (pick(3) == 0) Paint();
+        if (!gone && pick(3) == 0) paint();
+        if (gone) {
+            // The freed schedule is destroyed once control is back in the event loop; nothing
+            // of it may be raised or read meanwhile. The application goes on with a new one.
+            s = nullptr;
+            times.clear();
+            xo::test::Pump(5);
+            ASSERT_EQ(late, 0) << step;
+            if (!form) {
+                form = std::make_unique<TForm>(nullptr);
+                form->SetBounds(0, 0, 700, 500);
+                xo::test::ShowForm(form.get());
+            }
+            s = new TxoSchema(form.get());
+            s->SetParent(form.get());
+            s->SetAlign(alClient);
+            s->SetFlipView(pick(2) == 1);
+            gone = false;
+            install();
+            Window(At(8), At(18));
+            continue;
+        }
         CheckInvariants(step);
         if (HasFatalFailure()) return;
     }
+    std::printf("schedule freed from its handlers %d times\n", frees);
+    doomed = -1;
     // Every column's object is freed with its column (and the ones removed at their insert).
     EXPECT_EQ(liveObjects, s->ColumnCount());
     budget = 0;
