@@ -175,10 +175,10 @@ constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
 
 // Rows added with AddRow and InsertRow keep their object in the axis: off screen they may be
 // unloaded (their cells freed) and are made again, with the same object and so the same texts
-// from InitContent, when they come back. The returned item is the row while it is loaded: it
-// stays loaded while it is on screen, focused, selected or changed by the application; otherwise
-// only until the next AddRow, InsertRow or paint (a call that trims the loaded rows unloads the
-// newest ones first). A grid of up to 1,000 rows keeps them all loaded.
+// from InitContent, when they come back. The returned item is the row while it is loaded: the
+// axis keeps it loaded through the next OwnRowsNewest calls (nothing unloads it; the trim below
+// takes the bare rows in front of the newest), and for good while it is on screen, focused,
+// selected or changed by the application. A grid of up to 1,000 rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
     return AddOwnRow(-1, theReferenceObject);
 }
@@ -199,16 +199,21 @@ TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) 
     const bool own = KeepOwnRows();
     TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
     if (Gone()) return nullptr;
-    // Trimmed in batches, so that passing over the rows that stay (on screen, held) is paid rarely.
+    // Trimmed in batches, so that passing over the rows that stay (the newest, on screen, held)
+    // is paid rarely.
     xo::TWatch<TAxisContentItem> watch(item);
-    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) TrimOwnRows(item);
+    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsNewest + OwnRowsLoaded / 2) TrimOwnRows();
     return Gone() ? nullptr : watch.Get();
 }
 
 bool TxoGrid::KeepOwnRows() {
-    if (fOnVirtualLoad || fOnVirtualUnLoad || RootTree()) return false;
     TAxisContentList* rows = MainGrid()->AxisContentListY();
+    if (fOnVirtualLoad || fOnVirtualUnLoad || RootTree()) {
+        if (rows->KeepNewest() != 0) rows->SetKeepNewest(0); // the application's unloading decides
+        return false;
+    }
     if (!rows->KeepsValues()) rows->SetKeepsValues();
+    if (rows->KeepNewest() != OwnRowsNewest) rows->SetKeepNewest(OwnRowsNewest);
     return true;
 }
 
@@ -217,17 +222,24 @@ bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
            !fOnVirtualUnLoad && !RootTree();
 }
 
-// Called when the loaded rows are past the batch (AddOwnRow).
-void TxoGrid::TrimOwnRows(TAxisContentItem* aKeep) {
+// Called when the loaded rows are past the batch (AddOwnRow): down to OwnRowsLoaded besides the
+// newest.
+void TxoGrid::TrimOwnRows() {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     if (rows->Count() - rows->FixedItems() <= OwnRowsAlwaysLoaded) return;
-    // Rows just added and never asked for hold nothing but their object: those at the back go
-    // at once. The others (with cells, changed by the application) are asked one by one.
-    int last = rows->LoadedCount() - 1;
-    if (last >= 0 && rows->Loaded(last) == aKeep) --last;
-    rows->UnloadBare(last - (rows->LoadedCount() - OwnRowsLoaded) + 1, last);
+    const int target = OwnRowsLoaded + OwnRowsNewest;
+    // Rows added and never asked for hold nothing but their object: those right in front of the
+    // newest at the back (rows added at the end) go at once. The others (with cells, changed by
+    // the application, or added elsewhere) are asked one by one.
+    // Rows added at the end put the newest at the back, all of them: the first look finds that.
+    const int F = rows->FixedItems();
+    int last = rows->LoadedCount() - 2 - OwnRowsNewest;
+    if (last < F || rows->IsNewest(rows->Loaded(last)) || !rows->IsNewest(rows->Loaded(last + 1)))
+        for (last = rows->LoadedCount() - 1; last >= F && rows->IsNewest(rows->Loaded(last));)
+            --last;
+    rows->UnloadBare(last - (rows->LoadedCount() - target) + 1, last);
     // A handler told of the change may have freed the grid.
-    if (!Gone() && rows->LoadedCount() > OwnRowsLoaded + OwnRowsLoaded / 2) rows->UnloadDownTo(OwnRowsLoaded, aKeep);
+    if (!Gone() && rows->LoadedCount() > target + OwnRowsLoaded / 2) rows->UnloadDownTo(target, nullptr);
 }
 
 // A row the grid may free and make again: nothing the application set on it or on its cells

@@ -453,10 +453,13 @@ public:
     // A new row at the end of the root with the object as Value. In a grid of more than 1,000
     // rows (without virtual-row handlers or a tree) the rows off screen may be unloaded and are
     // made again from their objects when shown: the item returned stands for the row while it is
-    // loaded: on screen, focused, selected or changed by the application it stays loaded;
-    // otherwise only until the next AddRow, InsertRow or paint, which may unload it (use it right
-    // away rather than keep it). The row's object is always AxisContentListY()->ValueAt(index).
-    // None when a handler of the application freed the grid meanwhile.
+    // loaded. It stays loaded, whatever else is called meanwhile (paints, scrolling, sorting,
+    // reading other rows), at least until 500 more rows were added by AddRow and InsertRow,
+    // and for good while it is on screen, focused, selected or changed by the application (a
+    // text set on one of its cells, a height, hidden); only removing the row (dropping it,
+    // clearing the rows) frees it sooner. The row's object is always
+    // AxisContentListY()->ValueAt(index). None when a handler of the application freed the grid
+    // meanwhile.
     TAxisContentItem* AddRow(TObject* theReferenceObject);
     // A new row at axis index theIndex (raises EListError outside 0..count).
     TAxisContentItem* InsertRow(int theIndex, TObject* theReferenceObject);
@@ -607,15 +610,17 @@ private:
     // The root's rows made by AddRow / InsertRow: up to this many stay loaded; the others are
     // unloaded off screen and made again from their objects when they come back.
     static constexpr int OwnRowsLoaded = TAxisContentList::MaxLoadWindow / 2;
+    // The item of an AddRow / InsertRow call stays loaded through this many more (see AddRow).
+    static constexpr int OwnRowsNewest = 500;
     // Turns on value keeping of the root's rows and answers true when the grid may unload them
     // (no virtual-row handlers of the application, no tree).
     bool KeepOwnRows();
     bool OwnRowsUnload(TBabGridCell* aCaller) const;
     // AddRow (theIndex < 0) and InsertRow.
     TAxisContentItem* AddOwnRow(int theIndex, TObject* theReferenceObject);
-    // Unloads the own rows past the batch (AddOwnRow), passing over aKeep; stops when a handler
-    // frees the grid.
-    void TrimOwnRows(TAxisContentItem* aKeep);
+    // Unloads the own rows past the batch (AddOwnRow), passing over the newest; stops when a
+    // handler frees the grid.
+    void TrimOwnRows();
     bool OwnRowMayGo(TAxisContentItem* aRow) const;
     void SortOwnRows();
     // The grid's own rows on screen after the latest layout pass stay loaded until the next one

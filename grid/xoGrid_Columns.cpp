@@ -104,8 +104,9 @@ TAxisContentItem* TxoGrid::ColumnToAxisContentItem(TxoGrid_Column* aColumn) {
 TxoGrid_SubGrid* TxoGrid::ColumnToSubGrid(TAxisContentItem* aAxisContentItemY, TxoGrid_Column* aColumn) {
     if (!aColumn) return nullptr;
     String name = aColumn->SubGridName();
-    if (aColumn->OnContextSensitiveSubGrid())
-        aColumn->OnContextSensitiveSubGrid()(this, aAxisContentItemY, aColumn, name);
+    if (aColumn->OnContextSensitiveSubGrid() &&
+        !Raise([&] { aColumn->OnContextSensitiveSubGrid()(this, aAxisContentItemY, aColumn, name); }))
+        return nullptr;
     return fSubGrids->SubGridByName(name);
 }
 

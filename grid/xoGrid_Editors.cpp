@@ -34,7 +34,7 @@ String TxoGrid::InitEditor(TWinControl* editor, TBabCell* cell) {
     TxoGrid_Column* col = ColumnOfLeaf(cell);
     if (col) {
         if (editor && editor == InplaceComboEditor()) {
-            if (fOnBeforeEditWithCombo) fOnBeforeEditWithCombo(this, col, cell);
+            if (fOnBeforeEditWithCombo && !Raise([&] { fOnBeforeEditWithCombo(this, col, cell); })) return String();
         } else if (editor && editor == InplaceDateTimeEditor()) {
             InplaceDateTimeEditor()->SetKind(col->Kind() == tckDate ? dtkDate : dtkTime);
         }

@@ -6,7 +6,7 @@ bool TxoGrid::_OnCheckCellGrouping(TBabCell* a, TBabCell* b) {
     if (!a || !b) return false;
     TxoGrid_Column* col = CellToColumn(a);
     if (!col || !col->Groupcells() || a->IsFixed()) return false;
-    if (col->OnGroupcellCompare()) return col->OnGroupcellCompare()(this, col, a, b);
+    if (col->OnGroupcellCompare()) return Ask(false, [&] { return col->OnGroupcellCompare()(this, col, a, b); });
     if (a->AsGridCell() || b->AsGridCell()) return false;
     return GetText(a) == GetText(b);
 }

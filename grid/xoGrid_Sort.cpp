@@ -406,7 +406,7 @@ void TxoGrid::SortOwnRows() {
             const bool loaded = rows->IsLoaded(i);
             if (!loaded && byRowText) {
                 text.clear();
-                if (fOnGetRowText(this, sortX, i, text)) {
+                if (Ask(false, [&] { return fOnGetRowText(this, sortX, i, text); })) {
                     keys[size_t(k)].Text = SortKeyOfText(this, text, i, nullptr, keys[size_t(k)].Negative);
                     continue;
                 }

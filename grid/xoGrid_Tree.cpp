@@ -78,7 +78,10 @@ void TxoGrid::SetUseTree(bool Value) {
             if (!rows->IsLoaded(i)) rows->LoadOne(i);
     }
     // The nodes' rows get their cells when shown, as the grid's own rows do.
-    if (Value) rows->SetCellsOnDemand();
+    if (Value) {
+        rows->SetCellsOnDemand();
+        rows->SetKeepNewest(0); // the tree's rows come and go as the tree says
+    }
     SetUseTreeInSubGrid(MainGrid(), Value);
 }
 
@@ -104,7 +107,7 @@ TxoGridTree* TxoGrid::CreateGridTree() {
 }
 
 void TxoGrid::_InitTreeSubDataList(TxoGridTree* aTree, TxoDataEntity_GridTreeNode* aNode) {
-    if (fOnInitTreeSubDataList) fOnInitTreeSubDataList(this, aTree, aNode);
+    if (fOnInitTreeSubDataList) Raise([&] { fOnInitTreeSubDataList(this, aTree, aNode); });
 }
 
 TxoDataEntity_GridTreeNode* TxoGrid::AxisContentItemToGridTreeNode(TAxisContentItem* aItem) const {
@@ -197,7 +200,7 @@ int TxoGrid::CellIconIndex(TBabCell* aCell) {
     if (col->TreeButton())
         if (TxoDataEntity_GridTreeNode* node = CellToNode(aCell))
             return aCell->Selected() ? node->SelectedIndex() : node->ImageIndex();
-    return col->OnGetIconIndex() ? col->OnGetIconIndex()(this, col, aCell) : -1;
+    return col->OnGetIconIndex() ? Ask(-1, [&] { return col->OnGetIconIndex()(this, col, aCell); }) : -1;
 }
 
 bool TxoGrid::CellHasIcon(TBabCell* aCell) {

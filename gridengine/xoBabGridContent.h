@@ -155,6 +155,8 @@ private:
     bool fUserSizeActive = false;
     TUserSizeItem* fUserSizeItem = nullptr;
     bool fHide = false;
+    // The count of the list's AddNew / InsertNew calls that made it (0: loaded, not added).
+    uint32_t fAddedAt = 0;
     // Relative to the list's index bias while loaded (see TAxisContentList).
     int64_t fListIndex = 0;
     bool fIsOnScreen = false;
@@ -255,9 +257,9 @@ public:
     // Unloads the loaded rows at positions theFirst..theLast (scrolled ones of one run), from the
     // back, at once: for an owner that knows nothing of them need stay but their Value. Each must
     // hold nothing else: no cell, no Value2, no user size, and be neither on screen, held by a
-    // guard, hidden nor protected; the first one (from the back) that does ends it. No handler is
-    // asked or told; the axis reports one change. Only for a row axis that keeps values; answers
-    // how many went.
+    // guard, hidden, protected nor one of the newest (SetKeepNewest); the first one (from the
+    // back) that does ends it. No handler is asked or told; the axis reports one change. Only for
+    // a row axis that keeps values; answers how many went.
     int UnloadBare(int theFirst, int theLast);
     // Unloads loaded items, from the back of the runs on, until no more than theMax are loaded,
     // one item at a time (no unload intervals), passing over theKeep and every item that may
@@ -267,6 +269,16 @@ public:
     TAxisContentItem* LoadOne(int i);
     // Unloads item i when it is loaded and may go (as Purge asks); answers whether it went.
     bool UnloadOne(int i);
+    // The newest items: an item made by AddNew or InsertNew stays loaded through the next
+    // theCount calls of theirs (unless it leaves the axis): no unloading pass takes it (Purge,
+    // UnloadAll, UnloadDownTo, UnloadOne, UnloadBare), and it counts for no window jump. For an
+    // owner that hands out the items it adds. 0 (the start) keeps none.
+    void SetKeepNewest(int theCount) { fKeepNewest = std::max(0, theCount); }
+    int KeepNewest() const { return fKeepNewest; }
+    bool IsNewest(const TAxisContentItem* theItem) const {
+        return fKeepNewest > 0 && theItem->fAddedAt != 0 &&
+               uint32_t(fAddedCount - theItem->fAddedAt) <= uint32_t(fKeepNewest);
+    }
 
     // Value keeping: the axis remembers the Value of every item it unloads and gives it back to
     // the item when it is loaded again (before its cells are made), so that items an owner adds
@@ -361,6 +373,18 @@ private:
     bool fUnloading = false;  // in Unload, around the owner's DroppingAxisItem
     bool fUnloadKeeps = false; // and whether the item stays in the axis
     bool fUnloadingAll = false; // in UnloadAll (a window jump)
+    // AddNew / InsertNew calls so far (never 0 once one was made), and how many of the newest
+    // items stay (SetKeepNewest); the newest items that stayed loaded through the latest jump.
+    uint32_t fAddedCount = 0;
+    int fKeepNewest = 0;
+    int fNewestAfterJump = 0;
+    // Stamps a new item of AddNew / InsertNew.
+    void Added(TAxisContentItem* theItem) {
+        if (++fAddedCount == 0) ++fAddedCount;
+        theItem->fAddedAt = fAddedCount;
+    }
+    // Loaded items that count for the window (the newest that stayed through a jump do not).
+    int WindowLoadedCount() const { return LoadedCount() - std::min(fNewestAfterJump, LoadedCount()); }
     TObject* fNextItemReferenceMailbox = nullptr;
     xo::TBlockSeq<TAxisContentItem*, THiddenMarks> fList; // the loaded items, fixed ones first
     std::vector<TAxisContentItem*> fVisibleList;

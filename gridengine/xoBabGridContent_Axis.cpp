@@ -315,6 +315,7 @@ TAxisContentItem* TAxisContentList::InsertNew(int i, TObject* theValue) {
         fNextItemReferenceMailbox = nullptr;
     }
     auto* item = NewItem(theValue);
+    Added(item);
     fList.insert(size_t(j), item);
     if (j == LoadedCount() - 1) {
         // At the end: no loaded item after it moves.
@@ -339,6 +340,7 @@ TAxisContentItem* TAxisContentList::AddNew(TObject* theValue) {
     const int j = fRuns.Append();
     if (j < 0) throw EListError("Axis end could not be loaded");
     auto* item = NewItem(theValue);
+    Added(item);
     fList.insert(size_t(j), item);
     const int i = IndexConvert_LoadedToReal(j);
     SetIndexOf(item, i);
@@ -549,6 +551,7 @@ void TAxisContentList::ClearKeepFixedItems() {
 
 void TAxisContentList::CommonClear(int theFromLoadedIndex) {
     const int from = std::max(0, theFromLoadedIndex);
+    fNewestAfterJump = 0;
     // The scrolled items first, last to first.
     for (int j = LoadedCount() - 1; j >= std::max(from, FixedItems()); --j) {
         if (j >= LoadedCount()) continue;

@@ -54,14 +54,14 @@ TAxisContentItem* TAxisContentList::EnsureLoaded(int i, bool allowJump) {
     int start = 0, stop = 0;
     bool inFront = false;
     RangeToLoad(i, start, stop, inFront);
-    if (allowJump && !WindowHeld() && (stop - start) + LoadedCount() > MaxLoadWindow) {
+    if (allowJump && !WindowHeld() && (stop - start) + WindowLoadedCount() > MaxLoadWindow) {
         UnloadAll();
         if (i >= Count()) i = Count() - 1; // items that refused to stay may have left the axis
         if (i < FixedItems()) return nullptr;
         if (const int j = fRuns.PositionOf(i); j >= 0) return fList[size_t(j)];
         RangeToLoad(i, start, stop, inFront);
     }
-    if ((stop - start) + LoadedCount() > MaxLoadWindow) {
+    if ((stop - start) + WindowLoadedCount() > MaxLoadWindow) {
         start = stop = i;
         inFront = false;
     }
@@ -116,7 +116,7 @@ bool TAxisContentList::CanUnload(TAxisContentItem* theItem) {
     const int i = theItem->ListIndex();
     const int j = IndexConvert_RealToLoaded(i);
     if (j < 0 || j >= LoadedCount() || fList[size_t(j)] != theItem) throw Exception("Index fu");
-    if (theItem->fIsOnScreen || theItem->fPinCount > 0) return false;
+    if (theItem->fIsOnScreen || theItem->fPinCount > 0 || IsNewest(theItem)) return false;
     const bool isRow = IsRowAxis();
     // Scrolling keeps rows with selected cells. A window jump lets them go when they stay in the
     // axis (their selection is remembered and comes back with them); one that would leave the
@@ -333,7 +333,7 @@ int TAxisContentList::UnloadBare(int theFirst, int theLast) {
     while (first > theFirst) {
         const int p = first - 1;
         TAxisContentItem* item = fList[size_t(p)];
-        if (item->fIsOnScreen || item->fPinCount > 0 || item->fHide || item->fValue2 || item->fUserSizeActive ||
+        if (item->fIsOnScreen || item->fPinCount > 0 || IsNewest(item) || item->fHide || item->fValue2 || item->fUserSizeActive ||
             item->fUserSizeItem || IsProtected(lastIndex - (theLast - p)) || (m && p < extent && !m->LoadedRowEmpty(p)))
             break;
         fGoingItems.push_back(item);
@@ -393,4 +393,8 @@ void TAxisContentList::UnloadAll() {
         if (UnloadGroupAt(p, true, nullptr, &end) && LoadedCount() < before) continue;
         p = std::max(end, p) + 1;
     }
+    fNewestAfterJump = 0;
+    if (fKeepNewest > 0 && !ViewerGone())
+        for (int p = FixedItems(); p < LoadedCount(); ++p)
+            fNewestAfterJump += IsNewest(fList[size_t(p)]) ? 1 : 0;
 }

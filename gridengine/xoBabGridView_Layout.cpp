@@ -109,17 +109,40 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
     root->SetOnMeasureHeight([this](TBabGridCell* c, TBabCell* cell, int& h) { _OnMeasureHeight(c, cell, h); });
     root->SetOnCellRectTampering([this](TBabGridCell* c, TBabCell* cell, TRect& r) { OnCellRectTampering(c, cell, r); });
     root->SetOnScaleRect([this](TRect& r) { _OnScaleRect(r); });
-    root->SetOnCheckCellGrouping([this](TBabCell* a, TBabCell* b) { return _OnCheckCellGrouping(a, b); });
-    root->SetOnVirtualLoad([this](TBabGridCell* c, TAxisContentItem* i, bool r) { _OnVirtualLoad(c, i, r); });
+    // The calls of the engine that may reach the application's handlers hold the view: a handler
+    // that frees it (or its form) leaves it whole until the engine's operation has unwound (it
+    // goes from the event loop), and once it is gone they reach the application no more.
+    root->SetOnCheckCellGrouping([this](TBabCell* a, TBabCell* b) {
+        xo::TComponentHold hold(this);
+        return !Gone() && _OnCheckCellGrouping(a, b);
+    });
+    root->SetOnVirtualLoad([this](TBabGridCell* c, TAxisContentItem* i, bool r) {
+        xo::TComponentHold hold(this);
+        _OnVirtualLoad(c, i, r);
+    });
     root->SetOnVirtualUnLoad([this](TBabGridCell* c, TAxisContentItem* i, bool r, bool p, bool& can) {
+        xo::TComponentHold hold(this);
         _OnVirtualUnLoad(c, i, r, p, can);
     });
-    root->SetOnKeepAfterUnloadCheck([this](TBabGridCell* c, TAxisContentItem* i, bool r, bool& k) { _OnKeepAfterUnLoad(c, i, r, k); });
+    root->SetOnKeepAfterUnloadCheck([this](TBabGridCell* c, TAxisContentItem* i, bool r, bool& k) {
+        xo::TComponentHold hold(this);
+        _OnKeepAfterUnLoad(c, i, r, k);
+    });
     root->SetOnUnloadIntervall([this](TBabGridCell* c, TAxisContentItem* i, bool r, int& a, int& b) {
+        xo::TComponentHold hold(this);
         _OnUnloadIntervall(c, i, r, a, b);
     });
-    root->SetOnDeleteOfUnloaded([this](TBabGridCell* c, bool r, int& a, int& b) { _OnDeleteOfUnloaded(c, r, a, b); });
-    root->SetOnCellDeInit([this](TBabCell* cell) { OnCellDeInit(cell); });
+    root->SetOnDeleteOfUnloaded([this](TBabGridCell* c, bool r, int& a, int& b) {
+        xo::TComponentHold hold(this);
+        _OnDeleteOfUnloaded(c, r, a, b);
+    });
+    // A descendant's OnCellDeInit is the application's: once the view is gone only the view's
+    // own part runs.
+    root->SetOnCellDeInit([this](TBabCell* cell) {
+        if (fDestroying || Gone()) return TBabGridView_Custom::OnCellDeInit(cell);
+        xo::TComponentHold hold(this);
+        OnCellDeInit(cell);
+    });
     root->SetOnViewerGone([this] { return Gone(); });
     Invalidate();
 }

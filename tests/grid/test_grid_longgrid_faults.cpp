@@ -278,20 +278,23 @@ TEST_F(LongGrid, AxisChangeHandlerThatFreesTheGridWhileAddRowTrims) {
         MakeLong(1200);
         Paint();
         TEndWatch end(Grid);
-        bool armed = false, freed = false;
-        int after = 0;
+        bool freed = false;
+        int after = 0, before = 0, trims = 0;
+        // Armed once rows went during an AddRow: the trim is under way.
         Grid->fOnAxisChanged = [&](TObject*) {
             if (freed) ++after;
-            if (!armed || freed) return;
+            if (freed || Y()->LoadedCount() >= before) return;
+            ++trims;
             freed = true;
             FreeGridOrForm(form);
         };
-        for (int k = 0; k < 600 && !freed; ++k) {
+        for (int k = 0; k < 2000 && !freed; ++k) {
+            before = Y()->LoadedCount() + 1;
             AddRow({"more", "1"});
             if (freed) break;
             Cell(1, Grid->CellCountY() - 1); // a row with a cell: the trim asks each row
-            armed = Y()->LoadedCount() > 370;
         }
+        EXPECT_EQ(1, trims);
         EXPECT_TRUE(freed);
         EXPECT_EQ(0, after);
         Pump();
@@ -312,4 +315,94 @@ TEST_F(LongGrid, TreeTurnedOnOverUnloadedRows) {
     Grid->MainGrid()->SetTop(F() + 2000);
     Paint();
     EXPECT_EQ("", ShownTextsRight());
+}
+
+// The item AddRow or InsertRow answers stays the row (readable and writable) through the next
+// 500 AddRow / InsertRow calls, on a long grid that unloads rows, whatever is painted, scrolled
+// or read meanwhile.
+TEST_F(LongGrid, ItemAddRowAnswersLastsForTheNext500Calls) {
+    for (const char* between : {"nothing", "paints", "far reads", "inserts"}) {
+        SCOPED_TRACE(between);
+        MakeLong(3000);
+        Paint();
+        const std::string b = between;
+        std::vector<std::pair<TAxisContentItem*, TRowObject*>> held;
+        for (int k = 0; k < 1200; ++k) {
+            Objects.push_back(std::make_unique<TRowObject>());
+            Objects.back()->Texts = {"n" + std::to_string(k), "0"};
+            TRowObject* o = Objects.back().get();
+            TAxisContentItem* it = (b == "inserts" && k % 2) ? Grid->InsertRow(F() + 1 + (k * 7919) % Y()->Count() % 2500, o)
+                                                             : Grid->AddRow(o);
+            ASSERT_NE(nullptr, it);
+            held.push_back({it, o});
+            if (b == "paints" && k % 50 == 0) {
+                Grid->MainGrid()->SetTop(F() + (k * 131) % 2500);
+                Paint();
+            }
+            if (b == "far reads" && k % 3 == 0) Text(1, F() + (k * 977) % Y()->Count());
+            // Every item of the latest 500 calls is still its row: read and written.
+            if (k % 97 == 0 || k == 1199)
+                for (size_t h = held.size() > 501 ? held.size() - 501 : 0; h < held.size(); ++h) {
+                    TAxisContentItem* item = held[h].first;
+                    ASSERT_EQ(held[h].second, item->Value()) << "item of call " << h << " at call " << k;
+                    const int i = item->ListIndex();
+                    ASSERT_EQ(held[h].second, Y()->ValueAt(i));
+                    ASSERT_TRUE(Y()->IsLoaded(i));
+                    item->SetValue2(nullptr);
+                    item->SetValue(held[h].second);
+                }
+        }
+        EXPECT_LT(Y()->LoadedCount(), 1300) << "the rows before the newest still go";
+        // Written through the held item: the row keeps it.
+        TAxisContentItem* last = held.back().first;
+        const int i = last->ListIndex();
+        Grid->SetText(Grid->GetCell(1, i), "written");
+        Grid->MainGrid()->SetTop(i);
+        Paint();
+        EXPECT_EQ("written", Text(1, i));
+        TearDown();
+    }
+}
+
+// A clear forgets the remembered selection of unloaded rows: the rows added after it at the
+// same indexes are not selected, neither by the selection API nor on screen.
+TEST_F(LongGrid, ClearForgetsTheSelectionOfUnloadedRows) {
+    MakeLong(5000);
+    Grid->SetMultiSelect(true);
+    Paint();
+    // Rows 3..8 selected through the mouse (a click, then shift+click), then a far jump unloads
+    // them (their selection is remembered).
+    Click(Cell(1, F() + 3));
+    const TPoint p = Mid(Cell(1, F() + 8));
+    xo::test::Click(Grid, p.X, p.Y, mbLeft, TShiftState{ssShift});
+    Pump();
+    ASSERT_TRUE(Cell(1, F() + 5)->Selected());
+    Grid->MainGrid()->SetTop(F() + 4000);
+    Paint();
+    Grid->MainGrid()->SetTop(F() + 2000);
+    Paint();
+    ASSERT_FALSE(Y()->IsLoaded(F() + 5)) << "the selected rows were not unloaded";
+    Y()->ClearKeepFixedItems();
+    Paint();
+    for (int k = 0; k < 5000; ++k)
+        AddRow({"again" + std::to_string(k), "1"});
+    Grid->MainGrid()->SetTop(F());
+    Paint();
+    for (int y = F(); y < F() + 12; ++y) {
+        TBabCell* c = Cell(1, y);
+        EXPECT_FALSE(c->Selected()) << "row " << y;
+        EXPECT_FALSE(Grid->MainGrid()->CellMatris()->HasRowSelections(y)) << "row " << y;
+    }
+    // On screen: rows 3..8 are painted as row 12 is (never selected), and a selected cell is
+    // painted otherwise.
+    auto probe = [&](int y) {
+        const TRect r = Cell(1, y)->VisibleRect_Untampered();
+        return Pixel(r.Right - 4, (r.Top + r.Bottom) / 2);
+    };
+    const TColor unselected = probe(F() + 12);
+    for (int y = F() + 3; y <= F() + 8; ++y)
+        EXPECT_EQ(unselected, probe(y)) << "row " << y << " painted selected";
+    Cell(1, F() + 10)->SetSelected(true);
+    Paint();
+    EXPECT_NE(unselected, probe(F() + 10)) << "the probe does not see a selection";
 }
