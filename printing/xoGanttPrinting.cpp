@@ -79,6 +79,67 @@ TxoDataEntity_GridTreeNode* ShownGridRowFrom(TxoGant_ComBasic* g, TxoDataEntity_
     return GridNodeAfter(g, a->AxisContentItem());
 }
 
+// Where a page of a page-by-page print ended, watched: a handler raised after the page was
+// measured (a draw hook of the page, the next page's new-page handler) may free the rows it
+// names. Grid mode keeps the nodes of the page's lines, the last one that fitted at the back,
+// and the node of the line after them; tree mode the first row left over.
+struct TPageEnd {
+    bool reported = false;
+    std::vector<xo::TWatch<TxoDataEntity>> printed;
+    xo::TWatch<TxoDataEntity> after;
+    void Clear() {
+        reported = false;
+        printed.clear();
+        after.Watch(nullptr);
+    }
+};
+
+// Records a bottom report of a grid page that started with the line of pageStart (none: the
+// first line): the report names the line item of the last line that fitted, alive while the
+// report is made.
+void RecordGridPageEnd(TxoGant_ComBasic* g, TxoDataEntity_GridTreeNode* pageStart, TObject* o, TPageEnd& end) {
+    end.Clear();
+    TxoGrid* grid = g->Grid();
+    auto* item = dynamic_cast<TAxisContentItem*>(o);
+    if (!grid || !item || item->AxisContentList() != grid->MainGrid()->AxisContentListY()) return;
+    TAxisContentList* lines = grid->MainGrid()->AxisContentListY();
+    const int last = item->ListIndex();
+    int first = grid->MainGrid()->FixedRows();
+    if (pageStart && pageStart->AxisContentItem() && pageStart->AxisContentItem()->AxisContentList() == lines)
+        first = std::min(last, pageStart->AxisContentItem()->ListIndex());
+    for (int r = std::max(0, first); r <= last; ++r) {
+        TAxisContentItem* line = lines->getAxisContentItem(r);
+        if (!line || line->Hide()) continue;
+        if (TxoDataEntity_GridTreeNode* n = grid->AxisContentItemToGridTreeNode(line); IsGridRow(g, n))
+            end.printed.emplace_back(n);
+    }
+    end.after.Watch(GridNodeAfter(g, item));
+    end.reported = true;
+}
+
+// The node of the first shown line after the node's place in the chart's grid: after its own
+// line, or, for a node without one (under a collapsed node), after its nearest ancestor's line.
+// None when no shown line follows or the node has no place in the grid.
+TxoDataEntity_GridTreeNode* GridNodeAfterNode(TxoGant_ComBasic* g, TxoDataEntity_GridTreeNode* n) {
+    TxoGrid* grid = g->Grid();
+    if (!grid) return nullptr;
+    TAxisContentList* lines = grid->MainGrid()->AxisContentListY();
+    while (n && !(n->AxisContentItem() && n->AxisContentItem()->AxisContentList() == lines)) n = n->ParentNode();
+    return n ? GridNodeAfter(g, n->AxisContentItem()) : nullptr;
+}
+
+// The node the next grid page starts with, from what is left of the page that ended: the first
+// shown line after the last of its lines still in the chart, else the line that was to follow
+// (or the first shown one after its place), else none.
+TxoDataEntity_GridTreeNode* NextGridPageStart(TxoGant_ComBasic* g, const TPageEnd& end) {
+    for (auto it = end.printed.rbegin(); it != end.printed.rend(); ++it)
+        if (auto* n = dynamic_cast<TxoDataEntity_GridTreeNode*>(it->Get()); n && IsGridRow(g, n))
+            return GridNodeAfterNode(g, n);
+    if (auto* n = dynamic_cast<TxoDataEntity_GridTreeNode*>(end.after.Get()); n && IsGridRow(g, n))
+        return ShownGridRowFrom(g, n);
+    return nullptr;
+}
+
 // The first entity at or after e in the tree's order whose row shows: none of its entities up
 // to the root hidden (HideNode), and every ancestor showing its children (every one does with
 // expandAll). None when no such entity follows.
@@ -310,21 +371,36 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
     int page = 1, pageHeight = -1, pageWidht = -1;
     bool goahead = true, render = true;
     int rowsToPrint = theCountOfRowsToPrint;
+    // Where the last page ended, taken when the page reports it (its rows alive then) and
+    // watched from there on: the report's own object is not read again after the page.
+    TPageEnd end;
+    TOnSizeCallBack onSize = [&](bool isWidth, int value, TObject* o) {
+        TxoPrintGantt::OnSizeCallback(isWidth, value, o);
+        if (isWidth) return;
+        if (withGrid) {
+            RecordGridPageEnd(g, gridStart, o, end);
+        } else {
+            end.Clear();
+            end.after.Watch(TreeNodeOf(g, o));
+            end.reported = true;
+        }
+    };
     for (;; ++page) {
         if (page > 1) {
-            if (!gBottomOverflow) break;
+            if (!gBottomOverflow || !end.reported) break;
             // A report that does not move on would print the same page for ever.
             if (withGrid) {
-                TxoDataEntity_GridTreeNode* next = GridNodeAfter(g, gBottomObject);
+                TxoDataEntity_GridTreeNode* next = NextGridPageStart(g, end);
                 if (!next || next == gridStart) break;
                 gridStart = next;
             } else {
-                TxoDataEntity_Tree* next = TreeNodeOf(g, gBottomObject);
-                if (!next || next == treeStart) break;
+                auto* next = dynamic_cast<TxoDataEntity_Tree*>(end.after.Get());
+                if (!next || !TreeNodeOf(g, next) || next == treeStart) break;
                 treeStart = next;
             }
         }
         TxoPrintGantt::OnSizeCallbackInit();
+        end.Clear();
         const TOnPrintToHdcNewPageGant handler = g->OnPrintToHdcNewPage();
         const xo::TWatch<TxoDataEntity> treeStartAlive(treeStart), gridStartAlive(gridStart);
         handler(g, page, pageHeight, pageWidht, goahead, render);
@@ -338,8 +414,7 @@ void InternalPrint(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, d
         int rows = 0;
         PrintBlock(g, dc, x, y, xScale, yScale, theWidth, withGrid, treeStart, gridStart, rowsToPrint, theExpandAll,
                    theStartDate, theStopDate, thePixLengthOfScale, thePixHeightOfScale, theUsedWidth, theUsedHeight,
-                   pageWidht, pageHeight, [](bool w, int v, TObject* o) { TxoPrintGantt::OnSizeCallback(w, v, o); },
-                   rows);
+                   pageWidht, pageHeight, onSize, rows);
         if (!chart.Chart()) return; // a handler of the page's drawing freed the chart
         ++gPrintedPages;
         if (render) {
@@ -519,6 +594,9 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
     TxoDataEntity_Tree* next = nullptr;
     TxoPrintTree::Print(tree, aHDC, x, y + scaleH, sx, sy, theWidth, theTreeStartRow, rows, theExpandAll, treeW, treeH,
                         true, &next);
+    // The scale's and the area's handlers (draw hooks) may free the row left over: it is
+    // reported only while it lives.
+    const xo::TWatch<TxoDataEntity> nextAlive(next);
     rowsPrinted = rows;
     if (!chart.Chart()) return;
     // A page cut by the limit is as high as the rows on it; the last page of a tree has fewer.
@@ -552,6 +630,6 @@ void PrintBlock(TxoGant_ComBasic* g, HDC aHDC, int x, int y, double xScale, doub
 
     theUsedWidth = Scaled(theScaleLength, sx) + treeW;
     theUsedHeight = scaleH + treeH;
-    if (limited && next && theSizeCallBack) theSizeCallBack(false, y + theUsedHeight, next);
+    if (limited && next && nextAlive.Get() && theSizeCallBack) theSizeCallBack(false, y + theUsedHeight, next);
 }
 } // namespace

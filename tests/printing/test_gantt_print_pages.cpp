@@ -187,6 +187,79 @@ TEST_F(GanttPrintPages, NewPageHandlerRemovingLinesPrintsTheOthersOnce) {
     }
 }
 
+// A draw hook of page 1 (raised by the area after the left side measured the page) that removes
+// lines where the page ends: the last line that fitted, the lines around it, the line that was
+// to start page 2. The next page goes on after what is left of page 1; no line is read after it
+// went, and every line left prints once. With every line of page 1 and the next one gone there
+// is nothing to go on from: the print ends after page 1.
+TEST_F(GanttPrintPages, DrawHookRemovingLinesWhereThePageEndsPrintsTheOthersOnce) {
+    struct Case {
+        const char* name;
+        std::vector<int> removed;
+        bool grid;
+        bool ends = false;
+    };
+    const Case cases[] = {
+        {"grid: the line that ends page 1", {6}, true},
+        {"grid: the last two lines of page 1", {5, 6}, true},
+        {"grid: the line that ends page 1 and the next", {6, 7}, true},
+        {"grid: the line that starts page 2", {7}, true},
+        {"grid: every line of page 1 but its first, and the next", {1, 2, 3, 4, 5, 6, 7}, true},
+        {"grid: every line of page 1 and the next", {0, 1, 2, 3, 4, 5, 6, 7}, true, true},
+        {"tree: the row that ends page 1", {6}, false},
+        {"tree: the last two rows of page 1", {5, 6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!g) SetUp();
+        Lines(28, c.grid);
+        const int pageH = 45 + LinesHeight(7) + 2; // seven lines a page
+        printer = std::make_unique<TImagePrinter>(900, pageH, 96);
+        std::set<int> gone(c.removed.begin(), c.removed.end());
+        std::vector<std::set<int>> pages;
+        printer->SetOnPageDone([&](TImagePrinter* p, int) { pages.push_back(BarsOnPage(*p, 1, gone)); });
+        int page = 0;
+        bool removed = false;
+        g->SetOnPrintToHdcNewPage([&](TxoGant_ComBasic*, int pg, int& pageHeight, int&, bool&, bool&) {
+            if (pg > 1) printer->NewPage();
+            pageHeight = pageH;
+            page = pg;
+        });
+        g->SetOnUserDrawBackground([&](TxoGant_ComBasic* gant, const TRect&, TCanvas*) {
+            if (page != 1 || removed) return;
+            removed = true;
+            for (int i : c.removed) {
+                if (c.grid)
+                    gant->GridNode_Remove(gridNodes[size_t(i)]);
+                else
+                    gant->TreeView()->RemoveDataEntity(treeNodes[size_t(i)]);
+            }
+        });
+        PrintPages(c.grid, 1);
+        printer->EndDoc();
+        ASSERT_TRUE(removed);
+        EXPECT_EQ(g->RowList()->Count(), 28 - int(c.removed.size()));
+        if (c.ends) {
+            EXPECT_EQ(pages.size(), 1u);
+            EXPECT_EQ(TxoPrintGantt::PrintedRows(), 7);
+            Paint();
+            Reset();
+            continue;
+        }
+        // The lines of page 1 were printed on its left side before they went.
+        int printedBefore = 0;
+        for (int i : c.removed) printedBefore += i < 7;
+        std::vector<int> onPages(28, 0);
+        for (const auto& pg : pages)
+            for (int i : pg) ++onPages[size_t(i)];
+        for (int i = 0; i < 28; ++i)
+            if (!gone.count(i)) EXPECT_EQ(onPages[size_t(i)], 1) << "line " << i;
+        EXPECT_EQ(TxoPrintGantt::PrintedRows(), 28 - int(c.removed.size()) + printedBefore);
+        Paint();
+        Reset();
+    }
+}
+
 // A start row that is not shown (hidden, or under a collapsed node): the print starts with the
 // next shown row, as the screen would show them.
 TEST_F(GanttPrintPages, AStartRowThatIsNotShownPrintsFromTheNextShownRow) {
