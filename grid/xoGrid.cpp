@@ -176,9 +176,10 @@ constexpr int OwnRowsAlwaysLoaded = 2 * TAxisContentList::MaxLoadWindow;
 // Rows added with AddRow and InsertRow keep their object in the axis: off screen they may be
 // unloaded (their cells freed) and are made again, with the same object and so the same texts
 // from InitContent, when they come back. The returned item is the row while it is loaded: the
-// axis keeps it loaded through the next OwnRowsNewest calls (nothing unloads it; the trim below
-// takes the bare rows in front of the newest), and for good while it is on screen, focused,
-// selected or changed by the application. A grid of up to 1,000 rows keeps them all loaded.
+// axis keeps it loaded through the next OwnRowsNewest calls or until the next layout pass
+// (nothing unloads it; the trim below takes the bare rows in front of the newest), and for good
+// while it is on screen, focused, selected or changed by the application. A grid of up to 1,000
+// rows keeps them all loaded.
 TAxisContentItem* TxoGrid::AddRow(TObject* theReferenceObject) {
     return AddOwnRow(-1, theReferenceObject);
 }
@@ -202,7 +203,7 @@ TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) 
     // Trimmed in batches, so that passing over the rows that stay (the newest, on screen, held)
     // is paid rarely.
     xo::TWatch<TAxisContentItem> watch(item);
-    if (own && rows->LoadedCount() > OwnRowsLoaded + OwnRowsNewest + OwnRowsLoaded / 2) TrimOwnRows();
+    if (own && rows->LoadedCount() > OwnRowsTrimAt) TrimOwnRows();
     return Gone() ? nullptr : watch.Get();
 }
 
@@ -222,12 +223,12 @@ bool TxoGrid::OwnRowsUnload(TBabGridCell* aCaller) const {
            !fOnVirtualUnLoad && !RootTree();
 }
 
-// Called when the loaded rows are past the batch (AddOwnRow): down to OwnRowsLoaded besides the
+// Called when the loaded rows are past the batch (AddOwnRow): down to a half batch besides the
 // newest.
 void TxoGrid::TrimOwnRows() {
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     if (rows->Count() - rows->FixedItems() <= OwnRowsAlwaysLoaded) return;
-    const int target = OwnRowsLoaded + OwnRowsNewest;
+    const int target = OwnRowsNewest + 1 + OwnRowsLoaded / 2;
     // Rows added and never asked for hold nothing but their object: those right in front of the
     // newest at the back (rows added at the end) go at once. The others (with cells, changed by
     // the application, or added elsewhere) are asked one by one.
@@ -239,7 +240,7 @@ void TxoGrid::TrimOwnRows() {
             --last;
     rows->UnloadBare(last - (rows->LoadedCount() - target) + 1, last);
     // A handler told of the change may have freed the grid.
-    if (!Gone() && rows->LoadedCount() > target + OwnRowsLoaded / 2) rows->UnloadDownTo(target, nullptr);
+    if (!Gone() && rows->LoadedCount() > OwnRowsTrimAt) rows->UnloadDownTo(target, nullptr);
 }
 
 // A row the grid may free and make again: nothing the application set on it or on its cells

@@ -453,11 +453,12 @@ public:
     // A new row at the end of the root with the object as Value. In a grid of more than 1,000
     // rows (without virtual-row handlers or a tree) the rows off screen may be unloaded and are
     // made again from their objects when shown: the item returned stands for the row while it is
-    // loaded. It stays loaded, whatever else is called meanwhile (paints, scrolling, sorting,
-    // reading other rows), at least until 500 more rows were added by AddRow and InsertRow,
-    // and for good while it is on screen, focused, selected or changed by the application (a
-    // text set on one of its cells, a height, hidden); only removing the row (dropping it,
-    // clearing the rows) frees it sooner. The row's object is always
+    // loaded. It stays loaded through at least the next 500 AddRow and InsertRow calls, whatever
+    // else is called meanwhile (scrolling, sorting, reading other rows), unless the grid is laid
+    // out first (the next paint, or LayOutNow), which may unload it when it is off screen. It
+    // stays loaded for good while it is on screen, focused, selected or changed by the
+    // application (a text set on one of its cells, a height, hidden). Removing the row (dropping
+    // it, clearing the rows) frees it. The row's object is always
     // AxisContentListY()->ValueAt(index). None when a handler of the application freed the grid
     // meanwhile.
     TAxisContentItem* AddRow(TObject* theReferenceObject);
@@ -612,6 +613,9 @@ private:
     static constexpr int OwnRowsLoaded = TAxisContentList::MaxLoadWindow / 2;
     // The item of an AddRow / InsertRow call stays loaded through this many more (see AddRow).
     static constexpr int OwnRowsNewest = 500;
+    // AddRow and InsertRow trim the loaded rows past this many (the newest, a half batch of others
+    // and a batch): no more stay loaded between paints.
+    static constexpr int OwnRowsTrimAt = OwnRowsNewest + 1 + OwnRowsLoaded;
     // Turns on value keeping of the root's rows and answers true when the grid may unload them
     // (no virtual-row handlers of the application, no tree).
     bool KeepOwnRows();

@@ -270,14 +270,21 @@ public:
     // Unloads item i when it is loaded and may go (as Purge asks); answers whether it went.
     bool UnloadOne(int i);
     // The newest items: an item made by AddNew or InsertNew stays loaded through the next
-    // theCount calls of theirs (unless it leaves the axis): no unloading pass takes it (Purge,
-    // UnloadAll, UnloadDownTo, UnloadOne, UnloadBare), and it counts for no window jump. For an
-    // owner that hands out the items it adds. 0 (the start) keeps none.
+    // theCount calls of theirs, until the next layout pass (ForgetNewest) or until it leaves the
+    // axis: no unloading pass takes it (Purge, UnloadAll, UnloadDownTo, UnloadOne, UnloadBare),
+    // and it counts for no window jump. For an owner that hands out the items it adds. 0 (the
+    // start) keeps none.
     void SetKeepNewest(int theCount) { fKeepNewest = std::max(0, theCount); }
     int KeepNewest() const { return fKeepNewest; }
     bool IsNewest(const TAxisContentItem* theItem) const {
-        return fKeepNewest > 0 && theItem->fAddedAt != 0 &&
-               uint32_t(fAddedCount - theItem->fAddedAt) <= uint32_t(fKeepNewest);
+        const uint32_t age = fAddedCount - theItem->fAddedAt;
+        return fKeepNewest > 0 && theItem->fAddedAt != 0 && age <= uint32_t(fKeepNewest) &&
+               age < fAddedCount - fNewestFrom;
+    }
+    // The items made so far are no longer the newest (a layout pass: what it does not show may go).
+    void ForgetNewest() {
+        fNewestFrom = fAddedCount;
+        fNewestAfterJump = 0;
     }
 
     // Value keeping: the axis remembers the Value of every item it unloads and gives it back to
@@ -376,6 +383,7 @@ private:
     // AddNew / InsertNew calls so far (never 0 once one was made), and how many of the newest
     // items stay (SetKeepNewest); the newest items that stayed loaded through the latest jump.
     uint32_t fAddedCount = 0;
+    uint32_t fNewestFrom = 0; // the count at the latest ForgetNewest
     int fKeepNewest = 0;
     int fNewestAfterJump = 0;
     // Stamps a new item of AddNew / InsertNew.

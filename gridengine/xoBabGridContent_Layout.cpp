@@ -25,6 +25,8 @@ void TBabGridCell::CalcVisibleArea(const TRect& theDrawRect) {
     TAxisContentList* X = AxisContentListX();
     TAxisContentList* Y = AxisContentListY();
     if (!X || !Y) return;
+    // The items just added are kept no longer: what the pass does not show may go.
+    Y->ForgetNewest();
     // The one place where the pass lets the window jump: to the scroll position, before it starts.
     Y->getAxisContentItem(fTop);
     X->getAxisContentItem(fLeft);

@@ -318,10 +318,10 @@ TEST_F(LongGrid, TreeTurnedOnOverUnloadedRows) {
 }
 
 // The item AddRow or InsertRow answers stays the row (readable and writable) through the next
-// 500 AddRow / InsertRow calls, on a long grid that unloads rows, whatever is painted, scrolled
-// or read meanwhile.
+// 500 AddRow / InsertRow calls, on a long grid that unloads rows, whatever is sorted, scrolled
+// or read meanwhile (short of a layout pass).
 TEST_F(LongGrid, ItemAddRowAnswersLastsForTheNext500Calls) {
-    for (const char* between : {"nothing", "paints", "far reads", "inserts"}) {
+    for (const char* between : {"nothing", "sorts and scrolls", "far reads", "inserts"}) {
         SCOPED_TRACE(between);
         MakeLong(3000);
         Paint();
@@ -335,9 +335,9 @@ TEST_F(LongGrid, ItemAddRowAnswersLastsForTheNext500Calls) {
                                                              : Grid->AddRow(o);
             ASSERT_NE(nullptr, it);
             held.push_back({it, o});
-            if (b == "paints" && k % 50 == 0) {
+            if (b == "sorts and scrolls" && k % 50 == 0) {
+                Grid->SortColumn(k % 100 ? 0 : 1, k % 3 == 0);
                 Grid->MainGrid()->SetTop(F() + (k * 131) % 2500);
-                Paint();
             }
             if (b == "far reads" && k % 3 == 0) Text(1, F() + (k * 977) % Y()->Count());
             // Every item of the latest 500 calls is still its row: read and written.
@@ -352,11 +352,13 @@ TEST_F(LongGrid, ItemAddRowAnswersLastsForTheNext500Calls) {
                     item->SetValue(held[h].second);
                 }
         }
-        EXPECT_LT(Y()->LoadedCount(), 1300) << "the rows before the newest still go";
-        // Written through the held item: the row keeps it.
-        TAxisContentItem* last = held.back().first;
-        const int i = last->ListIndex();
+        EXPECT_LE(Y()->LoadedCount(), 1300) << "the rows before the newest still go";
+        // A text written on the held item's row: the row keeps it.
+        const int i = held.back().first->ListIndex();
         Grid->SetText(Grid->GetCell(1, i), "written");
+        // A layout pass lets the rows off screen go, the newest among them.
+        Paint();
+        EXPECT_LT(Y()->LoadedCount(), 400);
         Grid->MainGrid()->SetTop(i);
         Paint();
         EXPECT_EQ("written", Text(1, i));
@@ -370,13 +372,16 @@ TEST_F(LongGrid, ClearForgetsTheSelectionOfUnloadedRows) {
     MakeLong(5000);
     Grid->SetMultiSelect(true);
     Paint();
-    // Rows 3..8 selected through the mouse (a click, then shift+click), then a far jump unloads
-    // them (their selection is remembered).
+    // Rows 3..400 selected through the mouse (a click, then shift+click further down), then a far
+    // jump unloads the first of them (their selection is remembered).
     Click(Cell(1, F() + 3));
-    const TPoint p = Mid(Cell(1, F() + 8));
+    Grid->MainGrid()->SetTop(F() + 395);
+    Paint();
+    const TPoint p = Mid(Cell(1, F() + 400));
     xo::test::Click(Grid, p.X, p.Y, mbLeft, TShiftState{ssShift});
     Pump();
     ASSERT_TRUE(Cell(1, F() + 5)->Selected());
+    ASSERT_TRUE(Cell(1, F() + 300)->Selected());
     Grid->MainGrid()->SetTop(F() + 4000);
     Paint();
     Grid->MainGrid()->SetTop(F() + 2000);

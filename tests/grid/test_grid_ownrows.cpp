@@ -122,10 +122,18 @@ TEST_F(OwnRows, AHandlerFreesTheGridWhileRowsAreAdded) {
         std::function<bool(int call, int loaded)> frees;
         bool insert;
     };
+    int peak = 0;
     const std::vector<TCase> cases = {
         {"first change", [](int call, int) { return call == 1; }, false},
         {"a later change", [](int call, int) { return call == 3; }, true},
-        {"the batch", [](int, int loaded) { return loaded == TAxisContentList::MaxLoadWindow / 2; }, false},
+        // The loaded rows went down: the batch is being unloaded.
+        {"the batch",
+         [&peak](int, int loaded) {
+             const bool down = loaded < peak;
+             peak = std::max(peak, loaded);
+             return down;
+         },
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.when);
@@ -140,7 +148,7 @@ TEST_F(OwnRows, AHandlerFreesTheGridWhileRowsAreAdded) {
                 Form.reset();
             }
         };
-        for (int i = 0; i < 400 && !freed; ++i) {
+        for (int i = 0; i < 1000 && !freed; ++i) {
             Objects.push_back(std::make_unique<TRowObject>());
             TAxisContentItem* it = c.insert ? Grid->InsertRow(rows->FixedItems(), Objects.back().get())
                                             : Grid->AddRow(Objects.back().get());
