@@ -1,5 +1,6 @@
 #include "foundation/xoDoLater.h"
 
+#include "platform/plClasses.h"
 #include "platform/plThreads.h"
 
 #include <algorithm>
@@ -91,7 +92,11 @@ void TDoLaterQueue::RunAll() {
         }
         tCurrent = c;
         try {
-            c->Method(c->Data);
+            // The call may free its object, or the component it belongs to: they stay whole
+            // until it returns. A component freed meanwhile gets none of its calls any more.
+            auto* component = dynamic_cast<TComponent*>(c->Method.LibraryObject());
+            const TComponentHold hold(component);
+            if (!component || !TComponentHold::Ending(component)) c->Method(c->Data);
         } catch (...) {
             // The request stays queued for the next pass, but it is no longer running, so that
             // its object can still withdraw it; withdrawn during this call, it goes now.

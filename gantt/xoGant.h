@@ -1375,7 +1375,8 @@ namespace xo {
 class TGantAlive {
 public:
     explicit TGantAlive(TxoGant_ComBasic* theGant, TGantRow* theRow = nullptr, TxoDataEntity* theItem = nullptr)
-        : fGant(theGant), fRow(theRow), fItem(theItem), fHasRow(theRow != nullptr), fHasItem(theItem != nullptr) {}
+        : fHold(theGant), fGant(theGant), fRow(theRow), fItem(theItem), fHasRow(theRow != nullptr),
+          fHasItem(theItem != nullptr) {}
     // The chart is there and not on its way out.
     bool Chart() const { return fGant.Get() && !fGant.Get()->Destroying(); }
     // The row given (if any) is there, and so is the chart.
@@ -1385,6 +1386,8 @@ public:
     explicit operator bool() const { return Row() && Item(); }
 
 private:
+    // The chart (and its form) freed meanwhile is destroyed only when this lets go.
+    TComponentHold fHold;
     TWatch<TxoGant_ComBasic> fGant;
     TWatch<TGantRow> fRow;
     TWatch<TxoDataEntity> fItem;

@@ -363,10 +363,13 @@ void TxoGant_ComBasic::EndUpdate() {
 
 void TxoGant_ComBasic::ScaleChanged(TObject*) {
     if (Destroying()) return;
+    const xo::TComponentHold hold(this); // either handler may free the chart
     RaiseAlignNeed();
+    if (hold.Freed()) return;
     if (fOnScalerChange) {
         const TDateTime s = fDateScaler->Start(), e = fDateScaler->Stop();
         fOnScalerChange(this, s, e);
+        if (hold.Freed()) return;
         if (fDateScaler->Start() != s || fDateScaler->Stop() != e) fDateScaler->StopStep();
     }
     InvalidateGA();

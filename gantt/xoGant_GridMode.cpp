@@ -208,7 +208,9 @@ void TxoGant_ComBasic::GridRowHeightFromSubRows(TGantRow* row) {
 void TxoGant_ComBasic::GridtopLeftChanged(TObject*) {
     if (Destroying()) return;
     InvalidateGA();
-    if (fOnGridTopLeftChanged) fOnGridTopLeftChanged(this);
+    if (!fOnGridTopLeftChanged) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
+    fOnGridTopLeftChanged(this);
 }
 
 void TxoGant_ComBasic::OnRowResized(TxoGrid* aGrid, int index) {

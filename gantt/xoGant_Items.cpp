@@ -292,18 +292,24 @@ void TxoGant_ComBasic::_ContentChanged_Stint(TxoDataList* theDataList) {
     if (auto* layer = dynamic_cast<TxoDataList_GantRow*>(theDataList))
         if (layer->Row()) layer->Row()->UpdateSubColumns();
     InvalidateGA();
-    if (fOnContentChanged_Stint) fOnContentChanged_Stint(this, theDataList);
+    if (!fOnContentChanged_Stint) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
+    fOnContentChanged_Stint(this, theDataList);
 }
 
 void TxoGant_ComBasic::_SelectionChanged_Stint(TxoDataList* theDataList, TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     NoteSelection(theDataList, theDataEntity);
     InvalidateGA();
-    if (fOnSelectionChanged_Stint) fOnSelectionChanged_Stint(this, theDataList, theDataEntity);
+    if (!fOnSelectionChanged_Stint) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
+    fOnSelectionChanged_Stint(this, theDataList, theDataEntity);
 }
 
 void TxoGant_ComBasic::_OnBeforeCanEditItem(TxoDataEntity* theDataEntity) {
-    if (fOnBeforeCanEditItem_Stint) fOnBeforeCanEditItem_Stint(this, theDataEntity);
+    if (!fOnBeforeCanEditItem_Stint || Destroying()) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
+    fOnBeforeCanEditItem_Stint(this, theDataEntity);
 }
 
 void TxoGant_ComBasic::_OnVirtualLoad_Stint(TxoDataEntity* theDataEntity) {

@@ -79,6 +79,7 @@ TxoGant_ComBasic::TInteractionUnhook::~TInteractionUnhook() {
 // ---- Hints ----------------------------------------------------------------------------------
 void TxoGant_ComBasic::RaiseHintInfo(TxoDataEntity_Stint* theDataEntity) {
     if (!fOnHintInfo || Destroying()) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
     if (theDataEntity)
         fOnHintInfo(theDataEntity, theDataEntity->Start(), theDataEntity->Stop(),
                     theDataEntity->Stop() - theDataEntity->Start());
@@ -212,6 +213,7 @@ void TxoGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftSt
             TRect r;
             // Reading CanEdit asks the application first, which may change or drop the item.
             const bool canEdit = current() && current()->CanEdit();
+            if (!alive) return;
             if (canEdit && current() && current()->IsResizable() && InGrowArea(current(), X, Y, isLeft, r)) {
                 fLocalmmOrgRect = fLocalmmRect = r;
                 fLocalmmMode = isLeft ? TGantMouseMoveMode::mmGrowLeft : TGantMouseMoveMode::mmGrowRight;
@@ -225,6 +227,7 @@ void TxoGant_ComBasic::GantAreaMouseDown(TObject*, TMouseButton Button, TShiftSt
     }
     fLocalStickyMode = smNone;
     if (fOnGantAreaMouseDown) fOnGantAreaMouseDown(fGA, Button, Shift, X, Y);
+    if (!alive) return;
     if (fMouseMoveModeCancelWasCalled) fLocalmmMode = TGantMouseMoveMode::mmNone;
 }
 
@@ -245,7 +248,11 @@ void TxoGant_ComBasic::DrawOutline(const TRect& rect, bool withHint, TCanvas* ca
             fSnap->SetCurrentScreenResolution(fDateScaler->PixelLenToDate(1));
             fSnap->Snap(start, stop);
         }
-        if (fOnHintInfo) fOnHintInfo(nullptr, start, stop, stop - start);
+        if (fOnHintInfo) {
+            const xo::TComponentHold hold(this); // the handler may free the chart
+            fOnHintInfo(nullptr, start, stop, stop - start);
+            if (hold.Freed()) return;
+        }
     }
     TCanvas* c = canvas ? canvas : fGA->DirectCanvas();
     if (!c) return;
@@ -274,7 +281,9 @@ void TxoGant_ComBasic::DrawMoveOutlines() {
             TDateTime start, stop;
             LandingTimes(first, fLocalMouseDownStart.X + fLocalMouseDownOffset.X,
                          fLocalMouseDownOffset.X != 0 || ScaleMovedSincePress(), start, stop);
+            const xo::TComponentHold hold(this); // the handler may free the chart
             fOnHintInfo(nullptr, start, stop, stop - start);
+            if (hold.Freed()) return;
         }
     for (const TDrawRect& dr : fScrollabeMoveSnapShot) {
         if (!ValidRect(dr.Rect)) continue; // an item off screen has no outline to show
@@ -504,6 +513,7 @@ void TxoGant_ComBasic::GantAreaMouseUp(TObject*, TMouseButton Button, TShiftStat
 }
 
 void TxoGant_ComBasic::OnGADblClick(TObject*) {
-    if (Destroying()) return;
-    if (fOnDblClickGantArea) fOnDblClickGantArea(this, fMouseDownDataEntity);
+    if (Destroying() || !fOnDblClickGantArea) return;
+    const xo::TComponentHold hold(this); // the handler may free the chart
+    fOnDblClickGantArea(this, fMouseDownDataEntity);
 }

@@ -126,6 +126,7 @@ void TxoGant_ComBasic::GantAreaPaint(TObject*) {
     fLinkLines.clear();
     TCanvas* c = fGA->OffscreenCanvas();
     if (fOnUserDrawForeground) fOnUserDrawForeground(this, TRect(0, 0, fGA->Width(), fGA->Height()), c);
+    if (!alive) return;
     c->Pen()->SetColor(0);
     fStartScaleWhenDrawn = fDateScaler ? fDateScaler->Start() : 0;
 }
@@ -158,7 +159,11 @@ void TxoGant_ComBasic::DoBackground() {
     const int w = fGA->Width(), h = fGA->Height();
     DefaultBackGround();
     DoTodayLine();
-    if (fOnUserDrawBackground) fOnUserDrawBackground(this, TRect(0, 0, w, h), c);
+    if (fOnUserDrawBackground) {
+        const xo::TComponentHold hold(this); // the hook may free the chart
+        fOnUserDrawBackground(this, TRect(0, 0, w, h), c);
+        if (hold.Freed()) return;
+    }
     c->Pen()->SetWidth(1);
     c->Pen()->SetMode(pmCopy);
     if (fDrawShortLines) {

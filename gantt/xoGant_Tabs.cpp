@@ -133,20 +133,29 @@ void TxoGant_ComBasic::PageChanging(TObject* Sender, bool& AllowChange) {
     TTabSheet* active = fPageControl->ActivePage();
     if (!active) return;
     const auto regs = Snapshot(fTreeChangeNotifyList);
-    for (TMyContainer* r : regs)
+    const xo::TComponentHold hold(this); // the handlers may free the chart
+    for (TMyContainer* r : regs) {
+        if (hold.Freed()) return;
         if (r->TabSheet == active && r->NotifyChanging) r->NotifyChanging(Sender, AllowChange);
+    }
     // The page is left only when every handler let it go: only then is it hidden.
     if (!AllowChange) return;
-    for (TMyContainer* r : regs)
+    for (TMyContainer* r : regs) {
+        if (hold.Freed()) return;
         if (r->TabSheet == active && r->NotifyHide) r->NotifyHide(Sender);
+    }
 }
 
 void TxoGant_ComBasic::PageChange(TObject* Sender) {
     if (Destroying() || ComponentState().Contains(csDesigning) || !fPageControl) return;
     TTabSheet* active = fPageControl->ActivePage();
     if (active && active == fGantTabSheet) AlignPanelAboveTreeWithArea();
-    for (TMyContainer* r : Snapshot(fTreeChangeNotifyList))
+    const xo::TComponentHold hold(this); // the handlers may free the chart
+    for (TMyContainer* r : Snapshot(fTreeChangeNotifyList)) {
+        if (hold.Freed()) return;
         if (active && r->TabSheet == active && r->NotifyShow) r->NotifyShow(Sender);
+    }
+    if (hold.Freed()) return;
     ChangeInTree();
 }
 
@@ -154,6 +163,10 @@ void TxoGant_ComBasic::ChangeInTree() {
     if (Destroying() || ComponentState().Contains(csDesigning)) return;
     if (fTreeChangeNotifyList.empty()) return;
     TGantRow* row = GetActiveGantRow();
-    for (TMyContainer* r : Snapshot(fTreeChangeNotifyList))
-        if (r->TabSheet && r->TabSheet->Visible() && r->Notify) r->Notify(row);
+    const xo::TComponentHold hold(this); // the handlers may free the chart
+    xo::TWatch<TGantRow> watched(row);
+    for (TMyContainer* r : Snapshot(fTreeChangeNotifyList)) {
+        if (hold.Freed()) return;
+        if (r->TabSheet && r->TabSheet->Visible() && r->Notify) r->Notify(watched.Get());
+    }
 }
