@@ -903,3 +903,11 @@ int DragThreshold();
 // showed. Installed by the menus of the platform.
 using TPopupMenuHook = std::function<bool(TComponent* Menu, TControl* Control, TPoint ScreenPos)>;
 void SetPopupMenuHook(TPopupMenuHook aHook);
+
+namespace xo {
+// Whether a control's window is being moved or resized right now (Qt's layout pass over the
+// window, or a resize by the application): what the control reports from there should reach
+// the application once the pass is done, since Qt's layouts do not survive a widget deleted
+// in the middle of one.
+bool InWindowGeometryChange();
+} // namespace xo

@@ -335,6 +335,7 @@ void SetLastMouseScreenPos(const TPoint& aPos) {
 int EventDepth() {
     return gEventDepth;
 }
+int gGeometryDepth = 0;
 
 void ForgetControl(TControl* aControl) {
     if (gCapture == aControl) gCapture = nullptr;
@@ -525,6 +526,8 @@ bool ControlWidget::event(QEvent* e) {
     // A handler of the event may free the control, its form or its parent: they stay whole
     // until the event is done (and are destroyed then).
     const TComponentHold hold(control);
+    const bool geometry = e->type() == QEvent::Resize || e->type() == QEvent::Move;
+    if (geometry) ++gGeometryDepth;
     ++gEventDepth;
     bool handled = false;
     // Exceptions must not unwind through Qt: report them as the framework does.
@@ -538,11 +541,16 @@ bool ControlWidget::event(QEvent* e) {
         ReportException("Unknown exception");
         handled = true;
     }
+    if (geometry) --gGeometryDepth;
     --gEventDepth;
     return handled;
 }
 
 } // namespace xo::qt
+
+bool xo::InWindowGeometryChange() {
+    return xo::qt::gGeometryDepth > 0;
+}
 
 // ---- Handles --------------------------------------------------------------------------------
 void TControlAccess::WidgetGeometryChanged(TWinControl* c, const QRect& r) {

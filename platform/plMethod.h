@@ -40,6 +40,10 @@ public:
     // The object the method is called on (as a TObject for the library's classes; null when
     // empty).
     void* Object() const noexcept { return fObject; }
+    // The object as a TObject when the method is one of the library's classes, else null.
+    TObject* LibraryObject() const noexcept {
+        return fPlain || fConst ? static_cast<TObject*>(fObject) : nullptr;
+    }
 
     // Calls the method; raises Exception when it is empty.
     R operator()(Args... args) const {

@@ -225,17 +225,26 @@ void ShowForm(TWinControl* aForm) {
     Pump();
 }
 
+// Each gesture holds its control: a handler that frees it (or its form) on the way frees it
+// once the gesture is done, and the rest of the gesture goes nowhere, as on a closed window.
 void MouseDown(TControl* aControl, TMouseButton aButton, int X, int Y, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     Place at = Locate(aControl, X, Y);
     gButtons |= QtButton(aButton);
     SendMouse(at, QEvent::MouseButtonPress, QtButton(aButton), aShift);
 }
 
 void MouseMove(TControl* aControl, int X, int Y, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     SendMouse(Locate(aControl, X, Y), QEvent::MouseMove, Qt::NoButton, aShift);
 }
 
 void MouseUp(TControl* aControl, TMouseButton aButton, int X, int Y, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    gButtons &= ~Qt::MouseButtons(QtButton(aButton));
+    if (TComponentHold::Ending(aControl)) return;
     Place at = Locate(aControl, X, Y);
     gButtons &= ~Qt::MouseButtons(QtButton(aButton));
     SendMouse(at, QEvent::MouseButtonRelease, QtButton(aButton), aShift);
@@ -243,11 +252,14 @@ void MouseUp(TControl* aControl, TMouseButton aButton, int X, int Y, TShiftState
 }
 
 void Click(TControl* aControl, int X, int Y, TMouseButton aButton, TShiftState aShift) {
+    const TComponentHold hold(aControl);
     MouseDown(aControl, aButton, X, Y, aShift);
     MouseUp(aControl, aButton, X, Y, aShift);
 }
 
 void DblClick(TControl* aControl, int X, int Y, TMouseButton aButton, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     Place at = Locate(aControl, X, Y);
     Qt::MouseButton b = QtButton(aButton);
     for (int i = 0; i < 2; ++i) {
@@ -265,6 +277,8 @@ void ReleaseButtons() {
 }
 
 void Wheel(TControl* aControl, int X, int Y, int aDelta, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     Place at = Locate(aControl, X, Y);
     QWidget* w = at.top->childAt(at.local);
     if (!w) w = at.top;
@@ -277,23 +291,32 @@ void Wheel(TControl* aControl, int X, int Y, int aDelta, TShiftState aShift) {
 }
 
 void KeyDown(TWinControl* aControl, uint16_t aKey, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     Focus(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     SendKey(aControl, QEvent::KeyPress, FromVirtualKey(aKey, aShift), aShift);
 }
 
 void KeyUp(TWinControl* aControl, uint16_t aKey, TShiftState aShift) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     QtKey k = FromVirtualKey(aKey, aShift);
     k.text.clear();
     SendKey(aControl, QEvent::KeyRelease, k, aShift);
 }
 
 void PressKey(TWinControl* aControl, uint16_t aKey, TShiftState aShift) {
+    const TComponentHold hold(aControl);
     KeyDown(aControl, aKey, aShift);
     KeyUp(aControl, aKey, aShift);
 }
 
 void TypeChar(TWinControl* aControl, char32_t aChar) {
+    const TComponentHold hold(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     Focus(aControl);
+    if (TComponentHold::Ending(aControl)) return;
     QtKey k;
     k.text = QString::fromUcs4(&aChar, 1);
     TShiftState shift;
@@ -309,11 +332,13 @@ void TypeChar(TWinControl* aControl, char32_t aChar) {
         if (QChar(char16_t(aChar)).isUpper()) shift.Include(ssShift);
     }
     SendKey(aControl, QEvent::KeyPress, k, shift);
+    if (TComponentHold::Ending(aControl)) return;
     k.text.clear();
     SendKey(aControl, QEvent::KeyRelease, k, shift);
 }
 
 void TypeText(TWinControl* aControl, const String& aUtf8) {
+    const TComponentHold hold(aControl);
     for (char32_t c : ToQString(aUtf8).toUcs4())
         TypeChar(aControl, c);
 }
