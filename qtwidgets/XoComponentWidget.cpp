@@ -132,13 +132,32 @@ void XoComponentWidget::deleteComponent() {
     TWinControl* c = fControl;
     fControl = nullptr;
     if (!c) return;
-    if (fEmitting == 0) {
-        delete c;
-        return;
+    if (fEmitting > 0 || xo::TComponentHold::Held(c)) {
+        // Freed from inside one of its own handlers: its window leaves this widget now (Qt
+        // would destroy it with us), and the component itself goes once its handlers are done.
+        if (QWidget* w = c->Widget()) w->hide();
+        c->SetParentWidget(nullptr);
     }
-    if (QWidget* w = c->Widget()) w->hide();
-    c->SetParentWidget(nullptr);
-    QTimer::singleShot(0, [c] { delete c; });
+    delete c;
+}
+
+void XoComponentWidget::runHeld(void (*aCall)(void*), void* aData) {
+    QPointer<XoComponentWidget> self(this);
+    const xo::TComponentHold hold(fControl);
+    ++fEmitting;
+    aCall(aData);
+    if (self) --fEmitting;
+}
+
+bool XoComponentWidget::deferEmission() const {
+    return xo::InWindowGeometryChange();
+}
+
+void XoComponentWidget::emitLater(std::function<void()> anEmit) {
+    QTimer::singleShot(0, this, [this, f = std::move(anEmit)] {
+        if (fControl) runHeld([](void* g) { (*static_cast<const std::function<void()>*>(g))(); },
+                              const_cast<std::function<void()>*>(&f));
+    });
 }
 
 QString XoComponentWidget::componentClassName() const {

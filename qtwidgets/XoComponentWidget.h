@@ -19,6 +19,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+#include <type_traits>
+
 class TWinControl;
 
 class XoComponentWidget : public QWidget {
@@ -65,18 +68,28 @@ protected:
     // its handlers off the component, so that what the component reports while it goes reaches
     // a whole widget. When a slot deletes the widget from inside one of its signals, the
     // component is still in the handler that emitted it: it is hidden and taken out of the
-    // widget then, and freed from the event loop once its handler has returned.
+    // widget then, and freed from the event loop once its handlers have returned (also when
+    // the slot runs an event loop of its own first).
     void deleteComponent();
     bool emitting() const { return fEmitting > 0; }
     // Runs anEmit (which emits a signal) from inside a component's handler.
+    // The component is held meanwhile: a slot that deletes this widget (and runs an event loop
+    // of its own) leaves it whole until its handler has returned. What the component reports
+    // while Qt moves or resizes its window (a layout pass) is emitted right after the pass, as
+    // a slot may delete the widget and Qt's layouts do not survive that: anEmit is then kept, so
+    // it must capture by value.
     template <class F> void emitFromComponent(F&& anEmit) {
-        QPointer<XoComponentWidget> self(this);
-        ++fEmitting;
-        anEmit();
-        if (self) --fEmitting;
+        if (deferEmission()) {
+            emitLater(std::function<void()>(std::forward<F>(anEmit)));
+            return;
+        }
+        runHeld([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &anEmit);
     }
 
 private:
+    void runHeld(void (*aCall)(void*), void* aData);
+    bool deferEmission() const;
+    void emitLater(std::function<void()> anEmit);
     TWinControl* fControl = nullptr;
     int fEmitting = 0;
     const char* fComponentClass;

@@ -12,7 +12,7 @@ XoDateScalerWidget::XoDateScalerWidget(QWidget* aParent)
     : XoComponentWidget(new TxoDateScaler(nullptr), "TxoDateScaler", aParent) {
     scaler()->SetOnChange([w = QPointer<XoDateScalerWidget>(this)](TObject*) {
         if (w)
-            w->emitFromComponent([&] {
+            w->emitFromComponent([=] {
                 Q_EMIT w->scaleChanged(XoQt::toDateTime(w->scaler()->Start()),
                                        XoQt::toDateTime(w->scaler()->Stop()));
             });

@@ -6,24 +6,24 @@ XoGanttWidget::XoGanttWidget(QWidget* aParent) : XoComponentWidget(new TxoGant(n
     TxoGant* g = gantt();
     g->SetOnChangeDataEntity_Stint(
         [w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
-            if (w) w->emitFromComponent([&] { Q_EMIT w->itemChanged(e); });
+            if (w) w->emitFromComponent([=] { Q_EMIT w->itemChanged(e); });
         });
     g->SetOnSelectionChanged_Stint([w = QPointer<XoGanttWidget>(this)](TObject*, TxoDataList*,
                                                                        TxoDataEntity* e) {
         if (w)
-            w->emitFromComponent([&] { Q_EMIT w->selectionChanged(dynamic_cast<TxoDataEntity_Stint*>(e)); });
+            w->emitFromComponent([=] { Q_EMIT w->selectionChanged(dynamic_cast<TxoDataEntity_Stint*>(e)); });
     });
     g->SetOnClickGantArea([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->itemClicked(e); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->itemClicked(e); });
     });
     g->SetOnDblClickGantArea([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->itemDoubleClicked(e); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->itemDoubleClicked(e); });
     });
     g->SetOnTimeChangeRow([w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e,
                                                               TGantRow* from, TGantRow* to, TDateTime start,
                                                               TDateTime stop) {
         if (w)
-            w->emitFromComponent([&] {
+            w->emitFromComponent([=] {
                 Q_EMIT w->itemDroppedOnRow(e, from, to, XoQt::toDateTime(start), XoQt::toDateTime(stop));
             });
     });
@@ -31,7 +31,7 @@ XoGanttWidget::XoGanttWidget(QWidget* aParent) : XoComponentWidget(new TxoGant(n
         [w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TDateTime start, TDateTime stop) {
             if (w)
                 w->emitFromComponent(
-                    [&] { Q_EMIT w->scaleChanged(XoQt::toDateTime(start), XoQt::toDateTime(stop)); });
+                    [=] { Q_EMIT w->scaleChanged(XoQt::toDateTime(start), XoQt::toDateTime(stop)); });
         });
 }
 

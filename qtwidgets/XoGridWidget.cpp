@@ -5,16 +5,16 @@
 XoGridWidget::XoGridWidget(QWidget* aParent) : XoComponentWidget(new TxoGrid(nullptr), "TxoGrid", aParent) {
     TxoGrid* g = grid();
     g->fOnSelectionChanged = [w = QPointer<XoGridWidget>(this)](TObject*) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->selectionChanged(); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->selectionChanged(); });
     };
     g->fOnTopLeftChanged = [w = QPointer<XoGridWidget>(this)](TObject*) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->topLeftChanged(); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->topLeftChanged(); });
     };
     g->SetOnColumnResized([w = QPointer<XoGridWidget>(this)](TxoGrid*, int i) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->columnResized(i); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->columnResized(i); });
     });
     g->SetOnRowResized([w = QPointer<XoGridWidget>(this)](TxoGrid*, int i) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->rowResized(i); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->rowResized(i); });
     });
 }
 

@@ -9,16 +9,16 @@ XoScheduleWidget::XoScheduleWidget(QWidget* aParent)
     TxoSchema* s = schedule();
     s->OnChangeDataEntity_SchemaTime = [w = QPointer<XoScheduleWidget>(this)](TxoSchema_ComBasic*,
                                                                               TxoDataEntity_SchemaTime* t) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->timeChanged(t); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->timeChanged(t); });
     };
     s->OnSelectionChanged = [w = QPointer<XoScheduleWidget>(this)](TObject*) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->selectionChanged(); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->selectionChanged(); });
     };
     s->OnScalerChange = [w = QPointer<XoScheduleWidget>(this)](TObject*) {
         TxoDateScaler* sc = w ? w->schedule()->Scaler() : nullptr;
         if (sc && w)
             w->emitFromComponent(
-                [&] { Q_EMIT w->scaleChanged(XoQt::toDateTime(sc->Start()), XoQt::toDateTime(sc->Stop())); });
+                [=] { Q_EMIT w->scaleChanged(XoQt::toDateTime(sc->Start()), XoQt::toDateTime(sc->Stop())); });
     };
 }
 

@@ -6,14 +6,14 @@ XoTreeWidget::XoTreeWidget(QWidget* aParent) : XoComponentWidget(new TxoTree(nul
     TxoTree* t = tree();
     t->SetOnCurrentDataEntityChange(
         [w = QPointer<XoTreeWidget>(this)](TxoTree_ComBasic*, TxoDataEntity_Tree* e) {
-            if (w) w->emitFromComponent([&] { Q_EMIT w->currentChanged(e); });
+            if (w) w->emitFromComponent([=] { Q_EMIT w->currentChanged(e); });
         });
     t->SetOnSelectionChanged([w = QPointer<XoTreeWidget>(this)](TObject*, TxoDataList*, TxoDataEntity* e) {
         if (w)
-            w->emitFromComponent([&] { Q_EMIT w->selectionChanged(dynamic_cast<TxoDataEntity_Tree*>(e)); });
+            w->emitFromComponent([=] { Q_EMIT w->selectionChanged(dynamic_cast<TxoDataEntity_Tree*>(e)); });
     });
     t->SetOnValueChanged([w = QPointer<XoTreeWidget>(this)](TObject*, TxoDataEntity* e) {
-        if (w) w->emitFromComponent([&] { Q_EMIT w->nodeChanged(dynamic_cast<TxoDataEntity_Tree*>(e)); });
+        if (w) w->emitFromComponent([=] { Q_EMIT w->nodeChanged(dynamic_cast<TxoDataEntity_Tree*>(e)); });
     });
 }
 
