@@ -40,6 +40,11 @@ TPanel* TXYSizer::NewBar(TComponent* AOwner) {
     return bar;
 }
 
+void TXYSizer::FreeDeferred() {
+    itsAlive.reset(); // freed inside a handler: whatever was running stops there
+    TPanel::FreeDeferred();
+}
+
 void TXYSizer::Notification(TComponent* AComponent, TOperation Operation) {
     TPanel::Notification(AComponent, Operation);
     if (Operation != opRemove) return;

@@ -43,6 +43,7 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void FreeDeferred() override;
 
 private:
     TPanel* NewBar(TComponent* AOwner);

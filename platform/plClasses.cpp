@@ -143,6 +143,11 @@ bool xo::TComponentHold::Ending(const TComponent* aComponent) {
     return Ending(aComponent->Owner()) || Ending(aComponent->HoldingParent());
 }
 
+void TComponent::FreeDeferred() {
+    const std::vector<TComponent*> owned = fComponents; // a descendant's hook may change the list
+    for (TComponent* c : owned) c->FreeDeferred();
+}
+
 void TComponent::BeforeDestruction() {
     Destroying();
     // Tell everyone who asked, then forget them (they remove themselves from our list

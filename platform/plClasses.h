@@ -47,6 +47,11 @@ public:
     void operator delete(TComponent* p, std::destroying_delete_t);
     // Freed with delete while held: to be destroyed once no hold is left.
     bool FreePending() const { return fFreePending; }
+    // Called once when the component is freed while held, after BeforeDestruction, and on each
+    // component it takes along (those it owns; a control's children): takes it out of sight
+    // and stops it until it is destroyed (a control hides its window). Descendants that
+    // override it call the base.
+    virtual void FreeDeferred();
 
     TComponent* Owner() const { return fOwner; }
     int ComponentCount() const { return int(fComponents.size()); }
@@ -88,9 +93,6 @@ protected:
     // call the base. (A component that ends otherwise, a local variable for instance, is
     // told about from its destructor.)
     virtual void BeforeDestruction();
-    // Called once when the component is freed while held, after BeforeDestruction: takes it
-    // out of sight until it is destroyed (a control hides its window).
-    virtual void FreeDeferred() {}
     // The component whose end also ends this one besides the owner (a control's parent).
     virtual TComponent* HoldingParent() const { return nullptr; }
 

@@ -591,6 +591,10 @@ bool TWinControl::HandleAllocated() const {
 
 void TWinControl::FreeDeferred() {
     if (fImpl->widget) fImpl->widget->hide();
+    TControl::FreeDeferred();
+    // Children owned elsewhere go with their parent too.
+    for (int i = ControlCount() - 1; i >= 0; --i)
+        if (TComponent* c = Controls(i); c && c->Owner() != this) c->FreeDeferred();
 }
 
 QWidget* TWinControl::Widget() {

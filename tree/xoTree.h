@@ -350,6 +350,7 @@ protected:
     // ---- the framework's handlers
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void FreeDeferred() override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     TTreeNode* CreateNode() final;

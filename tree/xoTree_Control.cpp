@@ -26,6 +26,11 @@ TxoTree_ComBasic::TxoTree_ComBasic(TComponent* Owner)
     InitializeInConstructor();
 }
 
+void TxoTree_ComBasic::FreeDeferred() {
+    *fAlive = false; // freed inside a handler: whatever was running stops there
+    TCustomTreeView::FreeDeferred();
+}
+
 TxoTree_ComBasic::~TxoTree_ComBasic() {
     *fAlive = false;
     fCurrentDataEntity_Async_Mailbox = nullptr;

@@ -428,6 +428,7 @@ TEST(Splitter, HandlersMayFreeTheSplitter) {
         MouseMove(s, 41, 100);
         if (f.splitter) MouseUp(s, mbLeft, 41, 100);
         ReleaseButtons();
+        Pump(); // a splitter freed inside its own handler goes once that is done
         EXPECT_EQ(f.splitter, nullptr);
         EXPECT_EQ(f.Seen(191, 100), ColorToRGB(kOther));
     }

@@ -154,6 +154,7 @@ TEST(XYSizer, AReceiverMayFreeTheSizer) {
     MouseDown(s, mbLeft, 2, 2);
     MouseMove(s, 12, 12);
     MouseUp(s, mbLeft, 2, 2);
+    Pump(); // a sizer freed inside its own handler goes once that is done
     EXPECT_EQ(f.reports, (std::vector<TPoint>{TPoint(10, 10)}));
     EXPECT_EQ(f.sizer, nullptr);
     EXPECT_TRUE(x->Visible()); // the bars are the owner's, left as they were
