@@ -2,6 +2,7 @@
 // Tab, focus loss, cursor keys (commit) or Escape (cancel: the cell keeps its value).
 #include "gridengine/xoBabGridView.h"
 
+#include "platform/plAccessible.h"
 #include "platform/plDateUtils.h"
 
 #include <algorithm>
@@ -236,6 +237,7 @@ void TBabGridView_Custom::StartEditing() {
         break;
     }
     }
+    if (fEditing && !Gone()) xo::NotifyAccessibleEditing(this, true);
 }
 
 void TBabGridView_Custom::StopEditing() {
@@ -256,6 +258,7 @@ void TBabGridView_Custom::StopEditing() {
             // The layout of a paint stops editing each time; when nothing was being edited the
             // paint under way draws all there is, and asking for another would draw it twice.
             if (was || !v->fInPaint) v->Invalidate();
+            if (was && !v->fDestroying && !v->Gone()) xo::NotifyAccessibleEditing(v, false);
         }
     } after{this, was};
     if (!was) return;
@@ -301,6 +304,7 @@ void TBabGridView_Custom::BreakEditing() {
     fEditBabSimpleCell.Release();
     if (was && !fDestroying && CanFocus()) SetFocus();
     Invalidate();
+    if (was && !fDestroying && !Gone()) xo::NotifyAccessibleEditing(this, false);
 }
 
 void TBabGridView_Custom::CheckBoxEditWithoutEditMode(TBabCell* cell) {

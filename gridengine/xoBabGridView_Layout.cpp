@@ -3,6 +3,7 @@
 #include "gridengine/xoBabGridView.h"
 
 #include "foundation/xoDoLater.h"
+#include "platform/plAccessible.h"
 #include "platform/plGraphics.h"
 #include "platform/plMessages.h"
 
@@ -86,6 +87,8 @@ void TBabGridView_Custom::Construct(TBabSimpleCellDataClass simpleClass, TBabGri
     listen(root->SelectionChangeEvent(), [this](TSingleEventListener* l) {
         if (Gone()) return;
         Invalidate();
+        xo::NotifyAccessibleSelection(this);
+        if (Gone()) return;
         if (fOnCellSelectionChanged &&
             !Raise([&] { fOnCellSelectionChanged(this, dynamic_cast<TBabCell*>(l->CallingMessage())); }))
             return;
@@ -198,6 +201,8 @@ void TBabGridView_Custom::SetImageList(TCustomImageList* v) {
 
 void TBabGridView_Custom::OnAxisChange(TSingleEventListener*) {
     if (fDestroying || Gone()) return;
+    xo::NotifyAccessibleRowsChanged(this);
+    if (Gone()) return;
     if (fInPaint) {
         // Rows and columns the layout itself loads or unloads (and the content of nested grids
         // made for them) are measured by that same pass: marking the layout out of date again
@@ -267,6 +272,7 @@ void TBabGridView_Custom::OnFocusedCellChange(TSingleEventListener*) {
     if (fOnTopLeftChanged && !Raise([&] { fOnTopLeftChanged(this); })) return;
     Invalidate();
     FocusChanged(MainGrid()->FocusedCell());
+    if (!Gone()) xo::NotifyAccessibleFocus(this);
 }
 
 void TBabGridView_Custom::MakeSureFocusedIsVisible_Async(TObject*) {

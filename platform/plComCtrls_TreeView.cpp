@@ -2,6 +2,7 @@
 // selection, expansion, mouse and keyboard as the native control handles them, label editing.
 #include "platform/internal/plComCtrlsGlue.h"
 #include "platform/internal/plControlGlue.h"
+#include "platform/plAccessible.h"
 #include "platform/plComCtrls.h"
 #include "platform/plForms.h"
 
@@ -378,6 +379,10 @@ bool TCustomTreeView::DoSelect(TTreeNode* Node, unsigned aAction) {
     NeedRepaint();
     if (fSelected) fSelected->MakeVisible();
     if (Node && !node) return false;
+    if (xo::AccessibleEventsWanted()) {
+        xo::NotifyAccessibleSelection(this);
+        xo::NotifyAccessibleFocus(this);
+    }
     TNMTreeView n;
     n.code = TVN_SELCHANGEDW;
     n.action = aAction;
@@ -401,6 +406,10 @@ bool TCustomTreeView::DoExpand(TTreeNode* Node, bool aExpand) {
     Node->fExpanded = aExpand;
     if (aExpand) RowsChildrenShown(Node);
     NeedRepaint();
+    if (xo::AccessibleEventsWanted()) {
+        xo::NotifyAccessibleRowsChanged(this);
+        xo::NotifyAccessibleStateChanged(this, xo::TTreeViewAccess::RowOf(this, Node), 0);
+    }
     n.code = TVN_ITEMEXPANDEDW;
     n.itemNew = Node;
     Notify(n);

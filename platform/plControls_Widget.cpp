@@ -1,6 +1,7 @@
 // Windowed controls on Qt widgets: creating and placing the widget, and turning Qt's input,
 // focus, geometry and window events into the control's messages.
 #include "platform/internal/plControlGlue.h"
+#include "platform/plAccessible.h"
 #include "platform/plControls.h"
 #include "platform/plForms.h"
 
@@ -494,7 +495,9 @@ bool HandleControlEvent(TWinControl* c, QWidget* w, QEvent* e) {
 }
 
 // ---- The platform's widget ------------------------------------------------------------------
-ControlWidget::ControlWidget(TWinControl* aControl, QWidget* aParent) : QWidget(aParent), control(aControl) {}
+ControlWidget::ControlWidget(TWinControl* aControl, QWidget* aParent) : QWidget(aParent), control(aControl) {
+    InstallAccessibleFactory();
+}
 
 ControlWidget::~ControlWidget() {
     if (control) TControlAccess::DestroyingWidget(control);

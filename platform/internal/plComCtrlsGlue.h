@@ -95,6 +95,9 @@ struct TTreeViewAccess {
     }
     static void FinishEdit(TCustomTreeView* c, bool aCancel) { c->FinishEdit(aCancel); }
     static TTreeNode* EditNode(TCustomTreeView* c) { return c->fEditNode; }
+    static int RowCount(TCustomTreeView* c) { return c->RowCount(); }
+    static TTreeNode* RowNode(TCustomTreeView* c, int aRow) { return c->RowNode(aRow); }
+    static int RowOf(TCustomTreeView* c, const TTreeNode* n) { return c->RowOf(n); }
 };
 
 // Shows the label editor over aRect (client coordinates) with aText, focused and selected.

@@ -1,0 +1,397 @@
+// The components as assistive technology reads them, in-process through Qt's accessibility API:
+// roles, names, child counts, cell texts and states, the events that focus, selection and edit
+// changes raise (through an installed update handler), and questions a client may ask about
+// rows that went, places out of range or a component freed while it holds its interfaces.
+#include "qtwidgets/XoDateScalerWidget.h"
+#include "qtwidgets/XoGanttWidget.h"
+#include "qtwidgets/XoGridWidget.h"
+#include "qtwidgets/XoScheduleWidget.h"
+#include "qtwidgets/XoTreeWidget.h"
+
+#include "platform/plAccessible.h"
+#include "platform/plForms.h"
+#include "platform/plTestInput.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QAccessibleInterface* Iface(QObject* o) {
+    return QAccessible::queryAccessibleInterface(o);
+}
+QAccessibleInterface* Iface(TWinControl* c) {
+    return c && c->Widget() ? QAccessible::queryAccessibleInterface(c->Widget()) : nullptr;
+}
+String Name(QAccessibleInterface* i) {
+    return i ? i->text(QAccessible::Name).toStdString() : String("<none>");
+}
+
+// The events an assistive client would hear, recorded by an installed update handler.
+struct TEventLog {
+    struct TEvent {
+        QAccessible::Event Type;
+        QAccessible::Role Role;
+        int Row = -2, Column = -2;
+        String Name;
+    };
+    static std::vector<TEvent>*& Current() {
+        static std::vector<TEvent>* c = nullptr;
+        return c;
+    }
+    std::vector<TEvent> Events;
+    QAccessible::UpdateHandler Saved;
+    TEventLog() {
+        Current() = &Events;
+        Saved = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            TEvent ev{e->type(), QAccessible::NoRole};
+            if (QAccessibleInterface* i = e->accessibleInterface()) {
+                ev.Role = i->role();
+                ev.Name = Name(i);
+                if (QAccessibleTableCellInterface* c = i->tableCellInterface()) {
+                    ev.Row = c->rowIndex();
+                    ev.Column = c->columnIndex();
+                }
+            }
+            if (Current()) Current()->push_back(ev);
+        });
+    }
+    ~TEventLog() {
+        QAccessible::installUpdateHandler(Saved);
+        Current() = nullptr;
+    }
+    int Count(QAccessible::Event t) const {
+        int n = 0;
+        for (const TEvent& e : Events) n += e.Type == t;
+        return n;
+    }
+    const TEvent* Last(QAccessible::Event t) const {
+        for (auto it = Events.rbegin(); it != Events.rend(); ++it)
+            if (it->Type == t) return &*it;
+        return nullptr;
+    }
+};
+
+// A grid of rows "r<row> c<column>" under the headers "Name" and "Due", on a form of its own.
+struct GridOnForm {
+    std::unique_ptr<TForm> Form;
+    TxoGrid* Grid = nullptr;
+    explicit GridOnForm(int aRows, bool aVirtual = false) {
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 400, 260);
+        Grid = new TxoGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetAlign(alClient);
+        for (const char* h : {"Name", "Due"}) {
+            TxoGrid_Column* c = Grid->AddColumn();
+            c->SetHeaderText(h);
+            c->SetWidth(120);
+        }
+        Grid->fInitContent = [this](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+            TBabCell* c = d->BabCell();
+            if (c->IsFixed()) return;
+            TxoGrid_Column* col = Grid->CellToColumn(c);
+            const int y = c->AxisContentItemY()->ListIndex() - Grid->MainGrid()->FixedRows();
+            if (col) d->SetString("r" + std::to_string(y) + " c" + std::to_string(col->Index()));
+        };
+        Grid->EnsureFixed();
+        if (aVirtual) {
+            Grid->fOnVirtualUnLoad = [](TBabGridCell*, TAxisContentItem*, bool isRow, bool perform, bool& can) {
+                if (isRow && !perform) can = true;
+            };
+            Grid->MainGrid()->AxisContentListY()->AddUnloaded(aRows);
+        } else {
+            for (int i = 0; i < aRows; ++i) Grid->AddRow(nullptr);
+        }
+        xo::test::ShowForm(Form.get());
+    }
+    TBabCell* Cell(int aRow, int aColumn) {
+        return Grid->GetCell(aColumn + Grid->MainGrid()->FixedCols(), aRow + Grid->MainGrid()->FixedRows());
+    }
+};
+
+} // namespace
+
+// Each component, through its Qt widget class: the widget is a named group, the component's own
+// element inside it has the role of what it shows and the same name; a name set by the
+// application replaces the default one on both.
+TEST(Accessible, RolesAndNamesOfTheWidgetClasses) {
+    struct TCase {
+        const char* Name;
+        std::function<XoComponentWidget*()> Make;
+        QAccessible::Role InnerRole;
+    };
+    const std::vector<TCase> cases{
+        {"Grid", [] { return new XoGridWidget; }, QAccessible::Table},
+        {"Tree", [] { return new XoTreeWidget; }, QAccessible::Tree},
+        {"Gantt chart", [] { return new XoGanttWidget; }, QAccessible::NoRole},
+        {"Schedule", [] { return new XoScheduleWidget; }, QAccessible::NoRole},
+        {"Date scale", [] { return new XoDateScalerWidget; }, QAccessible::NoRole},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        std::unique_ptr<XoComponentWidget> w(k.Make());
+        w->resize(300, 200);
+        w->show();
+        QAccessibleInterface* outer = Iface(w.get());
+        ASSERT_NE(nullptr, outer);
+        EXPECT_EQ(QAccessible::Grouping, outer->role());
+        EXPECT_EQ(k.Name, Name(outer));
+        QAccessibleInterface* inner = Iface(w->component());
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(outer, inner->parent());
+        if (k.InnerRole != QAccessible::NoRole) {
+            EXPECT_EQ(k.InnerRole, inner->role());
+            EXPECT_EQ(k.Name, Name(inner));
+        }
+        w->setAccessibleName("Plan of the week");
+        EXPECT_EQ("Plan of the week", Name(outer));
+        if (k.InnerRole != QAccessible::NoRole) EXPECT_EQ("Plan of the week", Name(inner));
+    }
+}
+
+// A grid placed on a form as a table: rows and columns as the grid counts them, headers, texts,
+// the states of selected, current and check-box cells; out-of-range places answer nothing.
+TEST(Accessible, GridIsATable) {
+    GridOnForm g(5);
+    QAccessibleInterface* t = Iface(g.Grid);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(QAccessible::Table, t->role());
+    EXPECT_EQ("Grid", Name(t));
+    QAccessibleTableInterface* table = t->tableInterface();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(5, table->rowCount());
+    EXPECT_EQ(2, table->columnCount());
+    EXPECT_EQ(12, t->childCount()); // the header row and five rows of two cells
+    EXPECT_EQ("Name", table->columnDescription(0).toStdString());
+    EXPECT_EQ("Due", table->columnDescription(1).toStdString());
+    QAccessibleInterface* h = t->child(1);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(QAccessible::ColumnHeader, h->role());
+    EXPECT_EQ("Due", Name(h));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c) {
+            QAccessibleInterface* cell = table->cellAt(r, c);
+            ASSERT_NE(nullptr, cell);
+            EXPECT_EQ(QAccessible::Cell, cell->role());
+            EXPECT_EQ("r" + std::to_string(r) + " c" + std::to_string(c), Name(cell));
+            EXPECT_EQ(cell, t->child(2 + r * 2 + c));
+            EXPECT_EQ(2 + r * 2 + c, t->indexOfChild(cell));
+            EXPECT_EQ(t, cell->parent());
+            EXPECT_EQ(r, cell->tableCellInterface()->rowIndex());
+            ASSERT_EQ(1, cell->tableCellInterface()->columnHeaderCells().size());
+            EXPECT_EQ(t->child(c), cell->tableCellInterface()->columnHeaderCells()[0]);
+        }
+    // Out of range: nothing, never a crash.
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {5, 0}, {0, 2}, {0, -1}, {INT_MAX, INT_MAX}})
+        EXPECT_EQ(nullptr, table->cellAt(r, c)) << r << "," << c;
+    for (int i : {-1, 12, INT_MAX}) EXPECT_EQ(nullptr, t->child(i)) << i;
+
+    // The current and selected cell.
+    g.Grid->SetFocusedCell(g.Cell(2, 1));
+    g.Grid->MainGrid()->UpdateMultiSelect(g.Cell(2, 1), {});
+    QAccessibleInterface* focus = t->focusChild();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_EQ(2, focus->tableCellInterface()->rowIndex());
+    EXPECT_EQ(1, focus->tableCellInterface()->columnIndex());
+    EXPECT_TRUE(focus->state().active);
+    EXPECT_TRUE(focus->state().selected);
+    EXPECT_TRUE(focus->state().editable);
+    EXPECT_FALSE(table->cellAt(0, 0)->state().selected);
+    EXPECT_EQ(QList<int>{2}, table->selectedRows());
+    EXPECT_EQ(1, table->selectedCellCount());
+}
+
+// The events a client hears: focus moves to the new current cell, selection changes within the
+// table, an edit focuses the in-place editor (the table's focused child meanwhile) and its end
+// the cell again.
+TEST(Accessible, GridRaisesFocusSelectionAndEditEvents) {
+    GridOnForm g(6);
+    QAccessibleInterface* t = Iface(g.Grid);
+    ASSERT_NE(nullptr, t);
+    TEventLog log;
+    g.Grid->SetFocus();
+    xo::test::Click(g.Grid, 10, 10); // on the header row: no cell
+    log.Events.clear();
+    g.Grid->SetFocusedCell(g.Cell(3, 0));
+    const TEventLog::TEvent* f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(QAccessible::Cell, f->Role);
+    EXPECT_EQ(3, f->Row);
+    EXPECT_EQ(0, f->Column);
+    EXPECT_EQ("r3 c0", f->Name);
+
+    log.Events.clear();
+    xo::test::PressKey(g.Grid, VK_DOWN);
+    f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(4, f->Row);
+    EXPECT_GE(log.Count(QAccessible::SelectionWithin), 1);
+
+    log.Events.clear();
+    g.Grid->StartEditing();
+    ASSERT_TRUE(g.Grid->Editing());
+    f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_NE(QAccessible::Cell, f->Role);
+    QAccessibleInterface* focus = t->focusChild();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_EQ(g.Grid->CurrentEditor()->Widget(), focus->object());
+    QAccessibleInterface* cell = t->tableInterface()->cellAt(4, 0);
+    EXPECT_EQ(1, cell->childCount());
+    EXPECT_EQ(focus, cell->child(0));
+
+    log.Events.clear();
+    g.Grid->StopEditing();
+    f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(QAccessible::Cell, f->Role);
+    EXPECT_EQ(4, f->Row);
+    EXPECT_EQ(0, cell->childCount());
+}
+
+// Rows removed under a cell a client holds: the cell turns invalid (or reads the row now at its
+// place), and the table tells of the new count.
+TEST(Accessible, GridRowsRemovedUnderHeldCells) {
+    GridOnForm g(6);
+    QAccessibleInterface* t = Iface(g.Grid);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(6, t->tableInterface()->rowCount());
+    QAccessibleInterface* last = t->tableInterface()->cellAt(5, 1);
+    ASSERT_NE(nullptr, last);
+    const QAccessible::Id lastId = QAccessible::uniqueId(last);
+    TEventLog log;
+    TAxisContentList* ys = g.Grid->MainGrid()->AxisContentListY();
+    ys->Drop(ys->Count() - 1);
+    ys->Drop(ys->Count() - 1);
+    EXPECT_GE(log.Count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(4, t->tableInterface()->rowCount());
+    if (QAccessibleInterface* held = QAccessible::accessibleInterface(lastId)) {
+        EXPECT_FALSE(held->isValid());
+        EXPECT_EQ("", Name(held));
+        EXPECT_TRUE(held->state().invalid);
+        EXPECT_EQ(QRect(), held->rect());
+        held->tableCellInterface()->table(); // still answers
+        EXPECT_TRUE(held->actionInterface()->actionNames().isEmpty());
+    }
+    EXPECT_EQ(nullptr, t->tableInterface()->cellAt(5, 1));
+    EXPECT_EQ("r3 c1", Name(t->tableInterface()->cellAt(3, 1)));
+}
+
+// A grid freed while a client holds its interfaces: freed from a handler while held (the
+// component only marked), then destroyed. Nothing held answers, nothing crashes.
+TEST(Accessible, GridFreedWhileInterfacesAreHeld) {
+    auto g = std::make_unique<GridOnForm>(4);
+    QAccessibleInterface* t = Iface(g->Grid);
+    ASSERT_NE(nullptr, t);
+    QAccessibleInterface* cell = t->tableInterface()->cellAt(1, 1);
+    ASSERT_NE(nullptr, cell);
+    const QAccessible::Id tableId = QAccessible::uniqueId(t), cellId = QAccessible::uniqueId(cell);
+    {
+        xo::TComponentHold hold(g->Grid);
+        delete g->Grid; // only marked while held
+        ASSERT_TRUE(hold.Freed());
+        EXPECT_FALSE(t->isValid());
+        EXPECT_EQ(0, t->childCount());
+        EXPECT_EQ(0, t->tableInterface()->rowCount());
+        EXPECT_EQ(nullptr, t->tableInterface()->cellAt(1, 1));
+        EXPECT_EQ(nullptr, t->focusChild());
+        EXPECT_FALSE(cell->isValid());
+        EXPECT_EQ("", Name(cell));
+        cell->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        TEventLog log; // no event about a freed grid
+        xo::NotifyAccessibleFocus(g->Grid);
+        EXPECT_TRUE(log.Events.empty());
+    }
+    xo::test::Pump(); // destroyed now
+    g.reset();
+    QAccessibleInterface* t2 = QAccessible::accessibleInterface(tableId);
+    if (t2) EXPECT_FALSE(t2->isValid());
+    QAccessibleInterface* c2 = QAccessible::accessibleInterface(cellId);
+    if (c2) EXPECT_FALSE(c2->isValid());
+}
+
+// A million virtual rows: counted as the grid counts them; a client walking cells reads their
+// texts without the grid loading any row; a huge walk keeps a bounded number of interfaces.
+TEST(Accessible, MillionRowGridIsReadWithoutLoading) {
+    GridOnForm g(1000000, true);
+    QAccessibleInterface* t = Iface(g.Grid);
+    ASSERT_NE(nullptr, t);
+    TAxisContentList* ys = g.Grid->MainGrid()->AxisContentListY();
+    const int loaded = ys->LoadedCount();
+    EXPECT_EQ(1000000, t->tableInterface()->rowCount());
+    EXPECT_EQ((1000000 + 1) * 2, t->childCount());
+    EXPECT_EQ("r999999 c1", Name(t->tableInterface()->cellAt(999999, 1)));
+    EXPECT_EQ("r500000 c0", Name(t->tableInterface()->cellAt(500000, 0)));
+    for (int r = 700000; r < 720000; ++r) {
+        QAccessibleInterface* c = t->child(2 + r * 2 + 1);
+        ASSERT_NE(nullptr, c);
+        if (r % 4999 == 0) EXPECT_EQ("r" + std::to_string(r) + " c1", Name(c));
+        EXPECT_FALSE(c->state().selected);
+    }
+    EXPECT_EQ(loaded, ys->LoadedCount());
+    EXPECT_EQ(nullptr, t->tableInterface()->cellAt(1000000, 0));
+}
+
+// The tree widget as a tree: the rows it shows, levels and expanded state; expanding changes
+// the rows and tells so; the current node raises focus.
+TEST(Accessible, TreeIsATree) {
+    XoTreeWidget w;
+    w.resize(240, 300);
+    TxoDataEntity_Tree* phase = w.addNode("Phase 1");
+    TxoDataEntity_Tree* design = w.addNode("Design", phase);
+    w.addNode("Build", phase);
+    w.addNode("Phase 2");
+    w.show();
+    xo::test::Pump();
+    QAccessibleInterface* t = Iface(w.tree());
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(QAccessible::Tree, t->role());
+    EXPECT_EQ("Tree", Name(t));
+    EXPECT_EQ(2, t->childCount());
+    QAccessibleInterface* first = t->child(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(QAccessible::TreeItem, first->role());
+    EXPECT_EQ("Phase 1", Name(first));
+    EXPECT_TRUE(first->state().expandable);
+    EXPECT_TRUE(first->state().collapsed);
+    EXPECT_EQ("Phase 2", Name(t->child(1)));
+    EXPECT_EQ(nullptr, t->child(2));
+    EXPECT_EQ(nullptr, t->child(-1));
+
+    TEventLog log;
+    phase->SetExpanded(true);
+    xo::test::Pump();
+    EXPECT_EQ(4, t->childCount());
+    EXPECT_TRUE(t->child(0)->state().expanded);
+    EXPECT_EQ("Design", Name(t->child(1)));
+    EXPECT_EQ("Build", Name(t->child(2)));
+    std::unique_ptr<xo::TAccessibleContent> content = xo::MakeAccessibleContent(w.tree());
+    ASSERT_NE(nullptr, content);
+    EXPECT_EQ(1, content->CellState(1, 0).Level);
+    EXPECT_EQ(0, content->CellState(3, 0).Level);
+
+    log.Events.clear();
+    w.tree()->SetCurrentDataEntity(design);
+    xo::test::Pump();
+    const TEventLog::TEvent* f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ("Design", f->Name);
+    EXPECT_EQ(1, f->Row);
+    EXPECT_TRUE(t->child(1)->state().selected);
+    EXPECT_EQ(t->child(1), t->focusChild());
+
+    // The collapse action of a client: the rows follow.
+    t->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    xo::test::Pump();
+    EXPECT_EQ(2, t->childCount());
+}
