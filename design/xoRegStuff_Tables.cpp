@@ -38,7 +38,10 @@ int64_t DesignInt(const TDesignValue& v, int64_t Min, int64_t Max) {
 int DesignInt32(const TDesignValue& v) { return int(DesignInt(v, INT32_MIN, INT32_MAX)); }
 
 double DesignFloat(const TDesignValue& v) {
-    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d)) throw Exception("Invalid property value");
+        return *d;
+    }
     if (auto* i = std::get_if<int64_t>(&v)) return double(*i);
     throw Exception("Invalid property value");
 }

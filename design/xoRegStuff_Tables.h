@@ -23,6 +23,7 @@ template <class C> C* DesignCast(TPersistent* Obj) {
 bool DesignBool(const TDesignValue& v);
 // Raises Exception outside Min..Max.
 int64_t DesignInt(const TDesignValue& v, int64_t Min, int64_t Max);
+// Raises Exception for a number that is not finite (NaN, an infinity).
 double DesignFloat(const TDesignValue& v);
 String DesignString(const TDesignValue& v);
 int DesignInt32(const TDesignValue& v);

@@ -684,6 +684,7 @@ public:
     void SetFontTimeItemStyle3(TFont* Value);
     TCustomImageList* ImageList() const { return fImageList; }
     void SetImageList(TCustomImageList* Value);
+    // The tree's width and the scaler's height, each kept within 0..10000 pixels.
     int TreeWidth() const;
     void SetTreeWidth(int Value);
     int ScalerHeight() const;

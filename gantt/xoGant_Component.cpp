@@ -6,6 +6,7 @@
 #include "platform/plDateUtils.h"
 #include "scaler/xoScaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -309,13 +310,21 @@ void TxoGant_ComBasic::SetImageList(TCustomImageList* Value) {
     InvalidateGA();
 }
 
+namespace {
+// The largest tree width and scaler height: a pane is drawn through a picture of its size, and
+// no screen is wider (a width set before the chart has its size must not be cut to it).
+constexpr int kMaxPaneSize = 10000;
+} // namespace
+
 int TxoGant_ComBasic::TreeWidth() const { return fPanelTreeHolder ? fPanelTreeHolder->Width() : 0; }
 void TxoGant_ComBasic::SetTreeWidth(int Value) {
+    Value = std::clamp(Value, 0, kMaxPaneSize);
     if (fPanelTreeHolder) fPanelTreeHolder->SetWidth(Value);
 }
 
 int TxoGant_ComBasic::ScalerHeight() const { return fDateScaler ? fDateScaler->Height() : 0; }
 void TxoGant_ComBasic::SetScalerHeight(int Value) {
+    Value = std::clamp(Value, 0, kMaxPaneSize);
     // The panels above the tree and the scroll bar keep the tree's rows level with the area's.
     if (fPanelAboveTree) fPanelAboveTree->SetHeight(std::max(Value - GridHeaderHeight(), 0));
     if (fPanelAboveScroll) fPanelAboveScroll->SetHeight(Value);

@@ -128,7 +128,7 @@ void TxoGant_ComBasic::MakeSureAllVisibleInTree() {
     if (!fTree || !fTree->HandleAllocated() || !fPanelTreeHolder) return;
     TScrollInfo si;
     si.fMask = SIF_RANGE;
-    if (GetScrollInfo(fTree->Handle(), SB_HORZ, &si) && si.nMax > 0) fPanelTreeHolder->SetWidth(si.nMax);
+    if (GetScrollInfo(fTree->Handle(), SB_HORZ, &si) && si.nMax > 0) SetTreeWidth(si.nMax);
 }
 
 int TxoGant_ComBasic::CountVisibleTreeViewItems(TGantTree* treeView) {

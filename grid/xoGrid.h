@@ -84,6 +84,8 @@ public:
     virtual void SetKind(TColumnKind Value) { fKind = Value; }
     const String& HeaderText() const { return fHeaderText; }
     void SetHeaderText(const String& Value);
+    // Kept within 0..kMaxWidth pixels, so that the widths of many columns add up safely.
+    static constexpr int kMaxWidth = 100000;
     int Width() const { return fWidth; }
     void SetWidth(int Value);
     bool SortEnable() const { return fSortEnable; }

@@ -110,6 +110,7 @@ void TxoGrid_Column::SetHeaderText(const String& Value) {
 }
 
 void TxoGrid_Column::SetWidth(int Value) {
+    Value = std::clamp(Value, 0, kMaxWidth);
     if (Value == fWidth) return;
     fWidth = Value;
     ColumnsChanged();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QWindow>
 
@@ -410,6 +411,13 @@ void PaintPending(TWinControl* aControl) {
     QImage before;
     if (partial) before = im.shown.copy();
     {
+        // System colours are those of the window's palette (which it takes from the widgets
+        // around it), not only the application's.
+        const QPalette palette = im.widget->palette();
+        struct PaletteScope {
+            const QPalette* outer;
+            ~PaletteScope() { paint::SetPaintPalette(outer); }
+        } paletteScope{paint::SetPaintPalette(&palette)};
         QPainter p(&im.shown);
         struct DC {
             HDC h;

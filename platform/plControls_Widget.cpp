@@ -6,7 +6,9 @@
 #include "platform/plForms.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,6 +45,16 @@ WPARAM KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
     if (mods & Qt::ControlModifier) k |= MK_CONTROL;
     return k;
+}
+
+// The Qt widget that hosts the control's windows: the nearest parent widget that is not a
+// control's window (a widget of the application, for a control placed with SetParentWidget);
+// nullptr when there is none (a form of ours).
+QWidget* HostWidget(TWinControl* c) {
+    QWidget* w = TControlAccess::Impl(c).widget;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (!ControlOfWidget(p)) return p;
+    return nullptr;
 }
 
 void MouseEvent(TWinControl* c, QMouseEvent* e) {
@@ -94,6 +106,9 @@ void MouseEvent(TWinControl* c, QMouseEvent* e) {
             p = capWin->ScreenToClient(screen);
         }
     }
+    // A capture left in a window that has been disabled since takes nothing.
+    if (receiver != c && TControlAccess::Impl(receiver).widget && !TControlAccess::Impl(receiver).widget->isEnabled())
+        return;
     HWND h = receiver->Handle();
     TWinControlImpl& im = TControlAccess::Impl(receiver);
     if (msg == WM_MOUSEMOVE && !CaptureControl()) {
@@ -111,10 +126,39 @@ void MouseEvent(TWinControl* c, QMouseEvent* e) {
     receiver->WndProc(m);
     if (!IsWindow(h)) return;
     if (msg == WM_RBUTTONUP && !DragInProgress()) {
-        receiver->Perform(WM_CONTEXTMENU, WPARAM(h), MAKELPARAM(Clamp16(screen.X), Clamp16(screen.Y)));
-        if (!IsWindow(h)) return;
+        QPointer<QWidget> host = HostWidget(receiver);
+        // A host with a context-menu policy of its own has it from Qt's context-menu event.
+        if (!host || host->contextMenuPolicy() == Qt::DefaultContextMenu) {
+            const LRESULT shown =
+                receiver->Perform(WM_CONTEXTMENU, WPARAM(h), MAKELPARAM(Clamp16(screen.X), Clamp16(screen.Y)));
+            if (!IsWindow(h)) return;
+            if (!shown && host) {
+                // No menu of the control's own: the host and its parents hear of it, as from
+                // any Qt widget that has none.
+                QContextMenuEvent ce(QContextMenuEvent::Mouse, host->mapFromGlobal(gp), gp, e->modifiers());
+                QApplication::sendEvent(host, &ce);
+                if (!IsWindow(h)) return;
+            }
+        }
     }
     UpdateWidgetCursor(receiver, p);
+}
+
+// A context-menu event (Qt's, after a right click or from the menu key) in a control's window.
+// With a host whose context-menu policy is not the default one, the event goes on to the host
+// (and its parents) as Qt passes on what a widget ignores. Otherwise the control shows its own
+// menu: after a click, from the right button's release (MouseEvent); from the keyboard, now,
+// and the host hears of it when the control has none.
+void ContextMenuEvent(TWinControl* c, QContextMenuEvent* e) {
+    QWidget* host = HostWidget(c);
+    if (host && host->contextMenuPolicy() != Qt::DefaultContextMenu) {
+        e->ignore();
+        return;
+    }
+    if (e->reason() == QContextMenuEvent::Mouse) return;
+    HWND h = c->Handle();
+    const LRESULT shown = c->Perform(WM_CONTEXTMENU, WPARAM(h), LPARAM(-1));
+    if (IsWindow(h) && !shown) e->ignore();
 }
 
 void WheelEvent(TWinControl* c, QWheelEvent* e) {
@@ -435,7 +479,8 @@ bool HandleControlEvent(TWinControl* c, QWidget* w, QEvent* e) {
     case QEvent::MouseMove:
         MouseEvent(c, static_cast<QMouseEvent*>(e));
         return true;
-    case QEvent::ContextMenu: // raised from the right button's release
+    case QEvent::ContextMenu:
+        ContextMenuEvent(c, static_cast<QContextMenuEvent*>(e));
         return true;
     case QEvent::Wheel:
         WheelEvent(c, static_cast<QWheelEvent*>(e));
@@ -523,6 +568,27 @@ bool ControlWidget::event(QEvent* e) {
             return true;
         default:
             return e->type() == MessageEvent::EventType() ? true : QWidget::event(e);
+        }
+    }
+    // A window disabled by the application (itself, or a parent widget) hears no input, as
+    // Qt's widgets do; what held the mouse inside it lets go.
+    if (!isEnabled()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+            return QWidget::event(e);
+        case QEvent::EnabledChange:
+            if (TControl* cap = CaptureControl(); cap && (cap == control || control->ContainsControl(cap)))
+                cap->Perform(WM_CANCELMODE, 0, 0);
+            break;
+        default:
+            break;
         }
     }
     QPointer<ControlWidget> self(this);

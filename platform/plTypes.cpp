@@ -1,5 +1,7 @@
 #include "platform/plTypes.h"
 
+#include "platform/internal/plPaintGlue.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
@@ -100,10 +102,26 @@ void RefreshSystemColors() {
 }
 } // namespace
 
+namespace {
+// The palette of the window being painted on this thread, if any.
+thread_local const QPalette* gPaintPalette = nullptr;
+} // namespace
+
+const QPalette* xo::paint::SetPaintPalette(const QPalette* aPalette) {
+    const QPalette* previous = gPaintPalette;
+    gPaintPalette = aPalette;
+    return previous;
+}
+
 TColor ColorToRGB(TColor aColor) {
     if ((aColor & 0xFF000000u) == 0xFF000000u) {
         unsigned idx = aColor & 0xFFu;
         if (idx >= kSystemColorCount) return 0x000000;
+        // While a window paints, through its own palette (set on it or on a widget around it).
+        if (gPaintPalette) {
+            const QRgb c = gPaintPalette->color(kPaletteRoles[idx].group, kPaletteRoles[idx].role).rgb();
+            return TColor(qRed(c)) | (TColor(qGreen(c)) << 8) | (TColor(qBlue(c)) << 16);
+        }
         // Through the application's palette, as it is now, so that a dark desktop gives
         // dark components; the classic colours before there is an application.
         RefreshSystemColors();

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -35,25 +37,135 @@ int64_t IntOf(const QVariant& v) {
     return i;
 }
 
+// The edges of the time window and of its limits, as the components publish them.
+struct TEdgePair {
+    const char* Low;
+    const char* High;
+    bool Window; // the visible window; otherwise the limits of scrolling and zooming
+};
+constexpr TEdgePair kEdgePairs[] = {
+    {"Start", "Stop", true}, {"ScalerStart", "ScalerStop", true}, {"MinStart", "MaxStop", false}};
+
+double DateValue(TWinControl* c, const TPublishedProperty& p) {
+    const TDesignValue v = p.Get(c);
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    if (const int64_t* i = std::get_if<int64_t>(&v)) return double(*i);
+    return 0;
+}
+
+// Sets an edge of the time window, or of its limits, so that the application gets the window it
+// asks for whichever edge it sets first. The window asked for is aAsked: an edge set keeps the
+// other edge as asked before (the component's own Start keeps the window's length instead), and
+// the window is applied again once a limit that cut it changes. An edge set across the other
+// one moves the window to it with the window's length kept: a Stop at or before Start, set
+// first, waits so for the Start that comes next. The limits follow QDateTimeEdit's range: a
+// MaxStop before MinStart takes MinStart along, a MinStart after MaxStop takes MaxStop along.
+// False (nothing set) when p is none of these edges.
+bool ApplyWindowEdge(TWinControl* c, const TPropertyTable& t, const TPublishedProperty& p, double v,
+                     xo::TAskedWindow& aAsked) {
+    for (const TEdgePair& e : kEdgePairs) {
+        const bool low = p.Name == e.Low;
+        if (!low && p.Name != e.High) continue;
+        const TPublishedProperty* lp = t.Find(e.Low);
+        const TPublishedProperty* hp = t.Find(e.High);
+        if (!lp || !hp || !lp->Get || !hp->Get || !lp->Set || !hp->Set) return false;
+        // The window the component has; the one asked for is forgotten once it moved since.
+        const TPublishedProperty* wl = e.Window ? lp : nullptr;
+        const TPublishedProperty* wh = e.Window ? hp : nullptr;
+        if (!wl)
+            for (const TEdgePair& w : kEdgePairs)
+                if (w.Window && (wl = t.Find(w.Low)) && (wh = t.Find(w.High))) break;
+        const bool window = wl && wh && wl->Get && wh->Get && wl->Set && wh->Set;
+        auto current = [&] { return std::pair(DateValue(c, *wl), DateValue(c, *wh)); };
+        auto remember = [&] {
+            std::tie(aAsked.GotStart, aAsked.GotStop) = current();
+        };
+        auto applyAsked = [&] {
+            wl->Set(c, aAsked.Start);
+            wh->Set(c, aAsked.Stop);
+            remember();
+        };
+        const bool moved = !window || !aAsked.Valid || current() != std::pair(aAsked.GotStart, aAsked.GotStop);
+        if (!e.Window) {
+            const double lo = DateValue(c, *lp), hi = DateValue(c, *hp);
+            (low ? lp : hp)->Set(c, v);
+            if (low ? v > hi : v < lo) (low ? hp : lp)->Set(c, v);
+            if (!moved && aAsked.Start < aAsked.Stop &&
+                current() != std::pair(aAsked.Start, aAsked.Stop))
+                applyAsked();
+            return true;
+        }
+        if (moved) {
+            std::tie(aAsked.Start, aAsked.Stop) = current();
+            aAsked.Valid = true;
+        }
+        (low ? aAsked.Start : aAsked.Stop) = v;
+        if (aAsked.Start < aAsked.Stop) {
+            applyAsked();
+            return true;
+        }
+        // Across the other edge: the window moves there, its length kept; the edge set stays
+        // as asked (a limit may have cut it), the other one follows.
+        const auto [lo, hi] = current();
+        if (low) {
+            lp->Set(c, v);
+        } else {
+            lp->Set(c, v - (hi - lo));
+            hp->Set(c, v);
+        }
+        remember();
+        (low ? aAsked.Stop : aAsked.Start) = low ? aAsked.GotStop : aAsked.GotStart;
+        return true;
+    }
+    return false;
+}
+
+// Sets a published property (not a collection) of the component, refused as the typed setters
+// refuse it: numbers and times must be finite. The edges of the time window go through
+// ApplyWindowEdge.
+void ApplyValue(TWinControl* c, const TPropertyTable& t, const TPublishedProperty& p, const TDesignValue& v,
+                xo::TAskedWindow& aAsked) {
+    if (p.Kind == dkFloat || p.Kind == dkDateTime) {
+        const double* d = std::get_if<double>(&v);
+        const double x = d ? *d : (std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : NAN);
+        if (!std::isfinite(x)) throw Exception("Invalid property value");
+        if (p.Kind == dkDateTime && ApplyWindowEdge(c, t, p, x, aAsked)) return;
+    }
+    if (!p.Set) throw Exception("Property is read only");
+    p.Set(c, v);
+}
+
+// Sets a property from text as a form stores it: collections as their text, other values
+// through ApplyValue.
+void ApplyText(TWinControl* c, const TPropertyTable& t, const TPublishedProperty& p, const String& text,
+               xo::TAskedWindow& aAsked) {
+    if (p.Kind == dkCollection)
+        SetPropertyText(c, p, text);
+    else
+        ApplyValue(c, t, p, TextToValue(p, text), aAsked);
+}
+
 // A value as a form of the first plug-in stored it: typed values for booleans, colours and
 // dates, text for everything else.
-void ApplyStoredValue(TPersistent* obj, const TPublishedProperty& p, const QVariant& value) {
+void ApplyStoredValue(TWinControl* obj, const TPropertyTable& t, const TPublishedProperty& p,
+                      const QVariant& value, xo::TAskedWindow& aAsked) {
     const int type = value.metaType().id();
     if (p.Kind == dkColor && type == QMetaType::QColor) {
-        p.Set(obj, int64_t(XoQt::fromColor(value.value<QColor>())));
+        ApplyValue(obj, t, p, int64_t(XoQt::fromColor(value.value<QColor>())), aAsked);
         return;
     }
     if (p.Kind == dkDateTime && (type == QMetaType::QDateTime || type == QMetaType::QDate)) {
-        p.Set(obj, type == QMetaType::QDate ? XoQt::fromDate(value.toDate())
-                                            : XoQt::fromDateTime(value.toDateTime()));
+        ApplyValue(obj, t, p,
+                   type == QMetaType::QDate ? XoQt::fromDate(value.toDate()) : XoQt::fromDateTime(value.toDateTime()),
+                   aAsked);
         return;
     }
     if (p.Kind == dkBool && type == QMetaType::Bool) {
-        p.Set(obj, value.toBool());
+        ApplyValue(obj, t, p, value.toBool(), aAsked);
         return;
     }
     if (p.Kind == dkMethod || !value.canConvert<QString>()) throw Exception("Invalid property value");
-    SetPropertyText(obj, p, value.toString().toStdString());
+    ApplyText(obj, t, p, value.toString().toStdString(), aAsked);
 }
 
 // A font text of the property tables: "Name,Size" in points (a negative size: pixels), then
@@ -121,6 +233,8 @@ XoComponentWidget::XoComponentWidget(TWinControl* aControl, const char* aCompone
     fControl->SetParentWidget(this);
     layout->addWidget(fControl->Widget());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The font it has now (its parent's, the application's) sends no FontChange.
+    setFontProp("Font", font());
 }
 
 XoComponentWidget::~XoComponentWidget() {
@@ -184,7 +298,7 @@ bool XoComponentWidget::setPublishedValue(const QString& name, const QString& va
     const TPublishedProperty* p = t ? t->Find(name.toStdString()) : nullptr;
     if (!p || p->Kind == dkMethod || !fControl) return false;
     try {
-        SetPropertyText(fControl, *p, value.toStdString());
+        ApplyText(fControl, *t, *p, value.toStdString(), fAskedWindow);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -237,30 +351,31 @@ bool XoComponentWidget::setPropValue(const char* aPublished, const QVariant& aVa
     try {
         switch (p->Kind) {
         case dkBool:
-            p->Set(fControl, aValue.toBool());
+            ApplyValue(fControl, *t, *p, aValue.toBool(), fAskedWindow);
             break;
         case dkInteger:
         case dkEnum:
         case dkSet:
-            p->Set(fControl, IntOf(aValue));
+            ApplyValue(fControl, *t, *p, IntOf(aValue), fAskedWindow);
             break;
         case dkColor:
-            p->Set(fControl, int64_t(XoQt::fromColor(aValue.value<QColor>())));
+            ApplyValue(fControl, *t, *p, int64_t(XoQt::fromColor(aValue.value<QColor>())), fAskedWindow);
             break;
         case dkFloat: {
             bool ok = false;
             const double d = aValue.toDouble(&ok);
-            if (!ok || !std::isfinite(d)) throw Exception("Invalid property value");
-            p->Set(fControl, d);
+            if (!ok) throw Exception("Invalid property value");
+            ApplyValue(fControl, *t, *p, d, fAskedWindow);
             break;
         }
         case dkDateTime:
-            p->Set(fControl, aValue.metaType().id() == QMetaType::QDate
-                                 ? XoQt::fromDate(aValue.toDate())
-                                 : XoQt::fromDateTime(aValue.toDateTime()));
+            ApplyValue(fControl, *t, *p,
+                       aValue.metaType().id() == QMetaType::QDate ? XoQt::fromDate(aValue.toDate())
+                                                                  : XoQt::fromDateTime(aValue.toDateTime()),
+                       fAskedWindow);
             break;
         case dkString:
-            p->Set(fControl, aValue.toString().toStdString());
+            ApplyValue(fControl, *t, *p, aValue.toString().toStdString(), fAskedWindow);
             break;
         case dkCollection:
             SetPropertyText(fControl, *p, aValue.toString().toStdString());
@@ -276,6 +391,13 @@ bool XoComponentWidget::setPropValue(const char* aPublished, const QVariant& aVa
 }
 
 bool XoComponentWidget::event(QEvent* e) {
+    // A style may give the widget another font as it is polished, with no FontChange; a new
+    // application font reaches the widget's own font in QWidget::event.
+    if ((e->type() == QEvent::Polish || e->type() == QEvent::ApplicationFontChange) && fControl) {
+        const bool r = QWidget::event(e);
+        if (fControl) setFontProp("Font", font());
+        return r;
+    }
     if (e->type() == QEvent::DynamicPropertyChange && fControl) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
         const TPropertyTable* t = TableOf(fComponentClass);
@@ -284,7 +406,7 @@ bool XoComponentWidget::event(QEvent* e) {
             const QVariant v = property(name.constData());
             if (v.isValid()) {
                 try {
-                    ApplyStoredValue(fControl, *p, v);
+                    ApplyStoredValue(fControl, *t, *p, v, fAskedWindow);
                 } catch (const std::exception& ex) {
                     qWarning("%s.%s: %s", fComponentClass, name.constData(), ex.what());
                 }

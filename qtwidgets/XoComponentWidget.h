@@ -4,6 +4,12 @@
 // component's published properties, named as Qt names properties (TreeWidth is treeWidth /
 // setTreeWidth); the derived classes declare them.
 //
+// The time window's start and stop, and its limits minStart and maxStop, may be set in any order
+// (as a form or an application does): the window is the one asked for. A start set alone keeps
+// the stop; a stop at or before the start moves the window there with its length kept, until
+// the start comes; a limit that cut the window asked for gives it back once it changes.
+// Published values given as text are checked as the typed setters check them.
+//
 // A form written by the first Designer plug-in of this library holds the component's own
 // property names (TreeWidth, Columns, ...). QUiLoader sets them as dynamic properties, and the
 // widget applies them to the component, so such forms keep loading.
@@ -23,6 +29,16 @@
 #include <type_traits>
 
 class TWinControl;
+
+namespace xo {
+// The time window an application last asked a widget for (its Start and Stop as it set them),
+// and the window the component made of it, by which a window the user moved since is told.
+struct TAskedWindow {
+    bool Valid = false;
+    double Start = 0, Stop = 0;
+    double GotStart = 0, GotStop = 0;
+};
+} // namespace xo
 
 class XoComponentWidget : public QWidget {
     Q_OBJECT
@@ -62,7 +78,10 @@ protected:
     void setFontProp(const char* aPublished, const QFont& aFont);
 
     bool event(QEvent* e) override;
-    // The widget's font (set on it, or from its parent) is the component's Font.
+    // The widget's font, however it came (set on it, from its parent or the application, from
+    // a form), is the component's Font: at creation, when polished and on every change. Its
+    // palette reaches the component's drawing by itself (system colours resolve through the
+    // palette of the window being painted).
     void changeEvent(QEvent* e) override;
     // Frees the component: a derived class calls it first in its destructor, after it has taken
     // its handlers off the component, so that what the component reports while it goes reaches
@@ -91,6 +110,7 @@ private:
     bool deferEmission() const;
     void emitLater(std::function<void()> anEmit);
     TWinControl* fControl = nullptr;
+    xo::TAskedWindow fAskedWindow;
     int fEmitting = 0;
     const char* fComponentClass;
 };

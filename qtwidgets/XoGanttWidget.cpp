@@ -4,6 +4,8 @@
 
 XoGanttWidget::XoGanttWidget(QWidget* aParent) : XoComponentWidget(new TxoGant(nullptr), "TxoGant", aParent) {
     TxoGant* g = gantt();
+    // The keys of the chart are the area's (its items, then its rows).
+    setFocusControl(g->GA());
     g->SetOnChangeDataEntity_Stint(
         [w = QPointer<XoGanttWidget>(this)](TxoGant_ComBasic*, TxoDataEntity_Stint* e) {
             if (w) w->emitFromComponent([=] { Q_EMIT w->itemChanged(e); });

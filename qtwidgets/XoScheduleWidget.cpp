@@ -7,6 +7,8 @@
 XoScheduleWidget::XoScheduleWidget(QWidget* aParent)
     : XoComponentWidget(new TxoSchema(nullptr), "TxoSchema", aParent) {
     TxoSchema* s = schedule();
+    // The keys of the schedule are its area's.
+    setFocusControl(s->SchemaArea());
     s->OnChangeDataEntity_SchemaTime = [w = QPointer<XoScheduleWidget>(this)](TxoSchema_ComBasic*,
                                                                               TxoDataEntity_SchemaTime* t) {
         if (w) w->emitFromComponent([=] { Q_EMIT w->timeChanged(t); });

@@ -514,6 +514,8 @@ public:
     TPoint FlippedQuadPoint() const { return itsFlippedQuadPoint; }
     void SetFlippedQuadPoint(TPoint Value);
     // Applied by a deferred call, so that a value set before the component has its size counts.
+    // Kept within 0..kMaxScalerSize; the parts are laid out within the component's size.
+    static constexpr int kMaxScalerSize = 10000;
     void SetScalerWidth(int v);
     int GetScalerWidth() const;
     int ScalerWidth() const { return GetScalerWidth(); }

@@ -12,6 +12,7 @@
 #include "platform/plScopeGuard.h"
 #include "scaler/xoScaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -328,9 +329,11 @@ void TxoSchema_ComBasic::UpdatePartSizePerform(TObject*) {
     xo::ScopeExit end([&] {
         if (!Destroying()) EndUpdate();
     });
-    const int W = Width(), H = Height();
+    const int W = std::max(0, Width()), H = std::max(0, Height());
+    // No part is wider or taller than the component, whatever the quad point says.
+    auto within = [W, H](TPoint p) { return TPoint(std::clamp(p.X, 0, W), std::clamp(p.Y, 0, H)); };
     if (!itsFlipView) {
-        const TPoint Q = itsQuadPoint;
+        const TPoint Q = within(itsQuadPoint);
         itsHeader->SetVisible(true);
         itsScaler->SetHorizontal(false);
         itsFlippedHeader->SetVisible(false);
@@ -340,7 +343,7 @@ void TxoSchema_ComBasic::UpdatePartSizePerform(TObject*) {
         itsTA->SetBounds(Q.X, Q.Y, std::max(0, W - Q.X), std::max(0, H - Q.Y));
         itsXYSizer->SetBounds(Q.X - 3, Q.Y - 3, 5, 5);
     } else {
-        const TPoint F = itsFlippedQuadPoint;
+        const TPoint F = within(itsFlippedQuadPoint);
         itsHeader->SetVisible(false);
         itsHeader->SendToBack();
         itsScaler->SetHorizontal(true);
@@ -388,7 +391,7 @@ void TxoSchema_ComBasic::SetFlippedQuadPoint(TPoint Value) {
 }
 
 void TxoSchema_ComBasic::SetScalerWidth(int v) {
-    fLatestKnownScalerWidth = v;
+    fLatestKnownScalerWidth = std::clamp(v, 0, kMaxScalerSize);
     fScalerWidthForFlipView = itsFlipView;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::SetScalerWidth_Perform), this);
 }
@@ -407,7 +410,7 @@ void TxoSchema_ComBasic::SetScalerWidth_Perform(TObject*) {
 int TxoSchema_ComBasic::GetScalerWidth() const { return itsFlipView ? Width() - itsFlippedQuadPoint.X : itsQuadPoint.X; }
 
 void TxoSchema_ComBasic::SetScalerHeight(int v) {
-    fLatestKnownScalerHeight = v;
+    fLatestKnownScalerHeight = std::clamp(v, 0, kMaxScalerSize);
     fScalerHeightForFlipView = itsFlipView;
     TDoLater::DoLater(MakeMethod(this, &TxoSchema_ComBasic::SetScalerHeight_Perform), this);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QPaintDevice;
+class QPalette;
 
 namespace xo {
 
@@ -129,6 +130,10 @@ struct HDC__ {
 };
 
 namespace xo::paint {
+
+// Makes system colours resolve through aPalette on this thread (nullptr: the application's
+// palette again) and returns the palette in effect before. A window's paint sets its own.
+const QPalette* SetPaintPalette(const QPalette* aPalette);
 
 inline QColor ToQColor(TColor c) {
     TColor rgb = ColorToRGB(c);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -547,7 +548,7 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
         std::erase_if(widgets, [](const auto& p) { return p.isNull(); });
         if (widgets.empty()) add();
         XoComponentWidget* w = widgets[std::size_t(pick(int(widgets.size())))];
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0:
         case 1: { // a property: a random value of its type; it reads back as set or as before
             const auto props = OwnProperties(w);
@@ -625,6 +626,25 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
         case 7:
             add();
             break;
+        case 8: { // the time window and its limits in a random order: the window asked for
+            const bool schedule = qobject_cast<XoScheduleWidget*>(w) != nullptr;
+            if (!schedule && !qobject_cast<XoGanttWidget*>(w) && !qobject_cast<XoDateScalerWidget*>(w)) break;
+            const char* startName = schedule ? "scalerStart" : "start";
+            const char* stopName = schedule ? "scalerStop" : "stop";
+            const QDateTime start = At(2015 + pick(20), 1 + pick(12), 1 + pick(28), pick(24));
+            const QDateTime stop = start.addSecs(3600 * (1 + pick(24 * 90)));
+            const QDateTime minStart = start.addDays(-pick(30)), maxStop = stop.addDays(pick(30));
+            std::vector<std::pair<const char*, QDateTime>> sets{
+                {startName, start}, {stopName, stop}, {"minStart", minStart}, {"maxStop", maxStop}};
+            std::shuffle(sets.begin(), sets.end(), rng);
+            for (const auto& [name, value] : sets)
+                w->setProperty(name, value);
+            EXPECT_EQ(w->property(startName).toDateTime(), start);
+            EXPECT_EQ(w->property(stopName).toDateTime(), stop);
+            EXPECT_EQ(w->property("minStart").toDateTime(), minStart);
+            EXPECT_EQ(w->property("maxStop").toDateTime(), maxStop);
+            break;
+        }
         }
         Pump();
     }
