@@ -25,6 +25,7 @@ const char* const kHandlerNames[] = {
     "OnDeleteItem",        "OnCollisionDetected",  "OnUserDrawTime",        "OnKeyNavigateDataList",
     "OnGantAreaMouseMove", "OnGantAreaMouseUp",    "OnTimeChangeRow",       "OnTimeCopy",
     "OnDependencyAction",  "OnValueChanged",       "TabSheetNotify",        "TabSheetShow",
+    "OnGridTopLeftChanged",
 };
 constexpr int kHandlers = int(std::size(kHandlerNames));
 
@@ -35,7 +36,8 @@ struct FreeRound {
     TForm* form = nullptr;
     TxoGant* g = nullptr;
     TTabSheet* sheet = nullptr;
-    std::vector<TxoDataEntity_Tree*> nodes;
+    std::vector<TxoDataEntity*> nodes; // tree nodes, or grid nodes in grid mode
+    bool gridMode = false;
     int target = 0, countdown = 1;
     bool freeForm = false, freed = false;
 
@@ -67,15 +69,16 @@ struct FreeRound {
         g->DateScaler()->SetStart(gantttest::kMon);
         g->DateScaler()->SetStop(gantttest::kMon + 14);
         Install();
+        if (gridMode) g->SetUseGridNotTree(true);
         for (int i = 0; i < 24 && !freed; ++i) {
-            TxoDataEntity_Tree* n = g->AddDataEntityTree(nullptr);
+            TxoDataEntity* n = AddNode(nullptr);
             if (freed) return;
-            n->SetText("Row " + std::to_string(i));
+            if (!gridMode) static_cast<TxoDataEntity_Tree*>(n)->SetText("Row " + std::to_string(i));
             nodes.push_back(n);
         }
         for (int i = 0; i < 50 && !freed; ++i) AddItem();
         for (size_t i = 0; i < nodes.size() && !freed; i += 4)
-            if (TGantRow* row = g->RowList()->FindRowFromTreeNode(nodes[i])) row->SetCollisionDetection(true);
+            if (TGantRow* row = RowOf(nodes[i])) row->SetCollisionDetection(true);
         if (!freed && Pick(2)) {
             sheet = new TTabSheet(form);
             g->AddTabSheet(
@@ -83,11 +86,25 @@ struct FreeRound {
         }
     }
 
+    TGantRow* RowOf(TxoDataEntity* n) {
+        return gridMode ? g->RowList()->FindRowFromGridNode(static_cast<TxoDataEntity_GridTreeNode*>(n))
+                        : g->RowList()->FindRowFromTreeNode(static_cast<TxoDataEntity_Tree*>(n));
+    }
+    TxoDataEntity* AddNode(TxoDataEntity* parent) {
+        if (gridMode) return g->GridNode_Add(static_cast<TxoDataEntity_GridTreeNode*>(parent));
+        return g->AddDataEntityTree(static_cast<TxoDataEntity_Tree*>(parent));
+    }
+    TxoDataEntity* ParentOf(TxoDataEntity* n) {
+        if (gridMode) return static_cast<TxoDataEntity_GridTreeNode*>(n)->ParentNode();
+        return static_cast<TxoDataEntity_Tree*>(n)->ParentNode();
+    }
+
     void AddItem() {
         if (freed || nodes.empty()) return;
-        TxoDataEntity_Tree* n = nodes[size_t(Pick(int(nodes.size())))];
-        if (!g->RowList()->FindRowFromTreeNode(n)) return;
-        xo::TWatch<TxoDataEntity> e(g->AddStint(n, Pick(2)));
+        TxoDataEntity* n = nodes[size_t(Pick(int(nodes.size())))];
+        if (!RowOf(n)) return;
+        xo::TWatch<TxoDataEntity> e(gridMode ? g->GridNode_AddStint(static_cast<TxoDataEntity_GridTreeNode*>(n), 0)
+                                             : g->AddStint(static_cast<TxoDataEntity_Tree*>(n), Pick(2)));
         if (freed || !e) return;
         auto* s = static_cast<TxoDataEntity_Stint*>(e.Get());
         const TDateTime a = gantttest::kMon + Pick(14 * 24) / 24.0;
@@ -142,6 +159,7 @@ struct FreeRound {
         });
         g->SetOnDependencyAction([this](TxoDataEntity_Stint*, TxoDataEntity_Stint*) { Hit(24); });
         g->SetOnValueChanged_Stint([this](TObject*, TxoDataEntity*) { Hit(25); });
+        g->SetOnGridTopLeftChanged([this](TObject*) { Hit(28); });
     }
 
     // A point on an item when there is one on screen, anywhere in the area otherwise.
@@ -150,7 +168,7 @@ struct FreeRound {
         x = Pick(std::max(1, ga->Width()));
         y = Pick(std::max(1, ga->Height()));
         for (int tries = 0; tries < 10 && !nodes.empty(); ++tries) {
-            TGantRow* row = g->RowList()->FindRowFromTreeNode(nodes[size_t(Pick(int(nodes.size())))]);
+            TGantRow* row = RowOf(nodes[size_t(Pick(int(nodes.size())))]);
             if (!row || row->LayerCount() == 0 || row->Layer(0)->LoadedCount() == 0) continue;
             auto* e = static_cast<TxoDataEntity_Stint*>(row->Layer(0)->GetLoaded(0));
             const TRect r = g->RectFromDataEntity(e);
@@ -223,29 +241,32 @@ struct FreeRound {
             if (Pick(2)) {
                 AddItem();
             } else if (!nodes.empty()) {
-                TGantRow* row = g->RowList()->FindRowFromTreeNode(nodes[size_t(Pick(int(nodes.size())))]);
+                TGantRow* row = RowOf(nodes[size_t(Pick(int(nodes.size())))]);
                 if (row && row->LayerCount() > 0 && row->Layer(0)->LoadedCount() > 0)
                     g->RemoveStint(static_cast<TxoDataEntity_Stint*>(row->Layer(0)->GetLoaded(0)));
             }
             break;
         case 10: // or rows
             if (Pick(2) || nodes.size() < 8) {
-                TxoDataEntity_Tree* parent = nodes.empty() || Pick(2) ? nullptr : nodes[size_t(Pick(int(nodes.size())))];
-                xo::TWatch<TxoDataEntity> n(g->AddDataEntityTree(parent));
-                if (!freed && n) nodes.push_back(static_cast<TxoDataEntity_Tree*>(n.Get()));
+                TxoDataEntity* parent = nodes.empty() || Pick(2) ? nullptr : nodes[size_t(Pick(int(nodes.size())))];
+                xo::TWatch<TxoDataEntity> n(AddNode(parent));
+                if (!freed && n) nodes.push_back(n.Get());
             } else {
                 const size_t i = size_t(Pick(int(nodes.size())));
-                TxoDataEntity_Tree* n = nodes[i];
+                TxoDataEntity* n = nodes[i];
                 // Children go with their parent: forget every node below it too.
-                std::vector<TxoDataEntity_Tree*> keep;
-                for (TxoDataEntity_Tree* m : nodes) {
+                std::vector<TxoDataEntity*> keep;
+                for (TxoDataEntity* m : nodes) {
                     bool below = false;
-                    for (TxoDataEntity* p = m; p; p = static_cast<TxoDataEntity_Tree*>(p)->ParentNode())
+                    for (TxoDataEntity* p = m; p; p = ParentOf(p))
                         if (p == n) below = true;
                     if (!below) keep.push_back(m);
                 }
                 nodes = keep;
-                g->TreeView()->RemoveDataEntity(n);
+                if (gridMode)
+                    g->GridNode_Remove(static_cast<TxoDataEntity_GridTreeNode*>(n));
+                else
+                    g->TreeView()->RemoveDataEntity(static_cast<TxoDataEntity_Tree*>(n));
             }
             break;
         case 11:
@@ -253,11 +274,15 @@ struct FreeRound {
                 g->SetTabSheetsONOFF(true);
                 if (!freed && g->PageControl())
                     g->PageControl()->SetActivePage(g->PageControl()->ActivePage() == sheet ? g->GantTabSheet() : sheet);
-            } else if (!nodes.empty()) {
-                g->TreeView()->SetTopItem(nodes[size_t(Pick(int(nodes.size())))]);
+            } else if (!nodes.empty() && !gridMode) {
+                g->TreeView()->SetTopItem(static_cast<TxoDataEntity_Tree*>(nodes[size_t(Pick(int(nodes.size())))]));
             }
-            if (!freed && Pick(2)) { // a click on a row of the tree, or a key there
-                TWinControl* tree = g->TreeView();
+            if (!freed && Pick(2)) { // a click on a row of the tree (or grid), or a key there, or a wheel step
+                TWinControl* tree = gridMode ? static_cast<TWinControl*>(g->Grid()) : g->TreeView();
+                if (Pick(3) == 0) {
+                    ti::Wheel(tree, 20, std::max(1, tree->Height() / 2), Pick(2) ? 120 : -120);
+                    break;
+                }
                 if (Pick(2)) {
                     ti::MouseDown(tree, mbLeft, 10 + Pick(60), Pick(std::max(1, tree->Height())));
                     if (!freed) ti::MouseUp(tree, mbLeft, 10, 10);
@@ -292,6 +317,7 @@ TEST(ChartFreedByHandler, RandomWorkUntilAHandlerFreesTheChartOrItsForm) {
         r.target = round % kHandlers;
         r.countdown = 1 + r.Pick(3);
         r.freeForm = r.Pick(2) == 0;
+        r.gridMode = round % 3 == 2 || r.target == 28;
         r.Build();
         for (int step = 0; step < 120 && !r.freed; ++step) r.Step();
         if (r.freed) ++freedBy[size_t(r.target)];
