@@ -535,6 +535,8 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
     auto* layout = new QGridLayout(&form);
     form.resize(700, 500);
     form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
     std::vector<QPointer<XoComponentWidget>> widgets;
     auto add = [&] {
         XoComponentWidget* w = WidgetClasses()[std::size_t(pick(5))].Make(nullptr);
@@ -548,7 +550,7 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
         std::erase_if(widgets, [](const auto& p) { return p.isNull(); });
         if (widgets.empty()) add();
         XoComponentWidget* w = widgets[std::size_t(pick(int(widgets.size())))];
-        switch (pick(9)) {
+        switch (pick(11)) {
         case 0:
         case 1: { // a property: a random value of its type; it reads back as set or as before
             const auto props = OwnProperties(w);
@@ -645,9 +647,41 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
             EXPECT_EQ(w->property("maxStop").toDateTime(), maxStop);
             break;
         }
+        case 9: { // disabled or enabled again, itself or with the whole form
+            if (pick(5) == 0)
+                form.setEnabled(!form.isEnabled());
+            else
+                w->setEnabled(!w->isEnabled());
+            Pump();
+            // A disabled widget's component is disabled, and a click on it changes nothing.
+            std::vector<std::unique_ptr<QSignalSpy>> heard;
+            const QMetaObject* mo = w->metaObject();
+            for (int i = XoComponentWidget::staticMetaObject.methodCount(); i < mo->methodCount(); ++i)
+                if (mo->method(i).methodType() == QMetaMethod::Signal)
+                    heard.push_back(std::make_unique<QSignalSpy>(w, mo->method(i)));
+            EXPECT_EQ(w->component()->Enabled(), w->isEnabled());
+            if (!w->isEnabled() && w->isVisible() && w->width() > 4 && w->height() > 4) {
+                xo::test::Click(w->component(), pick(w->width() - 2) + 1, pick(w->height() - 2) + 1);
+                for (const auto& h : heard) EXPECT_EQ(h->count(), 0) << h->signal().constData();
+            }
+            break;
+        }
+        case 10: { // the focus: given to a widget, moved on by Tab or Backtab, a key to it
+            if (pick(4) == 0) {
+                w->setFocus();
+                Pump();
+                if (w->isEnabled() && w->isVisible())
+                    EXPECT_TRUE(w->hasFocus() && w->isAncestorOf(QApplication::focusWidget()));
+            } else if (QWidget* f = QApplication::focusWidget()) {
+                const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Right, Qt::Key_End};
+                QTest::keyClick(f, keys[pick(5)]);
+            }
+            break;
+        }
         }
         Pump();
     }
+    form.setEnabled(true);
     xo::test::ReleaseButtons();
 }
 
