@@ -9,6 +9,10 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -221,6 +225,7 @@ void XoComponentWidget::setFontProp(const char* aPublished, const QFont& aFont) 
 }
 
 void XoComponentWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange && fControl) updateEnabled();
     if (e->type() == QEvent::FontChange && fControl) setFontProp("Font", font());
     QWidget::changeEvent(e);
 }
@@ -233,8 +238,92 @@ XoComponentWidget::XoComponentWidget(TWinControl* aControl, const char* aCompone
     fControl->SetParentWidget(this);
     layout->addWidget(fControl->Widget());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // In the focus chain as Qt's item views are.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusControl(fControl);
     // The font it has now (its parent's, the application's) sends no FontChange.
     setFontProp("Font", font());
+}
+
+void XoComponentWidget::setFocusControl(TWinControl* aControl) {
+    QWidget* w = aControl ? aControl->Widget() : nullptr;
+    // Qt's Tab chain asks the proxy for its policy; the window that was the proxy before is
+    // no stop of the chain any more.
+    if (QWidget* old = focusProxy(); old && old != w) old->setFocusPolicy(Qt::NoFocus);
+    fFocusControl = aControl;
+    if (w) w->setFocusPolicy(focusPolicy());
+    setFocusProxy(w);
+}
+
+void XoComponentWidget::focusInEvent(QFocusEvent* e) {
+    // The focus control's window was made anew since (Qt forgets a deleted proxy): on to the
+    // new one.
+    if (fControl && fFocusControl) {
+        if (QWidget* w = fFocusControl->Widget(); w && w != focusProxy() && isAncestorOf(w)) {
+            setFocusControl(fFocusControl);
+            w->setFocus(e->reason());
+            return;
+        }
+    }
+    QWidget::focusInEvent(e);
+}
+
+void XoComponentWidget::keyPressEvent(QKeyEvent* e) {
+    forwardKey(e);
+}
+
+void XoComponentWidget::keyReleaseEvent(QKeyEvent* e) {
+    forwardKey(e);
+}
+
+void XoComponentWidget::forwardKey(QKeyEvent* e) {
+    // What the focus control leaves comes back here as Qt passes it to the parent: on up.
+    QWidget* target = focusProxy();
+    if (!target || fForwardingKey || !isEnabled()) {
+        e->ignore();
+        return;
+    }
+    QPointer<XoComponentWidget> self(this);
+    fForwardingKey = true;
+    QCoreApplication::sendEvent(target, e);
+    if (self) fForwardingKey = false;
+}
+
+namespace {
+
+// Drawn over the component's window while the widget is disabled: the disabled group's base
+// colour, half transparent, greys the text, lines and bars as Qt's views draw theirs disabled.
+class DisabledVeil : public QWidget {
+public:
+    explicit DisabledVeil(QWidget* aParent) : QWidget(aParent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor c = palette().color(QPalette::Disabled, QPalette::Base);
+        c.setAlpha(128);
+        QPainter(this).fillRect(rect(), c);
+    }
+};
+
+} // namespace
+
+void XoComponentWidget::updateEnabled() {
+    const bool enabled = isEnabled();
+    fControl->SetEnabled(enabled);
+    if (!enabled && !fVeil) fVeil = new DisabledVeil(this);
+    if (fVeil) {
+        fVeil->setGeometry(rect());
+        fVeil->setVisible(!enabled);
+        if (!enabled) fVeil->raise();
+    }
+}
+
+void XoComponentWidget::resizeEvent(QResizeEvent* e) {
+    if (fVeil) fVeil->setGeometry(rect());
+    QWidget::resizeEvent(e);
 }
 
 XoComponentWidget::~XoComponentWidget() {
@@ -245,7 +334,9 @@ void XoComponentWidget::deleteComponent() {
     // The component goes before the Qt widgets that show it.
     TWinControl* c = fControl;
     fControl = nullptr;
+    fFocusControl = nullptr;
     if (!c) return;
+    setFocusProxy(nullptr);
     if (fEmitting > 0 || xo::TComponentHold::Held(c)) {
         // Freed from inside one of its own handlers: its window leaves this widget now (Qt
         // would destroy it with us), and the component itself goes once its handlers are done.

@@ -77,6 +77,16 @@ protected:
     QFont fontProp(const char* aPublished) const;
     void setFontProp(const char* aPublished, const QFont& aFont);
 
+    // The control of the component that takes the keyboard focus given to the widget (by
+    // setFocus(), Tab or a click): the widget's focus proxy is its window. The component
+    // itself unless a derived class names one of its parts.
+    void setFocusControl(TWinControl* aControl);
+    // Keys sent to the widget itself (QTest::keyClick on it) go on to the focus control.
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
     bool event(QEvent* e) override;
     // The widget's font, however it came (set on it, from its parent or the application, from
     // a form), is the component's Font: at creation, when polished and on every change. Its
@@ -109,7 +119,14 @@ private:
     void runHeld(void (*aCall)(void*), void* aData);
     bool deferEmission() const;
     void emitLater(std::function<void()> anEmit);
+    // Enabled or disabled with the widget (itself or through a parent): the component's
+    // Enabled, and the veil that greys its picture while disabled.
+    void updateEnabled();
+    void forwardKey(QKeyEvent* e);
     TWinControl* fControl = nullptr;
+    TWinControl* fFocusControl = nullptr;
+    QWidget* fVeil = nullptr;
+    bool fForwardingKey = false;
     xo::TAskedWindow fAskedWindow;
     int fEmitting = 0;
     const char* fComponentClass;

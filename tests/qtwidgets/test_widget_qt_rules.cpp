@@ -304,6 +304,39 @@ TEST(WidgetQtRules, AfterSetFocusTheDownKeyMovesTheCurrentNodeAsInAQTreeView) {
     }
 }
 
+TEST(WidgetQtRules, TheFocusIsShownAsInQtsViews) {
+    // Qt's view draws its current item otherwise once it has the focus.
+    {
+        QStandardItemModel model;
+        for (int i = 0; i < 4; ++i) model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
+        TAppWindow f([&](QWidget* p) {
+            auto* v = new QTreeView(p);
+            v->setModel(&model);
+            return v;
+        });
+        static_cast<QTreeView*>(f.widget)->setCurrentIndex(model.index(1, 0));
+        f.before->setFocus();
+        const QImage off = Grab(f.widget);
+        f.widget->setFocus();
+        EXPECT_NE(Grab(f.widget), off);
+    }
+    // The components draw their selection, current cell or node with the focus and without.
+    for (const TRuleClass& c : Classes()) {
+        SCOPED_TRACE(c.Name);
+        TAppWindow f(c.Make);
+        auto* w = static_cast<XoComponentWidget*>(f.widget);
+        TWinControl* inner = c.FocusControl(w);
+        xo::test::Click(inner, inner->Width() / 2, inner->Height() / 2);
+        f.before->setFocus();
+        const QImage off = Grab(w);
+        w->setFocus();
+        EXPECT_TRUE(inner->Focused());
+        EXPECT_NE(Grab(w), off);
+        f.after->setFocus();
+        EXPECT_EQ(Grab(w), off);
+    }
+}
+
 // ---- Enabled state ----------------------------------------------------------------------------
 namespace {
 
