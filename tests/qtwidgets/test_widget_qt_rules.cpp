@@ -530,3 +530,32 @@ TEST(WidgetQtRules, WithoutAPopupOfItsOwnTheContextMenuEventGoesToTheParentAsFro
         EXPECT_EQ(popups.count, 0);
     }
 }
+
+TEST(WidgetQtRules, ADragCutByDisablingTheWidgetChangesNothing) {
+    TAppWindow f(MakeGantt);
+    auto* g = static_cast<XoGanttWidget*>(f.widget);
+    TxoGant* chart = g->gantt();
+    TxoDataEntity_Stint* item = nullptr;
+    for (int x = 0; x < chart->GA()->Width() && !item; x += 4)
+        for (int y = 0; y < 60 && !item; y += 2) item = chart->GetDataEntityFromXY(x, y);
+    ASSERT_NE(item, nullptr);
+    const TRect r = chart->RectFromDataEntity(item);
+    const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+    const TDateTime start = item->Start();
+    QSignalSpy changed(g, &XoGanttWidget::itemChanged);
+    xo::test::MouseDown(chart->GA(), mbLeft, x, y);
+    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + k * 20, y);
+    g->setEnabled(false);
+    xo::test::MouseUp(chart->GA(), mbLeft, x + 80, y); // on the disabled widget: lost
+    g->setEnabled(true);
+    Pump();
+    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + 80 + k * 20, y);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(item->Start(), start);
+    // A drag begun anew moves it.
+    xo::test::MouseDown(chart->GA(), mbLeft, x, y);
+    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + k * 20, y);
+    xo::test::MouseUp(chart->GA(), mbLeft, x + 80, y);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_GT(item->Start(), start);
+}
