@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QPointer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -107,7 +107,8 @@ void MouseEvent(TWinControl* c, QMouseEvent* e) {
         }
     }
     // A capture left in a window that has been disabled since takes nothing.
-    if (receiver != c && TControlAccess::Impl(receiver).widget && !TControlAccess::Impl(receiver).widget->isEnabled())
+    if (receiver != c && TControlAccess::Impl(receiver).widget &&
+        !TControlAccess::Impl(receiver).widget->isEnabled())
         return;
     HWND h = receiver->Handle();
     TWinControlImpl& im = TControlAccess::Impl(receiver);
@@ -129,8 +130,8 @@ void MouseEvent(TWinControl* c, QMouseEvent* e) {
         QPointer<QWidget> host = HostWidget(receiver);
         // A host with a context-menu policy of its own has it from Qt's context-menu event.
         if (!host || host->contextMenuPolicy() == Qt::DefaultContextMenu) {
-            const LRESULT shown =
-                receiver->Perform(WM_CONTEXTMENU, WPARAM(h), MAKELPARAM(Clamp16(screen.X), Clamp16(screen.Y)));
+            const LRESULT shown = receiver->Perform(WM_CONTEXTMENU, WPARAM(h),
+                                                    MAKELPARAM(Clamp16(screen.X), Clamp16(screen.Y)));
             if (!IsWindow(h)) return;
             if (!shown && host) {
                 // No menu of the control's own: the host and its parents hear of it, as from

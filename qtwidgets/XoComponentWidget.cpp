@@ -7,9 +7,9 @@
 #include "platform/plControls.h"
 #include "platform/plDesign.h"
 
+#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>

@@ -66,16 +66,22 @@ XoComponentWidget* MakeSchedule(QWidget* p) {
     auto* s = new XoScheduleWidget(p);
     s->setScalerStart(Day(0, 7));
     s->setScalerStop(Day(0, 19));
-    for (int c = 0; c < 4; ++c) s->addColumn(QString("Room %1").arg(c));
-    for (int c = 0; c < 4; ++c) s->addTime(c, Day(0, 8 + c), Day(0, 12 + c), QColor(200, 120, 40), "Visit");
+    for (int c = 0; c < 4; ++c)
+        s->addColumn(QString("Room %1").arg(c));
+    for (int c = 0; c < 4; ++c)
+        s->addTime(c, Day(0, 8 + c), Day(0, 12 + c), QColor(200, 120, 40), "Visit");
     return s;
 }
 
 XoComponentWidget* MakeGrid(QWidget* p) {
     auto* g = new XoGridWidget(p);
-    for (int c = 0; c < 4; ++c) g->addColumn(QString("C%1").arg(c), 80);
-    for (int r = 0; r < 60; ++r) g->grid()->AddRow(nullptr);
-    g->grid()->fInitContent = [](TBabGridView_Custom*, TBabSimpleCellStringData* d) { d->SetString("Cell text"); };
+    for (int c = 0; c < 4; ++c)
+        g->addColumn(QString("C%1").arg(c), 80);
+    for (int r = 0; r < 60; ++r)
+        g->grid()->AddRow(nullptr);
+    g->grid()->fInitContent = [](TBabGridView_Custom*, TBabSimpleCellStringData* d) {
+        d->SetString("Cell text");
+    };
     return g;
 }
 
@@ -157,7 +163,8 @@ struct TAllSignals {
     }
     int count() const {
         int n = 0;
-        for (const auto& s : spies) n += int(s->count());
+        for (const auto& s : spies)
+            n += int(s->count());
         return n;
     }
     QString names() const {
@@ -179,7 +186,8 @@ double DistanceTo(const QImage& img, QColor c) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            sum += std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue());
+            sum +=
+                std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue());
         }
     return sum / std::max(1, img.width() * img.height());
 }
@@ -254,7 +262,8 @@ TEST(WidgetQtRules, AClickFocusesTheWidgetAsItFocusesAQTreeView) {
         f.before->setFocus();
         Pump();
         QWidget* target = inner->Widget();
-        QTest::mouseClick(f.window(), Qt::LeftButton, {}, f.at(target, QPoint(target->width() / 2, target->height() / 2)));
+        QTest::mouseClick(f.window(), Qt::LeftButton, {},
+                          f.at(target, QPoint(target->width() / 2, target->height() / 2)));
         Pump();
         EXPECT_FALSE(f.before->hasFocus());
         EXPECT_TRUE(f.widget->isAncestorOf(QApplication::focusWidget()));
@@ -264,7 +273,8 @@ TEST(WidgetQtRules, AClickFocusesTheWidgetAsItFocusesAQTreeView) {
 TEST(WidgetQtRules, AfterSetFocusTheDownKeyMovesTheCurrentNodeAsInAQTreeView) {
     {
         QStandardItemModel model;
-        for (int i = 0; i < 4; ++i) model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
+        for (int i = 0; i < 4; ++i)
+            model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
         TAppWindow f([&](QWidget* p) {
             auto* v = new QTreeView(p);
             v->setModel(&model);
@@ -282,7 +292,8 @@ TEST(WidgetQtRules, AfterSetFocusTheDownKeyMovesTheCurrentNodeAsInAQTreeView) {
         TAppWindow f([&](QWidget* p) {
             auto* t = new XoTreeWidget(p);
             first = t->addNode("Node 0");
-            for (int i = 1; i < 4; ++i) t->addNode(QString("Node %1").arg(i));
+            for (int i = 1; i < 4; ++i)
+                t->addNode(QString("Node %1").arg(i));
             return t;
         });
         auto* t = static_cast<XoTreeWidget*>(f.widget);
@@ -308,7 +319,8 @@ TEST(WidgetQtRules, TheFocusIsShownAsInQtsViews) {
     // Qt's view draws its current item otherwise once it has the focus.
     {
         QStandardItemModel model;
-        for (int i = 0; i < 4; ++i) model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
+        for (int i = 0; i < 4; ++i)
+            model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
         TAppWindow f([&](QWidget* p) {
             auto* v = new QTreeView(p);
             v->setModel(&model);
@@ -346,10 +358,12 @@ void EveryInput(XoComponentWidget* w, TWinControl* inner) {
     TWinControl* c = w->component();
     const int W = c->Width(), H = c->Height();
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) xo::test::Click(c, W * i / 4, H * j / 4);
+        for (int j = 1; j <= 3; ++j)
+            xo::test::Click(c, W * i / 4, H * j / 4);
     const int x = inner->Width() / 2, y = inner->Height() / 2;
     xo::test::MouseDown(inner, mbLeft, x, y);
-    for (int k = 1; k <= 6; ++k) xo::test::MouseMove(inner, x + k * 15, y + k * 4);
+    for (int k = 1; k <= 6; ++k)
+        xo::test::MouseMove(inner, x + k * 15, y + k * 4);
     xo::test::MouseUp(inner, mbLeft, x + 90, y + 24);
     xo::test::DblClick(inner, x, y);
     xo::test::Wheel(inner, x, y, -240);
@@ -366,7 +380,8 @@ TEST(WidgetQtRules, ADisabledWidgetTakesNoInputThatChangesData) {
     // The rule, shown by Qt's own view: a disabled QTreeView hears no click.
     {
         QStandardItemModel model;
-        for (int i = 0; i < 4; ++i) model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
+        for (int i = 0; i < 4; ++i)
+            model.appendRow(new QStandardItem(QString("Node %1").arg(i)));
         TAppWindow f([&](QWidget* p) {
             auto* v = new QTreeView(p);
             v->setModel(&model);
@@ -537,24 +552,28 @@ TEST(WidgetQtRules, ADragCutByDisablingTheWidgetChangesNothing) {
     TxoGant* chart = g->gantt();
     TxoDataEntity_Stint* item = nullptr;
     for (int x = 0; x < chart->GA()->Width() && !item; x += 4)
-        for (int y = 0; y < 60 && !item; y += 2) item = chart->GetDataEntityFromXY(x, y);
+        for (int y = 0; y < 60 && !item; y += 2)
+            item = chart->GetDataEntityFromXY(x, y);
     ASSERT_NE(item, nullptr);
     const TRect r = chart->RectFromDataEntity(item);
     const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
     const TDateTime start = item->Start();
     QSignalSpy changed(g, &XoGanttWidget::itemChanged);
     xo::test::MouseDown(chart->GA(), mbLeft, x, y);
-    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + k * 20, y);
+    for (int k = 1; k <= 4; ++k)
+        xo::test::MouseMove(chart->GA(), x + k * 20, y);
     g->setEnabled(false);
     xo::test::MouseUp(chart->GA(), mbLeft, x + 80, y); // on the disabled widget: lost
     g->setEnabled(true);
     Pump();
-    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + 80 + k * 20, y);
+    for (int k = 1; k <= 4; ++k)
+        xo::test::MouseMove(chart->GA(), x + 80 + k * 20, y);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(item->Start(), start);
     // A drag begun anew moves it.
     xo::test::MouseDown(chart->GA(), mbLeft, x, y);
-    for (int k = 1; k <= 4; ++k) xo::test::MouseMove(chart->GA(), x + k * 20, y);
+    for (int k = 1; k <= 4; ++k)
+        xo::test::MouseMove(chart->GA(), x + k * 20, y);
     xo::test::MouseUp(chart->GA(), mbLeft, x + 80, y);
     EXPECT_GE(changed.count(), 1);
     EXPECT_GT(item->Start(), start);

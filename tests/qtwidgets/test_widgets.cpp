@@ -662,7 +662,8 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
             EXPECT_EQ(w->component()->Enabled(), w->isEnabled());
             if (!w->isEnabled() && w->isVisible() && w->width() > 4 && w->height() > 4) {
                 xo::test::Click(w->component(), pick(w->width() - 2) + 1, pick(w->height() - 2) + 1);
-                for (const auto& h : heard) EXPECT_EQ(h->count(), 0) << h->signal().constData();
+                for (const auto& h : heard)
+                    EXPECT_EQ(h->count(), 0) << h->signal().constData();
             }
             break;
         }
@@ -673,7 +674,8 @@ TEST(WidgetRandom, PropertiesLayoutsPaintsInputAndDeletionInterleaved) {
                 if (w->isEnabled() && w->isVisible())
                     EXPECT_TRUE(w->hasFocus() && w->isAncestorOf(QApplication::focusWidget()));
             } else if (QWidget* f = QApplication::focusWidget()) {
-                const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Right, Qt::Key_End};
+                const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Right,
+                                        Qt::Key_End};
                 QTest::keyClick(f, keys[pick(5)]);
             }
             break;
