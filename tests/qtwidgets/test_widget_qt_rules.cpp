@@ -286,8 +286,12 @@ TEST(WidgetQtRules, AfterSetFocusTheDownKeyMovesTheCurrentNodeAsInAQTreeView) {
         QTest::keyClick(v, Qt::Key_Down);
         EXPECT_EQ(v->currentIndex().row(), 1);
     }
-    for (int through = 0; through < 2; ++through) {
-        SCOPED_TRACE(through == 0 ? "QTest::keyClick on the widget" : "through the window");
+    // Focused by setFocus(), then the key sent to the widget or through the window; focused by
+    // Tab, by a click on the tree's empty part below its nodes.
+    for (int through = 0; through < 4; ++through) {
+        const char* how[] = {"setFocus, QTest::keyClick on the widget", "setFocus, through the window",
+                             "Tab, through the window", "a click, through the window"};
+        SCOPED_TRACE(how[through]);
         TxoDataEntity_Tree* first = nullptr;
         TAppWindow f([&](QWidget* p) {
             auto* t = new XoTreeWidget(p);
@@ -302,9 +306,18 @@ TEST(WidgetQtRules, AfterSetFocusTheDownKeyMovesTheCurrentNodeAsInAQTreeView) {
         Pump();
         ASSERT_EQ(tree->CurrentDataEntity(), first);
         QSignalSpy current(t, &XoTreeWidget::currentChanged);
-        t->setFocus();
+        f.before->setFocus();
+        Pump();
+        if (through < 2)
+            t->setFocus();
+        else if (through == 2)
+            QTest::keyClick(f.window(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(f.window(), Qt::LeftButton, {},
+                              f.at(t, QPoint(t->width() / 2, t->height() - 8)));
         Pump();
         EXPECT_TRUE(tree->Focused());
+        ASSERT_EQ(tree->CurrentDataEntity(), first);
         if (through == 0)
             QTest::keyClick(t, Qt::Key_Down);
         else
