@@ -95,6 +95,11 @@ std::unique_ptr<TAccessibleContent> MakeAccessibleContent(TWinControl* aControl)
 std::unique_ptr<TAccessibleContent> MakeTreeViewContent(TCustomTreeView* aTree, String aDefaultName,
                                                          std::function<void()> aBeforeRead = nullptr);
 
+// A control seen as one element: its role, its default name and (when aValue is given) a value
+// as text, read when asked.
+std::unique_ptr<TAccessibleContent> MakeNamedContent(TAccessibleRole aRole, String aDefaultName,
+                                                     std::function<String()> aValue = nullptr);
+
 // Whether an assistive client (or an installed Qt update handler) listens for changes. The
 // Notify calls test it first; callers with work to do for an event test it themselves.
 bool AccessibleEventsWanted();

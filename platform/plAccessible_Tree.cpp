@@ -1,5 +1,5 @@
-// The platform's tree view as assistive technology sees it: a tree of one column whose rows are
-// the nodes shown.
+// The platform's tree view as assistive technology sees it (a tree of one column whose rows are
+// the nodes shown), and controls seen as a single named element.
 #include "platform/plAccessible.h"
 
 #include "platform/internal/plComCtrlsGlue.h"
@@ -104,6 +104,27 @@ std::unique_ptr<TAccessibleContent> MakeTreeViewContent(TCustomTreeView* aTree, 
                                                          std::function<void()> aBeforeRead) {
     if (!aTree) return nullptr;
     return std::make_unique<TTreeViewContent>(aTree, std::move(aDefaultName), std::move(aBeforeRead));
+}
+
+namespace {
+class TNamedContent : public TAccessibleContent {
+public:
+    TNamedContent(TAccessibleRole aRole, String aName, std::function<String()> aValue)
+        : fRole(aRole), fName(std::move(aName)), fValue(std::move(aValue)) {}
+    TAccessibleRole Role() override { return fRole; }
+    String DefaultName() override { return fName; }
+    String ValueText() override { return fValue ? fValue() : String(); }
+
+private:
+    TAccessibleRole fRole;
+    String fName;
+    std::function<String()> fValue;
+};
+} // namespace
+
+std::unique_ptr<TAccessibleContent> MakeNamedContent(TAccessibleRole aRole, String aDefaultName,
+                                                     std::function<String()> aValue) {
+    return std::make_unique<TNamedContent>(aRole, std::move(aDefaultName), std::move(aValue));
 }
 
 // The platform's own controls, asked after the factories of the layers above.

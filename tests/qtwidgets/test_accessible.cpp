@@ -10,6 +10,7 @@
 
 #include "platform/plAccessible.h"
 #include "platform/plForms.h"
+#include "platform/plStdCtrls.h"
 #include "platform/plTestInput.h"
 
 #include <QAccessible>
@@ -133,9 +134,9 @@ TEST(Accessible, RolesAndNamesOfTheWidgetClasses) {
     const std::vector<TCase> cases{
         {"Grid", [] { return new XoGridWidget; }, QAccessible::Table},
         {"Tree", [] { return new XoTreeWidget; }, QAccessible::Tree},
-        {"Gantt chart", [] { return new XoGanttWidget; }, QAccessible::NoRole},
-        {"Schedule", [] { return new XoScheduleWidget; }, QAccessible::NoRole},
-        {"Date scale", [] { return new XoDateScalerWidget; }, QAccessible::NoRole},
+        {"Gantt chart", [] { return new XoGanttWidget; }, QAccessible::Chart},
+        {"Schedule", [] { return new XoScheduleWidget; }, QAccessible::Client},
+        {"Date scale", [] { return new XoDateScalerWidget; }, QAccessible::Slider},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -152,6 +153,12 @@ TEST(Accessible, RolesAndNamesOfTheWidgetClasses) {
         if (k.InnerRole != QAccessible::NoRole) {
             EXPECT_EQ(k.InnerRole, inner->role());
             EXPECT_EQ(k.Name, Name(inner));
+        }
+        if (k.InnerRole == QAccessible::Slider) {
+            // The range shown, as dates.
+            auto* s = static_cast<TxoDateScaler*>(w->component());
+            EXPECT_EQ(DateToStr(s->Start()) + " to " + DateToStr(s->Stop()),
+                      inner->text(QAccessible::Value).toStdString());
         }
         w->setAccessibleName("Plan of the week");
         EXPECT_EQ("Plan of the week", Name(outer));
