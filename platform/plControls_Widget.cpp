@@ -549,41 +549,41 @@ ControlWidget::~ControlWidget() {
     if (control) TControlAccess::DestroyingWidget(control);
 }
 
+namespace {
+// Mouse, wheel, key and context-menu events.
+bool IsInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool ControlWidget::event(QEvent* e) {
     if (!control) return QWidget::event(e);
-    // A control freed from inside one of its handlers neither paints nor hears input any more
-    // until it goes.
+    // A control freed from inside one of its handlers neither paints nor hears input (nor its
+    // messages) any more until it goes.
     if (TComponentHold::Ending(control)) {
-        switch (e->type()) {
-        case QEvent::Paint:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ContextMenu:
-        case QEvent::Enter:
-        case QEvent::Leave:
+        const QEvent::Type t = e->type();
+        if (IsInput(t) || t == QEvent::Paint || t == QEvent::Enter || t == QEvent::Leave ||
+            t == MessageEvent::EventType())
             return true;
-        default:
-            return e->type() == MessageEvent::EventType() ? true : QWidget::event(e);
-        }
+        return QWidget::event(e);
     }
     // A window disabled by the application (itself, or a parent widget) hears no input, as
     // Qt's widgets do; what held the mouse inside it lets go.
     if (!isEnabled()) {
+        if (IsInput(e->type())) return QWidget::event(e);
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ContextMenu:
-            return QWidget::event(e);
         case QEvent::EnabledChange:
             if (TControl* cap = CaptureControl(); cap && (cap == control || control->ContainsControl(cap)))
                 cap->Perform(WM_CANCELMODE, 0, 0);
