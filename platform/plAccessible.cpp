@@ -143,6 +143,28 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
+    // ---- QAccessibleActionInterface: the widget's actions, then the content's own
+    QStringList actionNames() const override {
+        TAccessibleContent* c = Content();
+        if (!c) return {};
+        QStringList l = QAccessibleWidget::actionNames();
+        for (const String& n : c->ActionNames()) l << Q(n);
+        return l;
+    }
+    void doAction(const QString& aName) override {
+        TAccessibleContent* c = Content();
+        if (!c) return;
+        for (const String& n : c->ActionNames())
+            if (Q(n) == aName) {
+                c->DoAction(n);
+                return;
+            }
+        if (Content()) QAccessibleWidget::doAction(aName);
+    }
+    QStringList keyBindingsForAction(const QString& aName) const override {
+        return Content() ? QAccessibleWidget::keyBindingsForAction(aName) : QStringList();
+    }
+
     // ---- QAccessibleTableInterface
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }

@@ -80,6 +80,10 @@ public:
     // the keyboard would do them, so the control raises its usual events.
     virtual bool SetCurrentCell(int aRow, int aColumn) { (void)aRow; (void)aColumn; return false; }
     virtual bool SetExpanded(int aRow, bool aExpanded) { (void)aRow; (void)aExpanded; return false; }
+    // Actions of the control itself ("Zoom in", "Scroll later"), offered besides the focus
+    // action; DoAction answers false for a name it does not know or an action refused.
+    virtual std::vector<String> ActionNames() { return {}; }
+    virtual bool DoAction(const String& aName) { (void)aName; return false; }
 };
 
 // Makes the content description of a control, or none when the factory does not know it.

@@ -2,6 +2,7 @@
 
 #include "qtwidgets/XoQtValues.h"
 
+#include "platform/plClasses.h"
 #include "scaler/xoScaler.h"
 
 XoScheduleWidget::XoScheduleWidget(QWidget* aParent)
@@ -60,7 +61,14 @@ TxoDataEntity_SchemaTime* XoScheduleWidget::addTime(int aColumn, const QDateTime
     if (!t) throw Exception("No such layer");
     if (aColor.isValid()) t->SetBackColor(XoQt::fromColor(aColor));
     if (!aText.isEmpty()) t->AddText(XoQt::fromString(aText), 2, 2, 1);
-    schedule()->SetStartStopDateAndCol(t, start, stop, aColumn);
+    // A new time starts in the first column: it takes its times in the column it is put in,
+    // whatever MoveInTimeWhenColSwitch says of the user's moves between columns.
+    TxoSchema* s = schedule();
+    xo::TComponentHold hold(s);
+    const bool moveInTime = s->MoveInTimeWhenColSwitch();
+    s->SetMoveInTimeWhenColSwitch(true);
+    s->SetStartStopDateAndCol(t, start, stop, aColumn);
+    s->SetMoveInTimeWhenColSwitch(moveInTime);
     return t;
 }
 

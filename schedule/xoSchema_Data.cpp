@@ -6,6 +6,7 @@
 #include "foundation/xoDoLater.h"
 #include "gantt/xoTimeDistinctGeneric.h"
 #include "model/xoWatch.h"
+#include "platform/plAccessible.h"
 #include "platform/plDateUtils.h"
 #include "platform/plMessages.h"
 #include "platform/plScopeGuard.h"
@@ -601,8 +602,10 @@ bool TxoSchema_ComBasic::IsVisible(TxoDataEntity_SchemaTime* theDataEntity) {
 }
 
 void TxoSchema_ComBasic::SetActiveDataEntity(TxoDataEntity* Value) {
+    const bool moved = itsActiveDataEntity != Value;
     itsActiveDataEntity = Value;
     InvalidateTA();
+    if (moved && Value) xo::NotifyAccessibleFocus(this);
 }
 
 // ---- The times' notifications ---------------------------------------------------------------
@@ -610,6 +613,7 @@ void TxoSchema_ComBasic::_OnContentChanged(TxoDataList* theDataList) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
+    xo::NotifyAccessibleRowsChanged(this);
     if (OnContentChanged_SchemaTime) Raise([&] { OnContentChanged_SchemaTime(this, theDataList); });
 }
 
@@ -634,6 +638,7 @@ void TxoSchema_ComBasic::_OnDeleteItem(TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
+    xo::NotifyAccessibleRowsChanged(this);
     if (OnDeleteItem_SchemaTime) Raise([&] { OnDeleteItem_SchemaTime(this, theDataEntity); });
 }
 
@@ -641,6 +646,7 @@ void TxoSchema_ComBasic::_OnInsertItem(TxoDataEntity* theDataEntity) {
     if (Destroying()) return;
     UpdateSubColumns();
     InvalidateTA();
+    xo::NotifyAccessibleRowsChanged(this);
     if (OnInsertItem_SchemaTime) Raise([&] { OnInsertItem_SchemaTime(this, theDataEntity); });
 }
 

@@ -9,6 +9,7 @@
 #include "qtwidgets/XoTreeWidget.h"
 
 #include "platform/plAccessible.h"
+#include "platform/plDateUtils.h"
 #include "platform/plForms.h"
 #include "platform/plStdCtrls.h"
 #include "platform/plTestInput.h"
@@ -23,6 +24,8 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -135,7 +138,7 @@ TEST(Accessible, RolesAndNamesOfTheWidgetClasses) {
         {"Grid", [] { return new XoGridWidget; }, QAccessible::Table},
         {"Tree", [] { return new XoTreeWidget; }, QAccessible::Tree},
         {"Gantt chart", [] { return new XoGanttWidget; }, QAccessible::Chart},
-        {"Schedule", [] { return new XoScheduleWidget; }, QAccessible::Client},
+        {"Schedule", [] { return new XoScheduleWidget; }, QAccessible::Table},
         {"Date scale", [] { return new XoDateScalerWidget; }, QAccessible::Slider},
     };
     for (const TCase& k : cases) {
@@ -401,4 +404,223 @@ TEST(Accessible, TreeIsATree) {
     t->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     xo::test::Pump();
     EXPECT_EQ(2, t->childCount());
+}
+
+namespace {
+
+QDateTime At(int aHour, int aMinute) {
+    return QDateTime(QDate(2027, 1, 4), QTime(aHour, aMinute));
+}
+// The day of At, as the locale's short date.
+String Day() {
+    return DateToStr(EncodeDate(2027, 1, 4));
+}
+
+// A schedule of two rooms: "Room A" with a review at 10:00 and a stand-up at 9:00 (added in
+// that order), "Room B" with a talk at 13:00.
+struct ScheduleOfTwoRooms {
+    XoScheduleWidget W;
+    TxoDataEntity_SchemaTime* Review = nullptr;
+    TxoDataEntity_SchemaTime* Standup = nullptr;
+    TxoDataEntity_SchemaTime* Talk = nullptr;
+    ScheduleOfTwoRooms() {
+        W.resize(500, 400);
+        W.setScalerStart(At(7, 0));
+        W.setScalerStop(At(19, 0));
+        W.addColumn("Room A");
+        W.addColumn("Room B");
+        Review = W.addTime(0, At(10, 0), At(11, 0), QColor(), "Review");
+        Standup = W.addTime(0, At(9, 0), At(9, 30), QColor(), "Stand-up");
+        Talk = W.addTime(1, At(13, 0), At(14, 0), QColor(), "Talk");
+        W.show();
+        xo::test::Pump();
+    }
+};
+
+} // namespace
+
+// The schedule as a table: its columns with their headers, the times of each column down it,
+// earliest first, read with their texts and times; empty cells below a shorter column; places
+// out of range answer nothing.
+TEST(Accessible, ScheduleColumnsHoldTheirTimes) {
+    ScheduleOfTwoRooms s;
+    QAccessibleInterface* t = Iface(s.W.schedule());
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(QAccessible::Table, t->role());
+    EXPECT_EQ("Schedule", Name(t));
+    QAccessibleTableInterface* table = t->tableInterface();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(2, table->columnCount());
+    EXPECT_EQ(2, table->rowCount());
+    EXPECT_EQ(6, t->childCount()); // the header row and two rows of two cells
+    EXPECT_EQ("Room A", Name(t->child(0)));
+    EXPECT_EQ("Room B", table->columnDescription(1).toStdString());
+    const std::vector<std::tuple<int, int, String>> cells{
+        {0, 0, "Stand-up, " + Day() + " 09:00 to 09:30"},
+        {1, 0, "Review, " + Day() + " 10:00 to 11:00"},
+        {0, 1, "Talk, " + Day() + " 13:00 to 14:00"},
+        {1, 1, ""},
+    };
+    for (const auto& [r, c, text] : cells) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        QAccessibleInterface* cell = table->cellAt(r, c);
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(QAccessible::Cell, cell->role());
+        EXPECT_EQ(text, Name(cell));
+        EXPECT_EQ(cell, t->child(2 + r * 2 + c));
+        EXPECT_EQ(t, cell->parent());
+    }
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, 2}, {0, -1}, {INT_MAX, INT_MAX}})
+        EXPECT_EQ(nullptr, table->cellAt(r, c)) << r << "," << c;
+    for (int i : {-1, 6, INT_MAX}) EXPECT_EQ(nullptr, t->child(i)) << i;
+}
+
+// The active time is the focused cell and raises focus as it moves; a client's focus action
+// makes a time the active one.
+TEST(Accessible, ScheduleActiveTimeRaisesFocus) {
+    ScheduleOfTwoRooms s;
+    QAccessibleInterface* t = Iface(s.W.schedule());
+    ASSERT_NE(nullptr, t);
+    TEventLog log;
+    s.W.schedule()->SetActiveDataEntity(s.Review);
+    const TEventLog::TEvent* f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(1, f->Row);
+    EXPECT_EQ(0, f->Column);
+    EXPECT_EQ("Review, " + Day() + " 10:00 to 11:00", f->Name);
+    QAccessibleInterface* focus = t->focusChild();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_TRUE(focus->state().active);
+
+    t->tableInterface()->cellAt(0, 1)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(s.Talk, s.W.schedule()->ActiveDataEntity());
+    f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(1, f->Column);
+}
+
+// A time removed under a cell a client holds: the cell turns invalid, the table tells of the
+// new row count and the rest read the times now at their places.
+TEST(Accessible, ScheduleTimeRemovedUnderAHeldCell) {
+    ScheduleOfTwoRooms s;
+    QAccessibleInterface* t = Iface(s.W.schedule());
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(2, t->tableInterface()->rowCount());
+    QAccessibleInterface* review = t->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(nullptr, review);
+    const QAccessible::Id reviewId = QAccessible::uniqueId(review);
+    TEventLog log;
+    s.W.schedule()->SetActiveDataEntity(s.Review);
+    s.W.schedule()->RemoveSchemaTime(s.Review);
+    xo::test::Pump();
+    EXPECT_GE(log.Count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(1, t->tableInterface()->rowCount());
+    if (QAccessibleInterface* held = QAccessible::accessibleInterface(reviewId)) {
+        EXPECT_FALSE(held->isValid());
+        EXPECT_EQ("", Name(held));
+        EXPECT_TRUE(held->state().invalid);
+        EXPECT_TRUE(held->actionInterface()->actionNames().isEmpty());
+    }
+    EXPECT_EQ(nullptr, t->tableInterface()->cellAt(1, 0));
+    EXPECT_EQ(nullptr, t->focusChild()); // the active time went with it
+    EXPECT_EQ("Stand-up, " + Day() + " 09:00 to 09:30", Name(t->tableInterface()->cellAt(0, 0)));
+}
+
+// The date scale's actions: zooming in shows less time around the middle, zooming out more,
+// scrolling moves the range by half of it; each change raises a value change with the new range.
+TEST(Accessible, DateScaleZoomsAndScrollsOnActions) {
+    XoDateScalerWidget w;
+    w.resize(600, 60);
+    w.show();
+    xo::test::Pump();
+    auto* scaler = static_cast<TxoDateScaler*>(w.component());
+    scaler->SetStart(EncodeDate(2027, 1, 4));
+    scaler->SetStop(EncodeDate(2027, 1, 18));
+    QAccessibleInterface* i = Iface(w.component());
+    ASSERT_NE(nullptr, i);
+    QAccessibleActionInterface* a = i->actionInterface();
+    ASSERT_NE(nullptr, a);
+    for (const char* n : {"Zoom in", "Zoom out", "Scroll earlier", "Scroll later"})
+        EXPECT_TRUE(a->actionNames().contains(n)) << n;
+    auto span = [&] { return double(scaler->Stop() - scaler->Start()); };
+
+    TEventLog log;
+    const double before = span();
+    const TDateTime start = scaler->Start();
+    a->doAction("Scroll later");
+    EXPECT_GT(double(scaler->Start()), double(start));
+    EXPECT_NEAR(before, span(), 1e-6);
+    const TEventLog::TEvent* v = log.Last(QAccessible::ValueChanged);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(DateToStr(scaler->Start()) + " to " + DateToStr(scaler->Stop()),
+              i->text(QAccessible::Value).toStdString());
+
+    const TDateTime later = scaler->Start();
+    a->doAction("Scroll earlier");
+    EXPECT_LT(double(scaler->Start()), double(later));
+
+    log.Events.clear();
+    a->doAction("Zoom in");
+    EXPECT_LT(span(), before);
+    EXPECT_GE(log.Count(QAccessible::ValueChanged), 1);
+    const double zoomed = span();
+    a->doAction("Zoom out");
+    EXPECT_GT(span(), zoomed);
+
+    // Unknown names change nothing.
+    const TDateTime s0 = scaler->Start(), s1 = scaler->Stop();
+    a->doAction("Zoom sideways");
+    a->doAction("");
+    EXPECT_EQ(s0, scaler->Start());
+    EXPECT_EQ(s1, scaler->Stop());
+}
+
+// A schedule and a date scale freed while a client holds their interfaces (freed from a
+// handler while held, then destroyed): nothing held answers, actions do nothing.
+TEST(Accessible, ScheduleAndScaleFreedWhileInterfacesAreHeld) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 500, 400);
+    auto* schedule = new TxoSchema(form.get());
+    schedule->SetParent(form.get());
+    schedule->SetBounds(0, 0, 500, 300);
+    schedule->AddColumn()->SetText("Room A");
+    TxoDataEntity_SchemaTime* time = schedule->AddSchemaTime(0);
+    schedule->SetStartStopDateAndCol(time, schedule->ScalerStart(), schedule->ScalerStart() + 1.0 / 24, 0);
+    auto* scaler = new TxoDateScaler(form.get());
+    scaler->SetParent(form.get());
+    scaler->SetBounds(0, 300, 500, 60);
+    xo::test::ShowForm(form.get());
+
+    QAccessibleInterface* t = Iface(schedule);
+    QAccessibleInterface* sc = Iface(scaler);
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, sc);
+    QAccessibleInterface* cell = t->tableInterface()->cellAt(0, 0);
+    ASSERT_NE(nullptr, cell);
+    EXPECT_NE("", Name(cell));
+    const QAccessible::Id ids[] = {QAccessible::uniqueId(t), QAccessible::uniqueId(sc), QAccessible::uniqueId(cell)};
+    {
+        xo::TComponentHold holdSchedule(schedule), holdScaler(scaler);
+        delete schedule; // only marked while held
+        delete scaler;
+        ASSERT_TRUE(holdSchedule.Freed());
+        ASSERT_TRUE(holdScaler.Freed());
+        EXPECT_FALSE(t->isValid());
+        EXPECT_EQ(0, t->childCount());
+        EXPECT_EQ(nullptr, t->tableInterface()->cellAt(0, 0));
+        EXPECT_EQ(nullptr, t->focusChild());
+        EXPECT_FALSE(cell->isValid());
+        EXPECT_EQ("", Name(cell));
+        EXPECT_FALSE(sc->isValid());
+        EXPECT_EQ("", sc->text(QAccessible::Value).toStdString());
+        EXPECT_TRUE(sc->actionInterface()->actionNames().isEmpty());
+        TEventLog log;
+        sc->actionInterface()->doAction("Zoom in");
+        sc->actionInterface()->doAction("Scroll later");
+        EXPECT_TRUE(log.Events.empty());
+    }
+    xo::test::Pump(); // destroyed now
+    form.reset();
+    for (QAccessible::Id id : ids)
+        if (QAccessibleInterface* i = QAccessible::accessibleInterface(id)) EXPECT_FALSE(i->isValid());
 }
