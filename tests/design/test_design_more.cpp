@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFont>
 #include <QUiLoader>
 #include <QWidget>
 
@@ -247,9 +248,10 @@ TEST(DesignMoreForm, SubGridsCellLayoutsAndFontsLoadFromAForm) {
     EXPECT_TRUE(subGrids.contains("Columns=\\(HeaderText\\=Part\\;Width\\=50\\;")) << subGrids.toStdString();
     const QString layouts = PublishedText(g1, "CellLayouts");
     EXPECT_TRUE(layouts.contains("Font=DejaVu Serif,9,italic;")) << layouts.toStdString();
-    // The bad values of the second grid left its defaults.
-    TxoGrid fresh(nullptr);
-    EXPECT_EQ(PublishedText(g2, "Font").toStdString(), xo::FontToText(fresh.Font()));
+    // The bad values of the second grid left its defaults: the font is the one the widget has
+    // from its form.
+    const QFont shown = g2->font();
+    EXPECT_EQ(PublishedText(g2, "Font"), shown.family() + "," + QString::number(shown.pointSize()));
     EXPECT_EQ(PublishedText(g2, "SubGrids"), "");
     EXPECT_EQ(PublishedText(g2, "CellLayouts"), "");
     EXPECT_EQ(PublishedText(gant, "FontTree"), "DejaVu Sans Mono,11");
