@@ -3,6 +3,7 @@
 #include "gantt/xoGant.h"
 
 #include "grid/xoGridTree.h"
+#include "platform/plAccessible.h"
 #include "scaler/xoScaler.h"
 
 #include <algorithm>
@@ -232,6 +233,7 @@ void TxoGant_ComBasic::SetActiveDataEntity(TxoDataEntity_Stint* Value) {
     if (Value != fActiveDataEntity) {
         fActiveDataEntity = Value;
         InvalidateGA();
+        if (Value) xo::NotifyAccessibleFocus(fGA);
     }
     RaiseHintInfo(Value);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <unordered_map>
@@ -19,8 +20,9 @@ std::unique_ptr<TAccessibleContent> PlatformAccessibleContent(TWinControl* aCont
 
 namespace {
 
-std::vector<TAccessibleContentFactory>& Factories() {
-    static std::vector<TAccessibleContentFactory> f;
+// The factories, by precedence and then in the order registered.
+std::vector<std::pair<int, TAccessibleContentFactory>>& Factories() {
+    static std::vector<std::pair<int, TAccessibleContentFactory>> f;
     return f;
 }
 
@@ -464,15 +466,19 @@ TAccessibleControl* InterfaceOf(TWinControl* aControl) {
 
 } // namespace
 
-void RegisterAccessibleContent(TAccessibleContentFactory aFactory) {
-    if (aFactory) Factories().push_back(std::move(aFactory));
+void RegisterAccessibleContent(TAccessibleContentFactory aFactory, int aPrecedence) {
+    if (!aFactory) return;
+    auto& f = Factories();
+    auto at = std::upper_bound(f.begin(), f.end(), aPrecedence,
+                               [](int p, const std::pair<int, TAccessibleContentFactory>& e) { return p < e.first; });
+    f.insert(at, {aPrecedence, std::move(aFactory)});
 }
 
 std::unique_ptr<TAccessibleContent> MakeAccessibleContent(TWinControl* aControl) {
     if (!aControl) return nullptr;
     auto& f = Factories();
     for (size_t i = f.size(); i-- > 0;)
-        if (auto c = f[i](aControl)) return c;
+        if (auto c = f[i].second(aControl)) return c;
     return PlatformAccessibleContent(aControl);
 }
 

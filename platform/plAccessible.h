@@ -88,8 +88,11 @@ public:
 
 // Makes the content description of a control, or none when the factory does not know it.
 using TAccessibleContentFactory = std::function<std::unique_ptr<TAccessibleContent>(TWinControl* aControl)>;
-// Factories are asked newest first. Register from a static object of the layer's unit.
-void RegisterAccessibleContent(TAccessibleContentFactory aFactory);
+// Factories of a higher precedence are asked first, and among equals the newest first. A
+// component that describes the controls inside it otherwise than they describe themselves (a
+// chart's own scale) registers with a precedence above 0. Register from a static object of the
+// layer's unit.
+void RegisterAccessibleContent(TAccessibleContentFactory aFactory, int aPrecedence = 0);
 // The content of a control as the factories describe it (none when no factory knows it).
 std::unique_ptr<TAccessibleContent> MakeAccessibleContent(TWinControl* aControl);
 

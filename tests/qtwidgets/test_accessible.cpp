@@ -624,3 +624,142 @@ TEST(Accessible, ScheduleAndScaleFreedWhileInterfacesAreHeld) {
     for (QAccessible::Id id : ids)
         if (QAccessibleInterface* i = QAccessible::accessibleInterface(id)) EXPECT_FALSE(i->isValid());
 }
+
+namespace {
+
+TDateTime Jan2020(int aDay) {
+    return EncodeDate(2020, 1, aDay);
+}
+
+// A chart of two rows over January 2020: "Design" with an item on 2-3 Jan and "Task 1.1.1"
+// (with "100%") on 6-12 Jan, "Build" with an item on 20-24 Jan.
+struct ChartOfTwoRows {
+    XoGanttWidget* W;
+    TxoDataEntity_Stint* Task = nullptr;
+    explicit ChartOfTwoRows(XoGanttWidget* w) : W(w) {
+        W->resize(800, 300);
+        W->setStart(QDateTime(QDate(2020, 1, 1), {}));
+        W->setStop(QDateTime(QDate(2020, 2, 1), {}));
+        TxoDataEntity_Tree* design = W->addRow("Design");
+        TxoDataEntity_Tree* build = W->addRow("Build");
+        Task = W->addItem(design, QDateTime(QDate(2020, 1, 6), {}), QDateTime(QDate(2020, 1, 12), {}), QColor(),
+                          "Task 1.1.1");
+        Task->TextCollection()->AddText("100%", 4, 12, 1);
+        W->addItem(design, QDateTime(QDate(2020, 1, 2), {}), QDateTime(QDate(2020, 1, 3), {}));
+        W->addItem(build, QDateTime(QDate(2020, 1, 20), {}), QDateTime(QDate(2020, 1, 24), {}));
+        W->show();
+        xo::test::Pump();
+    }
+};
+
+} // namespace
+
+// The Gantt chart's parts: its tree of rows, its area as a table whose rows are the chart's rows
+// and whose cells are each row's time items, earliest first, named with their texts and dates;
+// its scale as static text naming the range shown. Places out of range answer nothing.
+TEST(Accessible, GanttRowsHoldTheirTimeItems) {
+    XoGanttWidget w;
+    ChartOfTwoRows chart(&w);
+    TxoGant* g = w.gantt();
+    QAccessibleInterface* tree = Iface(g->TreeView());
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(QAccessible::Tree, tree->role());
+    EXPECT_EQ(2, tree->childCount());
+    EXPECT_EQ("Design", Name(tree->child(0)));
+
+    QAccessibleInterface* area = Iface(g->GA());
+    ASSERT_NE(nullptr, area);
+    EXPECT_EQ(QAccessible::Table, area->role());
+    EXPECT_EQ("Time items", Name(area));
+    QAccessibleTableInterface* table = area->tableInterface();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(2, table->rowCount());
+    EXPECT_EQ(2, table->columnCount());
+    EXPECT_EQ(4, area->childCount());
+    const std::vector<std::tuple<int, int, String>> cells{
+        {0, 0, "Design, " + DateToStr(Jan2020(2)) + " to " + DateToStr(Jan2020(3))},
+        {0, 1, "Task 1.1.1, " + DateToStr(Jan2020(6)) + " to " + DateToStr(Jan2020(12)) + ", 100%"},
+        {1, 0, "Build, " + DateToStr(Jan2020(20)) + " to " + DateToStr(Jan2020(24))},
+        {1, 1, ""},
+    };
+    for (const auto& [r, c, text] : cells) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        QAccessibleInterface* cell = table->cellAt(r, c);
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(text, Name(cell));
+        EXPECT_EQ(cell, area->child(r * 2 + c));
+    }
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, 2}, {0, -1}, {INT_MAX, INT_MAX}})
+        EXPECT_EQ(nullptr, table->cellAt(r, c)) << r << "," << c;
+
+    QAccessibleInterface* scale = Iface(g->DateScaler());
+    ASSERT_NE(nullptr, scale);
+    EXPECT_EQ(QAccessible::StaticText, scale->role());
+    const String shown = Name(scale);
+    EXPECT_EQ(0u, shown.find(DateToStr(g->DateScaler()->Start()) + " to ")) << shown;
+}
+
+// The active item is the area's focused cell and raises focus; an item removed under a cell a
+// client holds leaves it invalid.
+TEST(Accessible, GanttActiveItemRaisesFocusAndRemovedItemsGo) {
+    XoGanttWidget w;
+    ChartOfTwoRows chart(&w);
+    TxoGant* g = w.gantt();
+    QAccessibleInterface* area = Iface(g->GA());
+    ASSERT_NE(nullptr, area);
+    QAccessibleInterface* task = area->tableInterface()->cellAt(0, 1);
+    ASSERT_NE(nullptr, task);
+    const QAccessible::Id taskId = QAccessible::uniqueId(task);
+    TEventLog log;
+    g->SetActiveDataEntity(chart.Task);
+    const TEventLog::TEvent* f = log.Last(QAccessible::Focus);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, f->Row);
+    EXPECT_EQ(1, f->Column);
+    EXPECT_EQ(0u, f->Name.find("Task 1.1.1, ")) << f->Name;
+    EXPECT_EQ(task, area->focusChild());
+
+    g->RemoveStint(chart.Task);
+    xo::test::Pump();
+    EXPECT_EQ(1, area->tableInterface()->columnCount());
+    EXPECT_EQ(nullptr, area->focusChild());
+    if (QAccessibleInterface* held = QAccessible::accessibleInterface(taskId)) {
+        EXPECT_FALSE(held->isValid());
+        EXPECT_EQ("", Name(held));
+        EXPECT_TRUE(held->actionInterface()->actionNames().isEmpty());
+    }
+    EXPECT_EQ(nullptr, area->tableInterface()->cellAt(0, 1));
+}
+
+// A chart freed (with its widget) while a client holds the interfaces of its area, its cells
+// and its scale: nothing held answers, then or after the chart is destroyed.
+TEST(Accessible, GanttFreedWhileInterfacesAreHeld) {
+    auto* w = new XoGanttWidget;
+    ChartOfTwoRows chart(w);
+    TxoGant* g = w->gantt();
+    QAccessibleInterface* area = Iface(g->GA());
+    QAccessibleInterface* scale = Iface(g->DateScaler());
+    ASSERT_NE(nullptr, area);
+    ASSERT_NE(nullptr, scale);
+    QAccessibleInterface* cell = area->tableInterface()->cellAt(0, 1);
+    ASSERT_NE(nullptr, cell);
+    const QAccessible::Id ids[] = {QAccessible::uniqueId(area), QAccessible::uniqueId(scale),
+                                   QAccessible::uniqueId(cell)};
+    {
+        xo::TComponentHold hold(g);
+        delete w; // the chart only marked while held
+        ASSERT_TRUE(hold.Freed());
+        for (QAccessible::Id id : ids)
+            if (QAccessibleInterface* i = QAccessible::accessibleInterface(id)) {
+                EXPECT_FALSE(i->isValid());
+                EXPECT_EQ("", Name(i));
+                EXPECT_EQ(0, i->childCount());
+            }
+        TEventLog log;
+        xo::NotifyAccessibleFocus(g->GA());
+        EXPECT_TRUE(log.Events.empty());
+    }
+    xo::test::Pump();
+    for (QAccessible::Id id : ids)
+        if (QAccessibleInterface* i = QAccessible::accessibleInterface(id)) EXPECT_FALSE(i->isValid());
+}
