@@ -255,6 +255,7 @@ void TxoGant_ComBasic::_InsertItem_Stint(TxoDataEntity* theDataEntity) {
     }
     InvalidateGA();
     if (TGantRow* row = e->Row()) row->UpdateSubColumns();
+    xo::NotifyAccessibleRowsChanged(fGA);
     if (fOnInsertItem_Stint) fOnInsertItem_Stint(this, e);
 }
 
@@ -294,6 +295,7 @@ void TxoGant_ComBasic::_ContentChanged_Stint(TxoDataList* theDataList) {
     if (auto* layer = dynamic_cast<TxoDataList_GantRow*>(theDataList))
         if (layer->Row()) layer->Row()->UpdateSubColumns();
     InvalidateGA();
+    xo::NotifyAccessibleRowsChanged(fGA);
     if (!fOnContentChanged_Stint) return;
     const xo::TComponentHold hold(this); // the handler may free the chart
     fOnContentChanged_Stint(this, theDataList);
@@ -303,6 +305,7 @@ void TxoGant_ComBasic::_SelectionChanged_Stint(TxoDataList* theDataList, TxoData
     if (Destroying()) return;
     NoteSelection(theDataList, theDataEntity);
     InvalidateGA();
+    xo::NotifyAccessibleSelection(fGA);
     if (!fOnSelectionChanged_Stint) return;
     const xo::TComponentHold hold(this); // the handler may free the chart
     fOnSelectionChanged_Stint(this, theDataList, theDataEntity);

@@ -699,8 +699,9 @@ TEST(Accessible, GanttRowsHoldTheirTimeItems) {
     EXPECT_EQ(0u, shown.find(DateToStr(g->DateScaler()->Start()) + " to ")) << shown;
 }
 
-// The active item is the area's focused cell and raises focus; an item removed under a cell a
-// client holds leaves it invalid.
+// The active item is the area's focused cell and raises focus, a selected item a selection
+// change; an item removed under a cell a client holds leaves it invalid and the table tells of
+// its new size.
 TEST(Accessible, GanttActiveItemRaisesFocusAndRemovedItemsGo) {
     XoGanttWidget w;
     ChartOfTwoRows chart(&w);
@@ -719,8 +720,17 @@ TEST(Accessible, GanttActiveItemRaisesFocusAndRemovedItemsGo) {
     EXPECT_EQ(0u, f->Name.find("Task 1.1.1, ")) << f->Name;
     EXPECT_EQ(task, area->focusChild());
 
+    log.Events.clear();
+    chart.Task->SetSelected(true);
+    EXPECT_GE(log.Count(QAccessible::SelectionWithin), 1);
+    EXPECT_TRUE(task->state().selected);
+    EXPECT_EQ(QList<int>{0}, area->tableInterface()->selectedRows());
+
+    EXPECT_EQ(2, area->tableInterface()->columnCount());
+    log.Events.clear();
     g->RemoveStint(chart.Task);
     xo::test::Pump();
+    EXPECT_GE(log.Count(QAccessible::TableModelChanged), 1);
     EXPECT_EQ(1, area->tableInterface()->columnCount());
     EXPECT_EQ(nullptr, area->focusChild());
     if (QAccessibleInterface* held = QAccessible::accessibleInterface(taskId)) {
