@@ -7,6 +7,7 @@
 #include "gantt/xoGant.h"
 #include "gantt/xoStintItemTexts.h"
 #include "platform/plAccessible.h"
+#include "platform/plClasses.h"
 #include "platform/plDateUtils.h"
 #include "platform/plStdCtrls.h"
 #include "scaler/xoScaler.h"
@@ -79,17 +80,12 @@ public:
     }
     bool CurrentCell(int& aRow, int& aColumn) override {
         TxoDataEntity_Stint* active = fGantt->ActiveDataEntity();
-        if (!active) return false;
-        const std::vector<TGantRow*> rows = Rows();
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const std::vector<TxoDataEntity_Stint*> items = ItemsOf(rows[r]);
-            auto it = std::find(items.begin(), items.end(), active);
-            if (it == items.end()) continue;
-            aRow = int(r);
-            aColumn = int(it - items.begin());
-            return true;
-        }
-        return false;
+        return active && Place(active, aRow, aColumn);
+    }
+    bool CellAt(TPoint aPos, int& aRow, int& aColumn) override {
+        xo::TComponentHold hold(fGantt);
+        TxoDataEntity_Stint* e = fGantt->GetDataEntityFromXY(aPos.X, aPos.Y);
+        return e && !hold.Freed() && Place(e, aRow, aColumn);
     }
     std::vector<std::pair<int, int>> SelectedCells(int aMax) override {
         std::vector<std::pair<int, int>> cells;
@@ -131,6 +127,19 @@ private:
             return a->Start() != b->Start() ? a->Start() < b->Start() : a->Stop() < b->Stop();
         });
         return items;
+    }
+    // The cell of an item among the rows shown; false when its row is not shown.
+    bool Place(TxoDataEntity_Stint* e, int& aRow, int& aColumn) {
+        const std::vector<TGantRow*> rows = Rows();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<TxoDataEntity_Stint*> items = ItemsOf(rows[r]);
+            auto it = std::find(items.begin(), items.end(), e);
+            if (it == items.end()) continue;
+            aRow = int(r);
+            aColumn = int(it - items.begin());
+            return true;
+        }
+        return false;
     }
     TxoDataEntity_Stint* ItemAt(int aRow, int aColumn, TGantRow** aRowOut = nullptr) {
         if (aRow < 0 || aColumn < 0) return nullptr;

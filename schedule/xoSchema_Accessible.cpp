@@ -2,6 +2,7 @@
 // the schedule's columns (their headers as the schedule shows them) and whose cells down a
 // column are the times in it, earliest first, each read as its texts and its start and stop
 // ("Meeting, 04/01/2027 09:00 to 10:00"). A column with fewer times leaves its lower cells empty.
+#include "model/xoWatch.h"
 #include "platform/plAccessible.h"
 #include "platform/plClasses.h"
 #include "platform/plDateUtils.h"
@@ -49,7 +50,20 @@ public:
         }
         s.Selected = e->Selected();
         s.Current = e == fSchema->ActiveDataEntity();
+        s.Offscreen = ShownRect(e).IsEmpty();
         return s;
+    }
+    TRect CellRect(int aRow, int aColumn) override {
+        TxoDataEntity_SchemaTime* e = TimeAt(aRow, aColumn);
+        return e ? ShownRect(e) : TRect();
+    }
+    bool CellAt(TPoint aPos, int& aRow, int& aColumn) override {
+        TxoOffscreenPaint* area = fSchema->SchemaArea();
+        if (!area) return false;
+        const TPoint p = area->ScreenToClient(fSchema->ClientToScreen(aPos));
+        xo::TComponentHold hold(fSchema);
+        TxoDataEntity_SchemaTime* e = fSchema->GetDataEntityFromXY(p.X, p.Y);
+        return e && !hold.Freed() && Place(e, aRow, aColumn);
     }
     bool CurrentCell(int& aRow, int& aColumn) override {
         auto* active = dynamic_cast<TxoDataEntity_SchemaTime*>(fSchema->ActiveDataEntity());
@@ -107,6 +121,24 @@ private:
         aRow = int(it - times.begin());
         aColumn = c;
         return true;
+    }
+    // Where the schedule draws a time, in its client coordinates, cut to its area; empty when
+    // it is not drawn or out of view. The application's handlers asked (visibility, drawing
+    // rectangle) may remove the time or free the schedule: empty then.
+    TRect ShownRect(TxoDataEntity_SchemaTime* e) {
+        TxoOffscreenPaint* area = fSchema->SchemaArea();
+        if (!area) return TRect();
+        xo::TComponentHold hold(fSchema);
+        xo::TWatch<TxoDataEntity> alive(e);
+        TRect r;
+        const bool drawn = fSchema->IsVisible(e) && alive && !hold.Freed() &&
+                           fSchema->RectFromDataEntity(fSchema->FlipView(), e, r) && alive && !hold.Freed();
+        if (!drawn) return TRect();
+        r = TRect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, area->ClientWidth()),
+                  std::min(r.Bottom, area->ClientHeight()));
+        if (r.Right <= r.Left || r.Bottom <= r.Top) return TRect();
+        const TPoint o = fSchema->ScreenToClient(area->ClientToScreen(TPoint(r.Left, r.Top)));
+        return TRect(o.X, o.Y, o.X + r.Width(), o.Y + r.Height());
     }
     // The texts of a time and its start and stop; the stop's date is left out on the
     // start's day.

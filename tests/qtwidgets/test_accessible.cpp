@@ -473,6 +473,18 @@ TEST(Accessible, ScheduleColumnsHoldTheirTimes) {
     for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, 2}, {0, -1}, {INT_MAX, INT_MAX}})
         EXPECT_EQ(nullptr, table->cellAt(r, c)) << r << "," << c;
     for (int i : {-1, 6, INT_MAX}) EXPECT_EQ(nullptr, t->child(i)) << i;
+
+    // Where each time is drawn: the point at the middle of its cell hits that cell; the empty
+    // cell has no place.
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}}) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        QAccessibleInterface* cell = table->cellAt(r, c);
+        const QRect box = cell->rect();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_FALSE(cell->state().offscreen);
+        EXPECT_EQ(cell, t->childAt(box.center().x(), box.center().y()));
+    }
+    EXPECT_EQ(QRect(), table->cellAt(1, 1)->rect());
 }
 
 // The active time is the focused cell and raises focus as it moves; a client's focus action
@@ -691,6 +703,16 @@ TEST(Accessible, GanttRowsHoldTheirTimeItems) {
     }
     for (auto [r, c] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 0}, {0, 2}, {0, -1}, {INT_MAX, INT_MAX}})
         EXPECT_EQ(nullptr, table->cellAt(r, c)) << r << "," << c;
+    // Where each item is drawn: the point at the middle of its cell hits that cell.
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}}) {
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        QAccessibleInterface* cell = table->cellAt(r, c);
+        const QRect box = cell->rect();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_FALSE(cell->state().offscreen);
+        EXPECT_EQ(cell, area->childAt(box.center().x(), box.center().y()));
+    }
+    EXPECT_EQ(QRect(), table->cellAt(1, 1)->rect());
 
     QAccessibleInterface* scale = Iface(g->DateScaler());
     ASSERT_NE(nullptr, scale);
@@ -772,4 +794,24 @@ TEST(Accessible, GanttFreedWhileInterfacesAreHeld) {
     xo::test::Pump();
     for (QAccessible::Id id : ids)
         if (QAccessibleInterface* i = QAccessible::accessibleInterface(id)) EXPECT_FALSE(i->isValid());
+}
+
+// A chart in grid mode: its grid is a table beside the area, the area a table without rows.
+TEST(Accessible, GanttInGridModeShowsItsGrid) {
+    XoGanttWidget w;
+    w.resize(800, 300);
+    w.setUseGridNotTree(true);
+    w.show();
+    xo::test::Pump();
+    TxoGant* g = w.gantt();
+    ASSERT_NE(nullptr, g->Grid());
+    QAccessibleInterface* grid = Iface(g->Grid());
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(QAccessible::Table, grid->role());
+    QAccessibleInterface* area = Iface(g->GA());
+    ASSERT_NE(nullptr, area);
+    EXPECT_EQ(QAccessible::Table, area->role());
+    EXPECT_EQ(0, area->tableInterface()->rowCount());
+    EXPECT_EQ(0, area->childCount());
+    EXPECT_EQ(nullptr, area->tableInterface()->cellAt(0, 0));
 }
