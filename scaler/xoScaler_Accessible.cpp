@@ -22,8 +22,8 @@ public:
     std::vector<String> ActionNames() override { return {kZoomIn, kZoomOut, kScrollEarlier, kScrollLater}; }
 
     // Runs an action as the scale's own buttons and wheel do it; true when the range shown
-    // changed. The value-changed event follows a change (the scale's handlers may free it
-    // meanwhile: then nothing more is done).
+    // changed (the scale tells of that change itself). The scale's handlers may free it
+    // meanwhile: then nothing more is done.
     bool DoAction(const String& aName) override {
         const TDateTime start = fScaler->Start(), stop = fScaler->Stop();
         xo::TComponentHold hold(fScaler);
@@ -44,9 +44,7 @@ public:
             return false;
         }
         if (hold.Freed()) return false;
-        const bool changed = fScaler->Start() != start || fScaler->Stop() != stop;
-        if (changed) xo::NotifyAccessibleValueChanged(fScaler);
-        return changed;
+        return fScaler->Start() != start || fScaler->Stop() != stop;
     }
 
 private:

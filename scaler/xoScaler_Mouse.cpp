@@ -2,6 +2,7 @@
 // driven by the owner, and animated zooms and moves.
 #include "scaler/xoScaler.h"
 
+#include "platform/plAccessible.h"
 #include "platform/plDateUtils.h"
 #include "platform/plThreads.h"
 
@@ -102,9 +103,11 @@ void TxoDateScaler::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     fScrollTimer->SetEnabled(false);
     fScrollADDTIME = false;
     fScrollSUBTIME = false;
+    const bool rescaled = fReScaling;
     fReScaling = false;
     // Paint now, so that the OnChange held back during a zoom drag is posted.
     if (!ComponentState().Contains(csDestroying)) RefreshNow();
+    if (rescaled) xo::NotifyAccessibleValueChanged(this);
 }
 
 // ---- Scroll buttons and owner stepping ------------------------------------------------------

@@ -2,6 +2,7 @@
 // mapping between dates and pixels, and the setters that move and scale the window.
 #include "scaler/xoScaler.h"
 
+#include "platform/plAccessible.h"
 #include "platform/plDateUtils.h"
 
 #include <algorithm>
@@ -424,6 +425,8 @@ void TxoDateScaler::AfterWindowChange() {
     MarksChanged();
     fCallOnChangeWhenRefreshed = true;
     Invalidate();
+    // A zoom drag tells its range once, when it ends.
+    if (!fReScaling) xo::NotifyAccessibleValueChanged(this);
 }
 
 void TxoDateScaler::SetStart(TDateTime Value) {
@@ -456,6 +459,7 @@ void TxoDateScaler::SetStop(TDateTime Value) {
     double s = GetScale();
     if (s > 0) fOldScale = s;
     Invalidate();
+    if (!fReScaling) xo::NotifyAccessibleValueChanged(this);
 }
 
 void TxoDateScaler::SetScale(double value) {

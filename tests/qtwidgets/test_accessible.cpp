@@ -719,6 +719,15 @@ TEST(Accessible, GanttRowsHoldTheirTimeItems) {
     EXPECT_EQ(QAccessible::StaticText, scale->role());
     const String shown = Name(scale);
     EXPECT_EQ(0u, shown.find(DateToStr(g->DateScaler()->Start()) + " to ")) << shown;
+
+    // Scrolled, the scale tells of its new range.
+    TEventLog log;
+    g->DateScaler()->SetStart(Jan2020(8));
+    const TEventLog::TEvent* v = log.Last(QAccessible::ValueChanged);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(QAccessible::StaticText, v->Role);
+    EXPECT_EQ(0u, v->Name.find(DateToStr(Jan2020(8)) + " to ")) << v->Name;
+    EXPECT_EQ(v->Name, Name(scale));
 }
 
 // The active item is the area's focused cell and raises focus, a selected item a selection
