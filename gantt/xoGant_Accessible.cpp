@@ -1,9 +1,9 @@
 // The Gantt chart as assistive technology sees it: a chart named "Gantt chart" around its tree
-// (or grid), its scale and its area. The area is a table of the rows shown, in the order of the
-// rows, whose cells along a row are the row's time items, earliest first, each read as its texts
-// (the row's text when it has none) and its start and stop in the short date format ("Task
-// 1.1.1, 06/01/2020 to 12/01/2020, 100%"); a row with fewer items leaves its last cells empty.
-// The chart's scale is static text that names the range shown.
+// (or grid), its scale and its area. The area is a table of the rows shown, top to bottom, whose
+// cells along a row are the row's time items, earliest first, each read as its texts (the row's
+// text when it has none) and its start and stop in the short date format ("Task 1.1.1,
+// 06/01/2020 to 12/01/2020, 100%"); a row with fewer items leaves its last cells empty. The
+// chart's scale is static text that names the range shown.
 #include "gantt/xoGant.h"
 #include "gantt/xoStintItemTexts.h"
 #include "platform/plAccessible.h"
@@ -108,11 +108,19 @@ public:
     }
 
 private:
-    // The rows shown, in the chart's order.
+    // The rows shown, top to bottom: in tree mode the tree's visible nodes in their order, in
+    // grid mode the rows of the grid's lines shown, in the chart's order.
     std::vector<TGantRow*> Rows() {
         std::vector<TGantRow*> rows;
         TGantRowList* list = fGantt->RowList();
-        for (int i = 0; list && i < list->Count(); ++i)
+        if (!list) return rows;
+        if (TGantTree* tree = fGantt->TreeView(); tree && !fGantt->UseGridNotTree()) {
+            tree->EnsureDisplayUpToDate();
+            for (TxoDataEntity_Tree* e = tree->GetDataEntityFromRow(0); e; e = e->GetNextVisible())
+                if (TGantRow* r = list->FindRowFromTreeNode(e)) rows.push_back(r);
+            return rows;
+        }
+        for (int i = 0; i < list->Count(); ++i)
             if (TGantRow* r = list->GetGantRow(i); r && r->GetVisible()) rows.push_back(r);
         return rows;
     }

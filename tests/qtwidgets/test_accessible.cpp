@@ -751,6 +751,18 @@ TEST(Accessible, GanttActiveItemRaisesFocusAndRemovedItemsGo) {
     EXPECT_EQ(0u, f->Name.find("Task 1.1.1, ")) << f->Name;
     EXPECT_EQ(task, area->focusChild());
 
+    // A row added under the first one, shown once that is expanded, comes between the two.
+    TxoDataEntity_Tree* design = chart.Task->Row()->TreeNode();
+    ASSERT_NE(nullptr, design);
+    w.addItem(w.addRow("Review", design), QDateTime(QDate(2020, 1, 14), {}), QDateTime(QDate(2020, 1, 15), {}));
+    design->SetExpanded(true);
+    xo::test::Pump();
+    EXPECT_EQ(3, area->tableInterface()->rowCount());
+    EXPECT_EQ("Review, " + DateToStr(Jan2020(14)) + " to " + DateToStr(Jan2020(15)),
+              Name(area->tableInterface()->cellAt(1, 0)));
+    EXPECT_EQ(0u, Name(area->tableInterface()->cellAt(2, 0)).find("Build, "));
+    EXPECT_EQ(task, area->focusChild());
+
     log.Events.clear();
     chart.Task->SetSelected(true);
     EXPECT_GE(log.Count(QAccessible::SelectionWithin), 1);
