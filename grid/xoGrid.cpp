@@ -6,6 +6,7 @@
 #include "foundation/xoDoLater.h"
 
 #include <algorithm>
+#include <optional>
 
 // ---- construction ---------------------------------------------------------------------------
 
@@ -193,17 +194,26 @@ TAxisContentItem* TxoGrid::InsertRow(int theIndex, TObject* theReferenceObject) 
 // the grid (or its form), and then nothing more is done and no item is answered.
 TAxisContentItem* TxoGrid::AddOwnRow(int theIndex, TObject* theReferenceObject) {
     if (Gone()) return nullptr;
-    xo::TComponentHold hold(this);
-    if (theIndex >= 0 || fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) EnsureFixed();
-    if (Gone()) return nullptr;
+    // The view and the grid raise the application's handlers under holds of their own, which
+    // keep a grid freed there whole until control is back in the event loop. Listeners of the
+    // application on the axis change hear of it directly: for them the grid is held here (a
+    // hold costs about a tenth of adding a row, so it is taken only then).
+    std::optional<xo::TComponentHold> hold;
+    if (MainGrid()->AxisChangeEvent()->ListenerCount() > 1) hold.emplace(this);
+    if (theIndex >= 0 || fNeedEnsureFixed || (fSubGrids && fSubGrids->Count() > 0)) {
+        EnsureFixed();
+        if (Gone()) return nullptr;
+    }
     TAxisContentList* rows = MainGrid()->AxisContentListY();
     const bool own = KeepOwnRows();
     TAxisContentItem* item = theIndex < 0 ? rows->AddNew(theReferenceObject) : rows->InsertNew(theIndex, theReferenceObject);
     if (Gone()) return nullptr;
     // Trimmed in batches, so that passing over the rows that stay (the newest, on screen, held)
     // is paid rarely.
+    if (!own || rows->LoadedCount() <= OwnRowsTrimAt) return item;
+    const xo::TComponentHold trimming(this);
     xo::TWatch<TAxisContentItem> watch(item);
-    if (own && rows->LoadedCount() > OwnRowsTrimAt) TrimOwnRows();
+    TrimOwnRows();
     return Gone() ? nullptr : watch.Get();
 }
 

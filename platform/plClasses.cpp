@@ -63,38 +63,12 @@ void TComponent::operator delete(TComponent* p, std::destroying_delete_t) {
 }
 
 // ---- xo::TComponentHold -----------------------------------------------------------------------
-xo::TComponentHold::TComponentHold(TComponent* aComponent) {
-    auto add = [this](TComponent* c) {
-        for (int i = 0; i < fCount; ++i)
-            if (fHeld[i] == c) return;
-        if (fCount == kInline && fHeld == fInline) {
-            fMore.assign(fInline, fInline + kInline);
-            fHeld = nullptr;
-        }
-        if (fHeld == fInline) {
-            fInline[fCount] = c;
-        } else {
-            fMore.push_back(c);
-            fHeld = fMore.data();
-        }
-        ++fCount;
-        ++c->fHolds;
-    };
-    if (!aComponent) return;
-    add(aComponent);
-    // Breadth first over owners and parents: everything whose destruction takes this one along.
-    for (int i = 0; i < fCount; ++i) {
-        TComponent* c = fHeld[i];
-        if (TComponent* o = c->Owner()) add(o);
-        if (TComponent* p = c->HoldingParent()) add(p);
+void xo::TComponentHold::Spill(TComponent* c) {
+    if (fHeld == fInline) {
+        fMore.assign(fInline, fInline + fCount);
     }
-}
-
-xo::TComponentHold::~TComponentHold() {
-    bool any = false;
-    for (int i = 0; i < fCount; ++i)
-        if (--fHeld[i]->fHolds == 0 && fHeld[i]->fFreePending) any = true;
-    if (any) ScheduleFreeFlush();
+    fMore.push_back(c);
+    fHeld = fMore.data();
 }
 
 void xo::TComponentHold::ScheduleFreeFlush() {

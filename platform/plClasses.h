@@ -94,10 +94,11 @@ protected:
     // told about from its destructor.)
     virtual void BeforeDestruction();
     // The component whose end also ends this one besides the owner (a control's parent).
-    virtual TComponent* HoldingParent() const { return nullptr; }
+    TComponent* HoldingParent() const { return fHoldingParent; }
 
 private:
     friend class xo::TComponentHold;
+    friend class TWinControl; // keeps fHoldingParent, a control's parent
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
     void RemoveNotification(TComponent* AComponent);
@@ -108,6 +109,7 @@ private:
     String fName;
     int fTag = 0;
     TComponentState fComponentState;
+    TComponent* fHoldingParent = nullptr;
     int fHolds = 0;
     bool fFreePending = false;
 };
@@ -123,8 +125,22 @@ namespace xo {
 //   if (hold.Freed()) return; // the handler freed this component (or its form)
 class TComponentHold {
 public:
-    explicit TComponentHold(TComponent* aComponent);
-    ~TComponentHold();
+    explicit TComponentHold(TComponent* aComponent) {
+        if (!aComponent) return;
+        Add(aComponent);
+        // Breadth first over owners and parents: everything whose destruction takes it along.
+        for (int i = 0; i < fCount; ++i) {
+            TComponent* c = fHeld[i];
+            if (c->fOwner) Add(c->fOwner);
+            if (c->fHoldingParent) Add(c->fHoldingParent);
+        }
+    }
+    ~TComponentHold() {
+        bool any = false;
+        for (int i = 0; i < fCount; ++i)
+            if (--fHeld[i]->fHolds == 0 && fHeld[i]->fFreePending) any = true;
+        if (any) ScheduleFreeFlush();
+    }
     TComponentHold(const TComponentHold&) = delete;
     TComponentHold& operator=(const TComponentHold&) = delete;
 
@@ -142,6 +158,19 @@ public:
     static void FlushFrees();
 
 private:
+    // Held calls run once per row added, per event: the common chains (a few components) stay
+    // in the inline array, without a call.
+    void Add(TComponent* c) {
+        for (int i = 0; i < fCount; ++i)
+            if (fHeld[i] == c) return;
+        if (fCount < kInline && fHeld == fInline)
+            fInline[fCount] = c;
+        else
+            Spill(c);
+        ++fCount;
+        ++c->fHolds;
+    }
+    void Spill(TComponent* c);
     static void ScheduleFreeFlush();
     static constexpr int kInline = 12;
     TComponent* fInline[kInline];

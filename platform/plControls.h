@@ -521,7 +521,6 @@ protected:
     virtual void CMParentShowHintChanged(TMessage& Message);
 
     void Loaded() override;
-    TComponent* HoldingParent() const override;
 
     void SetControlState(TControlState Value) { fControlState = Value; }
 

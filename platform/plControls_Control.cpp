@@ -45,10 +45,6 @@ TControl::~TControl() {
     fFont->SetOnChange(nullptr);
 }
 
-TComponent* TControl::HoldingParent() const {
-    return fParent;
-}
-
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == fParent) return;
     for (TWinControl* p = AParent; p; p = p->Parent())

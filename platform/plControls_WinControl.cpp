@@ -53,6 +53,7 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
 void TWinControl::InsertControl(TControl* AControl) {
     if (!AControl || AControl->fParent == this) return;
     AControl->fParent = this;
+    AControl->fHoldingParent = this;
     if (auto* wc = dynamic_cast<TWinControl*>(AControl)) {
         fWinControls.push_back(wc);
         fTabList.push_back(wc);
@@ -89,6 +90,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
         fControls.erase(std::remove(fControls.begin(), fControls.end(), AControl), fControls.end());
     }
     AControl->fParent = nullptr;
+    AControl->fHoldingParent = nullptr;
     if (wc && !leaving) wc->AttachWidget(); // out of this window: its widget waits without a parent
     if (AControl->Align() != alNone) AlignControl(nullptr);
 }
