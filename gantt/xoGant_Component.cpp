@@ -216,7 +216,9 @@ TxoGant_ComBasic::~TxoGant_ComBasic() {
     if (fTree) fTree->SetVertScrollExternal(nullptr);
 }
 
-bool TxoGant_ComBasic::Destroying() const { return fDestroying || ComponentState().Contains(csDestroying); }
+// Also once the form (or a parent) was freed from one of the chart's handlers: the chart waits
+// to go with it and does nothing more.
+bool TxoGant_ComBasic::Destroying() const { return fDestroying || xo::TComponentHold::Ending(this); }
 
 // ---- Factories ------------------------------------------------------------------------------
 TxoDateScaler* TxoGant_ComBasic::CreateDateScaler() { return new TxoDateScaler(this); }

@@ -243,11 +243,7 @@ void TBabGridView_Custom::DoGridResize() {
 }
 
 bool TBabGridView_Custom::Gone() const {
-    for (const TComponent* c = this; c; c = c->Owner())
-        if (c->ComponentState().Contains(csDestroying) || c->FreePending()) return true;
-    for (const TControl* c = this; c; c = c->Parent())
-        if (c->ComponentState().Contains(csDestroying) || c->FreePending()) return true;
-    return false;
+    return xo::TComponentHold::Ending(this);
 }
 
 void TBabGridView_Custom::WMSize(TWMSize& Message) {

@@ -114,7 +114,8 @@ bool xo::TComponentHold::Ending(const TComponent* aComponent) {
     // Owners and parents, without the list a hold keeps: chains are a few components long.
     if (!aComponent) return false;
     if (aComponent->ComponentState().Contains(csDestroying)) return true;
-    return Ending(aComponent->Owner()) || Ending(aComponent->HoldingParent());
+    const TComponent* parent = aComponent->HoldingParent();
+    return Ending(aComponent->Owner()) || (parent != aComponent->Owner() && Ending(parent));
 }
 
 void TComponent::FreeDeferred() {

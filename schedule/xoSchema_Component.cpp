@@ -288,18 +288,7 @@ TxoSchema_ComBasic::~TxoSchema_ComBasic() {
     }
 }
 
-namespace {
-// Whether c, or a component whose end ends it (an owner, a parent, up to the top), was freed.
-bool Ending(const TComponent* c, int depth = 0) {
-    if (!c || depth > 64) return false;
-    if (c->ComponentState().Contains(csDestroying)) return true;
-    const auto* control = dynamic_cast<const TControl*>(c);
-    const TComponent* parent = control ? control->Parent() : nullptr;
-    return Ending(c->Owner(), depth + 1) || (parent && parent != c->Owner() && Ending(parent, depth + 1));
-}
-} // namespace
-
-bool TxoSchema_ComBasic::Destroying() const { return fDestroying || Ending(this); }
+bool TxoSchema_ComBasic::Destroying() const { return fDestroying || xo::TComponentHold::Ending(this); }
 
 // ---- Factories ------------------------------------------------------------------------------
 TxoDataList* TxoSchema_ComBasic::CreateDataList() { return new TxoDataList(); }
